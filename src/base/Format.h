@@ -77,6 +77,25 @@ void bprintf(Buffer& b, std::string_view fmt, const Ts&... args) {
   fmt_detail::format_into(b, fmt, arr, sizeof...(Ts));
 }
 
+// A pretty-printer target: text goes to a buffer or to a stdio stream. The layout
+// break hints of a pretty-printer are not needed, so it only writes strings.
+class Formatter {
+ public:
+  explicit Formatter(Buffer& b) : buf_(&b) {}
+  explicit Formatter(std::FILE* f) : file_(f) {}
+  void string(std::string_view s) {
+    if (buf_ != nullptr) {
+      buf_->append(s);
+    } else {
+      std::fwrite(s.data(), 1, s.size(), file_);
+    }
+  }
+
+ private:
+  Buffer* buf_ = nullptr;
+  std::FILE* file_ = nullptr;
+};
+
 // The formatted text as a new string.
 template <class... Ts>
 std::string format(std::string_view fmt, const Ts&... args) {
