@@ -1,5 +1,5 @@
-// Lexer buffers: the whole input text with a read offset and the positions that
-// bound the token last read.
+// Lexer buffers: the whole input text and the positions that bound the token last
+// read; the read position is the current position's offset.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,6 @@ struct LexPos {
 
 struct LexBuf {
   std::string text;
-  size_t offset = 0;  // next byte to read
   LexPos start_p;     // first byte of the token last read
   LexPos curr_p;      // just after the token last read
   bool eof = false;   // the end of the input has been returned
