@@ -1,0 +1,265 @@
+#include "solver/lecture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "solver/global.h"
+
+namespace vontra {
+
+liste pvarelimine;
+lliste blockliste;
+
+DimacsError::DimacsError(const std::string& path, int line, const std::string& what)
+    : std::runtime_error("Error in " + path + ", line " + std::to_string(line) + ": " + what + ".") {}
+
+namespace {
+
+// Character input over the whole file, in the manner of fgetc and fscanf("%d").
+class Reader {
+ public:
+  Reader(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+
+  int get() {
+    if (pos_ >= text_.size()) return EOF;
+    int c = static_cast<unsigned char>(text_[pos_++]);
+    if (c == '\n') line_++;
+    return c;
+  }
+  int line() const { return line_; }
+
+  [[noreturn]] void fail(const std::string& what, int line) const { throw DimacsError(path_, line, what); }
+  [[noreturn]] void fail(const std::string& what) const { fail(what, line_); }
+
+  enum Got { kValue, kEof, kNotInt };
+
+  // Skips white space, then reads a decimal integer with an optional sign.
+  // With `comments`, a line that starts with "c" is skipped as a comment.
+  Got read_int(int* value, bool comments = false) {
+    bool line_start = pos_ == 0 || text_[pos_ - 1] == '\n';
+    for (;;) {
+      if (pos_ >= text_.size()) return kEof;
+      char c = text_[pos_];
+      if (comments && line_start && c == 'c') {
+        while (pos_ < text_.size() && text_[pos_] != '\n') pos_++;
+        continue;
+      }
+      if (!std::isspace(static_cast<unsigned char>(c))) break;
+      line_start = c == '\n';
+      get();
+    }
+    size_t start = pos_;
+    bool neg = false;
+    if (text_[pos_] == '+' || text_[pos_] == '-') neg = text_[pos_++] == '-';
+    long long v = 0;
+    size_t digits = pos_;
+    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
+      v = v * 10 + (text_[pos_++] - '0');
+      if (v > INT_MAX) fail("the number " + word_at(start) + " is too large");
+    }
+    if (pos_ == digits) {
+      pos_ = start;
+      return kNotInt;
+    }
+    *value = static_cast<int>(neg ? -v : v);
+    return kValue;
+  }
+
+  // The word that starts at the current position, for messages.
+  std::string word_at(size_t start) const {
+    size_t end = start;
+    while (end < text_.size() && end - start < 24 && !std::isspace(static_cast<unsigned char>(text_[end]))) end++;
+    return "'" + text_.substr(start, end - start) + "'";
+  }
+  std::string word() const { return word_at(pos_); }
+
+  // Reads an integer or fails naming what was being read.
+  int expect_int(const char* inside) {
+    int v = 0;
+    switch (read_int(&v)) {
+      case kValue:
+        return v;
+      case kEof:
+        fail(std::string("end of file inside ") + inside);
+      case kNotInt:
+        break;
+    }
+    fail(word() + " is not an integer");
+  }
+
+ private:
+  std::string path_;
+  std::string text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+struct Directive {
+  int var;
+  int line;
+};
+
+// One "cb" block: integers up to a 0.
+void lit_lliste(Reader& in, std::vector<Directive>& seen) {
+  liste block;
+  for (;;) {
+    int line = in.line();
+    int v = in.expect_int("a \"cb\" block");
+    if (v == 0) break;
+    seen.push_back({v, line});
+    block.push_back(v);
+  }
+  blockliste.push_back(block);
+}
+
+}  // namespace
+
+std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc) {
+  blockliste.clear();
+  std::printf("Reading %s...", path.c_str());
+  std::fflush(stdout);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "Erreur d'ouverture de %s\nAborting...\n", path.c_str());
+    terminate_run(1);
+  }
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Reader in(path, std::move(text));
+  std::vector<Directive> directives;
+
+  // Comment lines, with the "cd" and "cb" directives; blank lines are passed over.
+  int c = in.get();
+  for (;;) {
+    while (c != EOF && std::isspace(c)) c = in.get();
+    if (c != 'c') break;
+    int line = in.line();
+    c = in.get();
+    if (c == 'd') {
+      int v = in.expect_int("a \"cd\" line");
+      directives.push_back({v, line});
+      pvarelimine.push_back(v);
+      c = in.get();
+    } else if (c == 'b') {
+      lit_lliste(in, directives);
+    }
+    while (c != '\n' && c != EOF) c = in.get();
+    if (c == EOF) in.fail("end of file inside a comment", line);
+    c = in.get();
+  }
+
+  // Header: "p", up to the "f" of "cnf", then the two counts.
+  if (c != 'p') in.fail("no \"p cnf\" line");
+  int line = in.line();
+  while (c != 'f') {
+    c = in.get();
+    if (c == '\n' || c == EOF) in.fail("the \"p\" line is not \"p cnf <variables> <clauses>\"", line);
+  }
+  int v = 0, n = 0;
+  if (in.read_int(&v) != Reader::kValue || in.read_int(&n) != Reader::kValue || v < 0 || n < 0)
+    in.fail("the \"p\" line is not \"p cnf <variables> <clauses>\"", line);
+  *nbv = v;
+  *nbc = n;
+  std::printf("(CNF : %d var. %d clauses)...", v, n);
+  std::fflush(stdout);
+  do c = in.get();
+  while (c != '\n' && c != EOF);
+
+  for (const Directive& d : directives)
+    if (d.var < 1 || d.var > v)
+      in.fail("variable " + std::to_string(d.var) + " outside 1.." + std::to_string(v), d.line);
+
+  // Clauses: integers up to a 0, for each declared clause.
+  std::vector<liste> clauses(n);
+  for (int i = 0; i < n; i++) {
+    liste& cl = clauses[i];
+    bool started = false;
+    for (;;) {
+      int lit = 0;
+      Reader::Got got = in.read_int(&lit, true);
+      if (got == Reader::kEof) {
+        if (!started)
+          in.fail("the file ends after " + std::to_string(i) + " of the " + std::to_string(n) + " declared clauses");
+        in.fail("end of file inside a clause");
+      }
+      if (got == Reader::kNotInt) in.fail(in.word() + " is not an integer");
+      started = true;
+      if (lit == 0) break;
+      if (lit < -v || lit > v)
+        in.fail("literal " + std::to_string(lit) + " outside 1.." + std::to_string(v));
+      cl.push_back(lit);
+    }
+  }
+  std::printf("Done.\n");
+  std::fflush(stdout);
+  return clauses;
+}
+
+Matrix rempli_matrice_adj(const std::vector<liste>& clauses, int nbv) {
+  Matrix m(nbv);
+  for (int i = 0; i < nbv; i++) m[i].assign((i + 1) / 8 + 1, 0);
+  for (const liste& cl : clauses)
+    for (size_t a = 0; a < cl.size(); a++)
+      for (size_t b = a + 1; b < cl.size(); b++) {
+        int x = std::abs(cl[a]) - 1, y = std::abs(cl[b]) - 1;
+        int hi = std::max(x, y), lo = std::min(x, y);
+        m[hi][lo / 8] |= static_cast<unsigned char>(1u << (lo % 8));
+      }
+  return m;
+}
+
+int read_mat(const Matrix& m, int i, int j) {
+  int hi = std::max(i, j), lo = std::min(i, j);
+  return (m[hi][lo / 8] >> (lo % 8)) & 1;
+}
+
+std::vector<int> compte_degres(const Matrix& m, int nbv) {
+  std::vector<int> deg(nbv, 0);
+  for (int i = 0; i < nbv; i++)
+    for (int j = 0; j < i; j++)
+      if (read_mat(m, i, j)) {
+        deg[i]++;
+        deg[j]++;
+      }
+  return deg;
+}
+
+namespace {
+
+// Places the variables one by one: best degree first, then most placed
+// neighbours, then the lowest number.
+std::vector<int> greedy_order(const Matrix& m, const std::vector<int>& deg, int nbv, bool greatest) {
+  std::vector<int> order;
+  std::vector<char> placed(nbv, 0);
+  std::vector<int> placed_neighbours(nbv, 0);
+  for (int k = 0; k < nbv; k++) {
+    int best_deg = greatest ? -1 : INT_MAX;
+    for (int i = 0; i < nbv; i++)
+      if (!placed[i] && (greatest ? deg[i] > best_deg : deg[i] < best_deg)) best_deg = deg[i];
+    int choice = -1;
+    for (int i = 0; i < nbv; i++)
+      if (!placed[i] && deg[i] == best_deg && (choice < 0 || placed_neighbours[i] > placed_neighbours[choice]))
+        choice = i;
+    placed[choice] = 1;
+    order.push_back(choice);
+    for (int i = 0; i < nbv; i++)
+      if (i != choice && read_mat(m, i, choice)) placed_neighbours[i]++;
+  }
+  return order;
+}
+
+}  // namespace
+
+std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int nbv) {
+  return greedy_order(m, degres, nbv, true);
+}
+
+std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int nbv) {
+  return greedy_order(m, degres, nbv, false);
+}
+
+}  // namespace vontra

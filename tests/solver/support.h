@@ -1,0 +1,53 @@
+// Helpers for the solver tests: capturing output, temporary files, shipped data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace vontra_test {
+
+inline std::string source_dir() {
+  const char* d = std::getenv("SUITE_SOURCE_DIR");
+  return d ? d : ".";
+}
+
+inline std::string data_path(const std::string& name) { return source_dir() + "/tests/solver/data/" + name; }
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Writes `text` to a fresh file in the test's temporary directory and returns its path.
+inline std::string write_temp(const std::string& name, const std::string& text) {
+  std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Output of f on standard output and standard error.
+struct Captured {
+  std::string out, err;
+};
+
+inline Captured capture(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  Captured c;
+  c.out = testing::internal::GetCapturedStdout();
+  c.err = testing::internal::GetCapturedStderr();
+  return c;
+}
+
+}  // namespace vontra_test
