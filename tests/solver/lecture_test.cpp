@@ -1,0 +1,149 @@
+#include "solver/lecture.h"
+
+#include <gtest/gtest.h>
+
+#include "solver/global.h"
+#include "support.h"
+
+namespace vontra {
+namespace {
+
+using vontra_test::capture;
+using vontra_test::write_temp;
+
+struct Read {
+  std::vector<liste> clauses;
+  int nbv = -1, nbc = -1;
+  std::string out, error;
+};
+
+Read read_text(const std::string& text) {
+  pvarelimine.clear();
+  std::string path = write_temp("in.cnf", text);
+  Read r;
+  r.out = capture([&] {
+            try {
+              r.clauses = lit_cnf_liste(path, &r.nbv, &r.nbc);
+            } catch (const DimacsError& e) {
+              r.error = e.what();
+            }
+          }).out;
+  return r;
+}
+
+TEST(Lecture, ClausesInFileOrder) {
+  Read r = read_text("c a comment\np cnf 3 4\n1 -2 0\n2 3\n0\n1 1 2 0 0\n");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.nbv, 3);
+  EXPECT_EQ(r.nbc, 4);
+  EXPECT_EQ(r.clauses, (std::vector<liste>{{1, -2}, {2, 3}, {1, 1, 2}, {}}));
+  EXPECT_EQ(r.out, "Reading " + testing::TempDir() + "in.cnf...(CNF : 3 var. 4 clauses)...Done.\n");
+}
+
+TEST(Lecture, WellFormedVariants) {
+  struct Case {
+    const char* text;
+    std::vector<liste> clauses;
+  };
+  const Case cases[] = {
+      {"p cnf 3 0\n", {}},
+      {"p cnf 3 0", {}},                                        // no final line break
+      {"p cnf 2 1\n1 -2 0\n3 4 junk after the last clause\n", {{1, -2}}},
+      {"\n\nc x\n\np cnf 2 1\r\n1 2 0\r\n", {{1, 2}}},          // blank lines, CRLF
+      {"p cnf 2 2\n1 0\nc inner comment\n-2 0\n", {{1}, {-2}}},  // comment between clauses
+      {"p cnf 2 1\n+1\n\n-2\n0\n", {{1, -2}}},                  // a clause over several lines
+  };
+  for (const Case& c : cases) {
+    Read r = read_text(c.text);
+    EXPECT_EQ(r.error, "") << c.text;
+    EXPECT_EQ(r.clauses, c.clauses) << c.text;
+  }
+}
+
+TEST(Lecture, DirectivesAndTheLineAfterThem) {
+  Read r = read_text("c demo\ncd 3\ncd 1\ncb 2 3 0\ncb 1 0\nc d 3\np cnf 3 1\n1 2 0\n");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(pvarelimine, (liste{3, 1}));
+  EXPECT_EQ(blockliste, (lliste{{2, 3}, {1}}));
+  EXPECT_EQ(r.nbv, 3);  // the "p" line after "cd" was read
+
+  r = read_text("cd 2\np cnf 3 2\n1 2 0\n-2 3 0\n");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(pvarelimine, (liste{2}));
+  EXPECT_EQ(r.clauses.size(), 2u);
+
+  r = read_text("cb 0\np cnf 1 0\n");
+  EXPECT_EQ(blockliste, (lliste{{}}));
+}
+
+TEST(Lecture, BadInputNamesFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 2 0\n", "line 1: no \"p cnf\" line"},
+      {"c only a comment\n", "line 2: no \"p cnf\" line"},
+      {"", "line 1: no \"p cnf\" line"},
+      {"c unfinished", "line 1: end of file inside a comment"},
+      {"p cnf 3 3\n1 2 0\n", "line 3: the file ends after 1 of the 3 declared clauses"},
+      {"p cnf 3 1\n1 2", "line 2: end of file inside a clause"},
+      {"p cnf 3 1\n1 x 0\n", "line 2: 'x' is not an integer"},
+      {"p cnf 3 2\n1 0\n2.5 0\n", "line 3: '.5' is not an integer"},
+      {"p cnf 3 1\n1 4 0\n", "line 2: literal 4 outside 1..3"},
+      {"p cnf 3 1\n-4 0\n", "line 2: literal -4 outside 1..3"},
+      {"p cnf 3 1\n99999999999 0\n", "line 2: the number '99999999999' is too large"},
+      {"p dimacs\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
+      {"p cnf three 1\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
+      {"p cnf -3 1\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
+      {"p cnf 3", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
+      {"cd 4\np cnf 3 0\n", "line 1: variable 4 outside 1..3"},
+      {"cd x\np cnf 3 0\n", "line 1: 'x' is not an integer"},
+      {"cb 1 0\ncb 0 7 junk\ncb 2 -1 0\np cnf 3 0\n", "line 3: variable -1 outside 1..3"},
+      {"cb 1 2", "line 1: end of file inside a \"cb\" block"},
+  };
+  for (const Case& c : cases) {
+    Read r = read_text(c.text);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.text << " gave: " << r.error;
+    EXPECT_EQ(r.error.find("Error in " + testing::TempDir() + "in.cnf, "), 0u) << r.error;
+  }
+}
+
+TEST(Lecture, UnreadableFileEndsTheRunWithOne) {
+  int nbv = 0, nbc = 0;
+  int status = -1;
+  auto c = capture([&] {
+    try {
+      lit_cnf_liste("/nonexistent/f.cnf", &nbv, &nbc);
+    } catch (const RunExit& e) {
+      status = e.status;
+    }
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(c.err, "Erreur d'ouverture de /nonexistent/f.cnf\nAborting...\n");
+}
+
+// Clauses {1 2}, {1 3}, {1 4}, {2 3}: degrees 3, 2, 2, 1.
+TEST(Lecture, DegreeOrders) {
+  std::vector<liste> clauses = {{1, 2}, {1, 3}, {1, 4}, {2, 3}};
+  Matrix m = rempli_matrice_adj(clauses, 4);
+  EXPECT_EQ(read_mat(m, 0, 1), 1);
+  EXPECT_EQ(read_mat(m, 3, 0), 1);
+  EXPECT_EQ(read_mat(m, 1, 3), 0);
+  std::vector<int> deg = compte_degres(m, 4);
+  EXPECT_EQ(deg, (std::vector<int>{3, 2, 2, 1}));
+  EXPECT_EQ(pluspetit(m, deg, 4), (std::vector<int>{0, 1, 2, 3}));  // -rd 0: greatest first
+  EXPECT_EQ(plusgrand(m, deg, 4), (std::vector<int>{3, 1, 2, 0}));  // -rd 2: smallest first
+
+  // {1 2}, {3 4}, {4 5}: degrees 1, 1, 1, 2, 1; placed neighbours break ties
+  // on degree before the lower number does.
+  std::vector<liste> other = {{1, 2}, {3, 4}, {4, 5}};
+  Matrix o = rempli_matrice_adj(other, 5);
+  std::vector<int> od = compte_degres(o, 5);
+  EXPECT_EQ(od, (std::vector<int>{1, 1, 1, 2, 1}));
+  EXPECT_EQ(pluspetit(o, od, 5), (std::vector<int>{3, 2, 4, 0, 1}));
+  EXPECT_EQ(plusgrand(o, od, 5), (std::vector<int>{0, 1, 2, 4, 3}));
+}
+
+}  // namespace
+}  // namespace vontra
