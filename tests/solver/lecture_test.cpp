@@ -14,13 +14,14 @@ using vontra_test::write_temp;
 struct Read {
   std::vector<liste> clauses;
   int nbv = -1, nbc = -1;
-  std::string out, error;
+  std::string out, error, path;
 };
 
 Read read_text(const std::string& text) {
   pvarelimine.clear();
-  std::string path = write_temp("in.cnf", text);
   Read r;
+  r.path = write_temp("in.cnf", text);
+  const std::string& path = r.path;
   r.out = capture([&] {
             try {
               r.clauses = lit_cnf_liste(path, &r.nbv, &r.nbc);
@@ -37,7 +38,7 @@ TEST(Lecture, ClausesInFileOrder) {
   EXPECT_EQ(r.nbv, 3);
   EXPECT_EQ(r.nbc, 4);
   EXPECT_EQ(r.clauses, (std::vector<liste>{{1, -2}, {2, 3}, {1, 1, 2}, {}}));
-  EXPECT_EQ(r.out, "Reading " + testing::TempDir() + "in.cnf...(CNF : 3 var. 4 clauses)...Done.\n");
+  EXPECT_EQ(r.out, "Reading " + r.path + "...(CNF : 3 var. 4 clauses)...Done.\n");
 }
 
 TEST(Lecture, WellFormedVariants) {
@@ -105,7 +106,7 @@ TEST(Lecture, BadInputNamesFileAndLine) {
   for (const Case& c : cases) {
     Read r = read_text(c.text);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << c.text << " gave: " << r.error;
-    EXPECT_EQ(r.error.find("Error in " + testing::TempDir() + "in.cnf, "), 0u) << r.error;
+    EXPECT_EQ(r.error.find("Error in " + r.path + ", "), 0u) << r.error;
   }
 }
 

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vontra_test {
 
 inline std::string source_dir() {
@@ -26,9 +29,17 @@ inline std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// Writes `text` to a fresh file in the test's temporary directory and returns its path.
+// A path in the temporary directory that no other test process uses.
+inline std::string temp_path(const std::string& name) {
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = testing::TempDir() + "vontra_" + std::to_string(getpid()) + "_" + (t ? t->name() : "x");
+  mkdir(dir.c_str(), 0700);
+  return dir + "/" + name;
+}
+
+// Writes `text` to a file of that name in the test's own directory and returns its path.
 inline std::string write_temp(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
+  std::string path = temp_path(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
