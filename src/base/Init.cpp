@@ -1,5 +1,6 @@
 #include "src/base/Init.h"
 
+#include "src/base/Symbol.h"
 #include "src/base/UtilDebug.h"
 
 namespace tavrin {
@@ -8,8 +9,10 @@ void init() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Module start-up steps, in dependency order.
+  // Module start-up steps, in dependency order. Hashcons has no module state: each
+  // instance makes its default table at its owner's start-up.
   Util::init_debug();
+  Symbol::init();
 }
 
 }  // namespace tavrin
