@@ -1,6 +1,8 @@
 // Formatted output over buffers and streams, and generic printers for pairs,
 // optional values, lists, arrays and internal iterators. A printer is a callable
-// `void(Buffer&, const T&)` that appends the value's text.
+// `void(Buffer&, const T&)` that appends the value's text. Call the output functions
+// qualified (`Util::printf`): unqualified, argument-dependent lookup can also find
+// the C library's printf.
 #pragma once
 
 #include <cstdint>
