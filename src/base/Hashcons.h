@@ -37,11 +37,17 @@ class InternSet {
 
   explicit InternSet(size_t initial_buckets) : buckets_(initial_buckets < 1 ? 1 : initial_buckets) {}
 
+  // The element of hash h that satisfies same(elt), or nullptr.
+  template <class Same>
+  elt* find_if(uint64_t h, Same same) const {
+    for (const Entry& e : buckets_[h % buckets_.size()])
+      if (e.hash == h && same(*e.ptr)) return e.ptr;
+    return nullptr;
+  }
+
   // The element equal to x (hash h), or nullptr.
   elt* find(const elt& x, uint64_t h) const {
-    for (const Entry& e : buckets_[h % buckets_.size()])
-      if (e.hash == h && Traits::equal(*e.ptr, x)) return e.ptr;
-    return nullptr;
+    return find_if(h, [&x](const elt& e) { return Traits::equal(e, x); });
   }
 
   // Adds x (hash h), which must not be present.
@@ -119,17 +125,20 @@ class Make {
   // key) only on a miss, so a hit allocates nothing.
   template <class MakeFn>
   static elt* intern(Table& table, const elt& key, MakeFn make) {
-    uint64_t h = Traits::hash(key);
-    if (elt* found = table.set_.find(key, h)) return found;
+    return intern_by(table, Traits::hash(key), [&key](const elt& e) { return Traits::equal(e, key); },
+                     std::move(make));
+  }
+
+  // The same with a key of another type: h must be the Traits::hash of the elements
+  // that same(elt) accepts, so a caller need not build a candidate at all on a hit.
+  template <class Same, class MakeFn>
+  static elt* intern_by(Table& table, uint64_t h, Same same, MakeFn make) {
+    if (elt* found = table.set_.find_if(h, same)) return found;
     elt* x = make();
     table.set_.insert(x, h);
     Traits::tag(table.count_, *x);
     ++table.count_;
     return x;
-  }
-  template <class MakeFn>
-  static elt* intern(const elt& key, MakeFn make) {
-    return intern(default_table(), key, std::move(make));
   }
 
   static bool mem(const Table& table, const elt& x) {

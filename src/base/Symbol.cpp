@@ -33,12 +33,14 @@ const RatRep& as_rat(t s) {
 
 // Intern tables. Named constants draw identity numbers; numbers and fresh connectives
 // are interned only so that equal symbols are one object.
+uint64_t name_hash(std::string_view name) {
+  return static_cast<uint64_t>(HashState::finish(HashState::mix_string(HashState::init, name)));
+}
+
 struct CstTraits {
   using elt = CstRep;
   static bool equal(const CstRep& a, const CstRep& b) { return a.name == b.name; }
-  static uint64_t hash(const CstRep& a) {
-    return static_cast<uint64_t>(HashState::finish(HashState::mix_string(HashState::init, a.name)));
-  }
+  static uint64_t hash(const CstRep& a) { return name_hash(a.name); }
   static void tag(int64_t n, CstRep& a) { a.id = n; }
 };
 using CstTable = Hashcons::Make<CstTraits>;
@@ -52,12 +54,13 @@ struct IntTraits {
 
 struct RatTraits {
   using elt = RatRep;
-  static bool equal(const RatRep& a, const RatRep& b) {
-    return a.q.state() == b.q.state() && a.q.value() == b.q.value();
-  }
+  static bool equal(const Q& a, const Q& b) { return a.state() == b.state() && a.value() == b.value(); }
+  static bool equal(const RatRep& a, const RatRep& b) { return equal(a.q, b.q); }
   static uint64_t hash(const RatRep& a) { return static_cast<uint64_t>(Num::q_hash(a.q)); }
   static void tag(int64_t, RatRep&) {}
 };
+using IntTable = Hashcons::Make<IntTraits>;
+using RatTable = Hashcons::Make<RatTraits>;
 
 int64_t fresh_counter = 0;
 int64_t gensym_counter = 0;
@@ -125,36 +128,31 @@ int64_t hash(t s) { return HashState::finish(hash_fun(s, HashState::init)); }
 // --- Construction ---------------------------------------------------------------------
 
 t of_string(std::string_view name) {
-  const CstRep key{std::string(name)};
-  CstRep* r = CstTable::intern(key, [&] { return new CstRep(key.name); });
+  CstRep* r = CstTable::intern_by(
+      CstTable::default_table(), name_hash(name), [name](const CstRep& e) { return e.name == name; },
+      [name] { return new CstRep(std::string(name)); });
   return t(r);
 }
 
 t mk_int(const Z& z) {
-  const IntRep key{z};
-  return t(Hashcons::Make<IntTraits>::intern(key, [&] { return new IntRep(key.z); }));
+  IntRep* r = IntTable::intern_by(
+      IntTable::default_table(), static_cast<uint64_t>(Num::z_hash(z)), [&z](const IntRep& e) { return e.z == z; },
+      [&z] { return new IntRep(z); });
+  return t(r);
 }
 
-t of_int(int64_t n) {
-  Z z;
-  mpz_set_si(z.get_mpz_t(), static_cast<long>(n));
-  return mk_int(z);
-}
+t of_int(int64_t n) { return mk_int(Z(static_cast<long>(n))); }
 
 t int_of_string(std::string_view text) { return mk_int(Num::z_of_string(text)); }
 
 t mk_rat(const Q& q) {
-  Q canon = q.is_finite() ? Q(q.num(), q.den()) : q;
-  const RatRep key{canon};
-  return t(Hashcons::Make<RatTraits>::intern(key, [&] { return new RatRep(key.q); }));
+  RatRep* r = RatTable::intern_by(
+      RatTable::default_table(), static_cast<uint64_t>(Num::q_hash(q)),
+      [&q](const RatRep& e) { return RatTraits::equal(e.q, q); }, [&q] { return new RatRep(q); });
+  return t(r);
 }
 
-t of_rat(int64_t num, int64_t den) {
-  Z n, d;
-  mpz_set_si(n.get_mpz_t(), static_cast<long>(num));
-  mpz_set_si(d.get_mpz_t(), static_cast<long>(den));
-  return mk_rat(Q(n, d));
-}
+t of_rat(int64_t num, int64_t den) { return mk_rat(Q(Z(static_cast<long>(num)), Z(static_cast<long>(den)))); }
 
 t rat_of_string(std::string_view text) { return mk_rat(Num::q_of_string(text)); }
 
