@@ -77,7 +77,7 @@ std::string to_string(const t& l) {
   return b;
 }
 
-void fmt(std::ostream& out, const t& l) { out << to_string(l); }
+void fmt(Formatter& out, const t& l) { out.string(to_string(l)); }
 
 void pp_opt(Buffer& b, const std::optional<t>& l) {
   if (l)

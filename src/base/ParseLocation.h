@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +42,7 @@ bool smaller(const t& a, const t& b);
 
 void pp(Buffer& b, const t& l);
 std::string to_string(const t& l);
-void fmt(std::ostream& out, const t& l);
+void fmt(Formatter& out, const t& l);
 void pp_opt(Buffer& b, const std::optional<t>& l);
 
 }  // namespace tavrin::ParseLocation
