@@ -1,7 +1,5 @@
 #include "src/base/Symbol.h"
 
-#include <ostream>
-
 #include "src/base/Hashcons.h"
 
 namespace tavrin::Symbol {
@@ -214,7 +212,7 @@ std::string to_string(t s) {
   return b;
 }
 
-void fmt(std::ostream& out, t s) { out << to_string(s); }
+void fmt(Formatter& f, t s) { f.string(to_string(s)); }
 
 namespace TPTP {
 
@@ -272,7 +270,7 @@ std::string to_string(t s) {
   return b;
 }
 
-void fmt(std::ostream& out, t s) { out << TPTP::to_string(s); }
+void fmt(Formatter& f, t s) { f.string(TPTP::to_string(s)); }
 
 bool is_connective(t s) { return is_conn(s); }
 

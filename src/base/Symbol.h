@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -140,7 +139,7 @@ const Q& rat_value(t s);           // Rat
 
 std::string to_string(t s);
 void pp(Buffer& b, t s);
-void fmt(std::ostream& out, t s);
+void fmt(Formatter& f, t s);
 
 // --- Fresh symbols ----------------------------------------------------------------------
 
@@ -232,7 +231,7 @@ bool is_connective(t s);
 // in TPTP" before anything is appended.
 void pp(Buffer& b, t s);
 std::string to_string(t s);
-void fmt(std::ostream& out, t s);
+void fmt(Formatter& f, t s);
 
 // The 25 arithmetic names ("$floor" ... "$greatereq"), interned at start-up.
 namespace Arith {

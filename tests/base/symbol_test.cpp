@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,10 +252,11 @@ TEST(Symbol, CollectionsFollowCmp) {
 }
 
 TEST(Symbol, FmtWritesThePrintedText) {
-  std::ostringstream out;
-  S::fmt(out, S::Base::forall);
-  S::TPTP::fmt(out, S::of_string("A b"));
-  EXPECT_EQ(out.str(), "∀'A b'");
+  tavrin::Buffer out;
+  tavrin::Formatter f(out);
+  S::fmt(f, S::Base::forall);
+  S::TPTP::fmt(f, S::of_string("A b"));
+  EXPECT_EQ(out, "∀'A b'");
 }
 
 TEST(SymbolTPTP, ConnectivesAndArithOperators) {
