@@ -2,6 +2,7 @@
 
 #include "src/base/Symbol.h"
 #include "src/base/UtilDebug.h"
+#include "src/base/UtilProfile.h"
 
 namespace tavrin {
 
@@ -12,6 +13,7 @@ void init() {
   // Module start-up steps, in dependency order. Hashcons has no module state: each
   // instance makes its default table at its owner's start-up.
   Util::init_debug();
+  Util::init_profile();
   Symbol::init();
 }
 
