@@ -60,13 +60,45 @@ void push_front(std::vector<std::optional<E>>& slots, E e) {
   slots[0].emplace(std::move(e));
 }
 
+// with_cache_rec for a one-key kind D: self(y) answers through D's with_cache.
+template <class D, class Key, class V>
+struct Rec1 {
+  using Self = std::function<V(const Key&)>;
+  template <class F>
+  V with_cache_rec(F&& f, const Key& x) {
+    D& c = static_cast<D&>(*this);
+    Self self = [&](const Key& y) -> V { return c.with_cache([&](const Key& z) { return f(self, z); }, y); };
+    return self(x);
+  }
+};
+
+// The same for a two-key kind.
+template <class D, class Key1, class Key2, class V>
+struct Rec2 {
+  using Self = std::function<V(const Key1&, const Key2&)>;
+  template <class F>
+  V with_cache_rec(F&& f, const Key1& x, const Key2& y) {
+    D& c = static_cast<D&>(*this);
+    Self self = [&](const Key1& a, const Key2& b) -> V {
+      return c.with_cache([&](const Key1& u, const Key2& v) { return f(self, u, v); }, a, b);
+    };
+    return self(x, y);
+  }
+};
+
+template <class Key1, class Key2, class V>
+struct Entry2 {
+  Key1 k1;
+  Key2 k2;
+  V v;
+};
+
 }  // namespace detail
 
 template <class Ops, class V>
-class Dummy {
+class Dummy : public detail::Rec1<Dummy<Ops, V>, typename Ops::t, V> {
  public:
   using Key = typename Ops::t;
-  using Self = std::function<V(const Key&)>;
 
   static Dummy create(int /*size*/) { return Dummy(); }
   void clear() {}
@@ -74,19 +106,13 @@ class Dummy {
   V with_cache(F&& f, const Key& x) {
     return f(x);
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key& x) {
-    Self self = [&](const Key& y) -> V { return f(self, y); };
-    return self(x);
-  }
 };
 
 template <class Ops1, class Ops2, class V>
-class Dummy2 {
+class Dummy2 : public detail::Rec2<Dummy2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
  public:
   using Key1 = typename Ops1::t;
   using Key2 = typename Ops2::t;
-  using Self = std::function<V(const Key1&, const Key2&)>;
 
   static Dummy2 create(int /*size*/) { return Dummy2(); }
   void clear() {}
@@ -94,18 +120,12 @@ class Dummy2 {
   V with_cache(F&& f, const Key1& x, const Key2& y) {
     return f(x, y);
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key1& x, const Key2& y) {
-    Self self = [&](const Key1& a, const Key2& b) -> V { return f(self, a, b); };
-    return self(x, y);
-  }
 };
 
 template <class Ops, class V>
-class Linear {
+class Linear : public detail::Rec1<Linear<Ops, V>, typename Ops::t, V> {
  public:
   using Key = typename Ops::t;
-  using Self = std::function<V(const Key&)>;
 
   static Linear create(int size) {
     TAVRIN_ASSERT(size >= 1);
@@ -120,11 +140,6 @@ class Linear {
     detail::push_front(slots_, std::pair<Key, V>(x, v));
     return v;
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key& x) {
-    Self self = [&](const Key& y) -> V { return with_cache([&](const Key& z) { return f(self, z); }, y); };
-    return self(x);
-  }
 
  private:
   explicit Linear(size_t n) : slots_(n) {}
@@ -132,11 +147,10 @@ class Linear {
 };
 
 template <class Ops1, class Ops2, class V>
-class Linear2 {
+class Linear2 : public detail::Rec2<Linear2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
  public:
   using Key1 = typename Ops1::t;
   using Key2 = typename Ops2::t;
-  using Self = std::function<V(const Key1&, const Key2&)>;
 
   static Linear2 create(int size) {
     TAVRIN_ASSERT(size >= 1);
@@ -151,29 +165,17 @@ class Linear2 {
     detail::push_front(slots_, Entry{x, y, v});
     return v;
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key1& x, const Key2& y) {
-    Self self = [&](const Key1& a, const Key2& b) -> V {
-      return with_cache([&](const Key1& c, const Key2& d) { return f(self, c, d); }, a, b);
-    };
-    return self(x, y);
-  }
 
  private:
-  struct Entry {
-    Key1 k1;
-    Key2 k2;
-    V v;
-  };
+  using Entry = detail::Entry2<Key1, Key2, V>;
   explicit Linear2(size_t n) : slots_(n) {}
   std::vector<std::optional<Entry>> slots_;
 };
 
 template <class Ops, class V>
-class Replacing {
+class Replacing : public detail::Rec1<Replacing<Ops, V>, typename Ops::t, V> {
  public:
   using Key = typename Ops::t;
-  using Self = std::function<V(const Key&)>;
 
   static Replacing create(int size) { return Replacing(detail::checked_size(size)); }
   void clear() { detail::clear_slots(slots_); }
@@ -185,11 +187,6 @@ class Replacing {
     slots_[i].emplace(x, v);
     return v;
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key& x) {
-    Self self = [&](const Key& y) -> V { return with_cache([&](const Key& z) { return f(self, z); }, y); };
-    return self(x);
-  }
 
  private:
   explicit Replacing(size_t n) : slots_(n) {}
@@ -197,11 +194,10 @@ class Replacing {
 };
 
 template <class Ops1, class Ops2, class V>
-class Replacing2 {
+class Replacing2 : public detail::Rec2<Replacing2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
  public:
   using Key1 = typename Ops1::t;
   using Key2 = typename Ops2::t;
-  using Self = std::function<V(const Key1&, const Key2&)>;
 
   static Replacing2 create(int size) { return Replacing2(detail::checked_size(size)); }
   void clear() { detail::clear_slots(slots_); }
@@ -214,29 +210,17 @@ class Replacing2 {
     slots_[i].emplace(Entry{x, y, v});
     return v;
   }
-  template <class F>
-  V with_cache_rec(F&& f, const Key1& x, const Key2& y) {
-    Self self = [&](const Key1& a, const Key2& b) -> V {
-      return with_cache([&](const Key1& c, const Key2& d) { return f(self, c, d); }, a, b);
-    };
-    return self(x, y);
-  }
 
  private:
-  struct Entry {
-    Key1 k1;
-    Key2 k2;
-    V v;
-  };
+  using Entry = detail::Entry2<Key1, Key2, V>;
   explicit Replacing2(size_t n) : slots_(n) {}
   std::vector<std::optional<Entry>> slots_;
 };
 
 template <class Ops, class V>
-class LRU {
+class LRU : public detail::Rec1<LRU<Ops, V>, typename Ops::t, V> {
  public:
   using Key = typename Ops::t;
-  using Self = std::function<V(const Key&)>;
 
   static LRU create(int size) {
     TAVRIN_ASSERT(size >= 1);
@@ -266,11 +250,6 @@ class LRU {
     link_last(n);
     table_.emplace(x, n);
     return v;
-  }
-  template <class F>
-  V with_cache_rec(F&& f, const Key& x) {
-    Self self = [&](const Key& y) -> V { return with_cache([&](const Key& z) { return f(self, z); }, y); };
-    return self(x);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -50,19 +51,38 @@ TEST(Cache, CombineHashWrapsIntoLow62Bits) {
   }
 }
 
-TEST(Cache, ReplacingSharesSlotsByHashModSize) {
+// How often f runs for a run of keys through a fresh cache of each kind.
+template <class Cache>
+int fresh(int size, const std::vector<int64_t>& keys) {
+  auto cache = Cache::create(size);
+  return calls_for(cache, keys);
+}
+
+TEST(Cache, OneKeyKindsKeepWhatTheyShould) {
+  const auto replacing4 = fresh<C::Replacing<IntOps, int64_t>>;
+  const auto linear = fresh<C::Linear<IntOps, int64_t>>;
+  const auto lru = fresh<C::LRU<IntOps, int64_t>>;
   struct Case {
+    int (*kind)(int, const std::vector<int64_t>&);
+    int size;
     std::vector<int64_t> keys;
     int calls;
   } cases[] = {
-      {{1, 1}, 1},
-      {{1, 5, 1}, 3},  // 1 and 5 share slot 1 of 4
-      {{1, 2, 1, 2}, 2},
-      {{-3, -3}, 1},
+      {replacing4, 4, {1, 1}, 1},
+      {replacing4, 4, {1, 5, 1}, 3},  // 1 and 5 share slot 1 of 4
+      {replacing4, 4, {1, 2, 1, 2}, 2},
+      {replacing4, 4, {-3, -3}, 1},
+      {linear, 2, {1, 2, 3, 3, 2}, 3},
+      {linear, 2, {1, 2, 3, 1}, 4},     // 1 fell out of the last slot
+      {linear, 2, {1, 2, 1, 3, 1}, 4},  // the hit on 1 left it in slot 1, so 3 dropped it
+      {linear, 2, {1, 2, 1, 3, 2}, 3},
+      {lru, 2, {1, 2, 1, 3, 2}, 3},  // the hit on 1 did not refresh it: 3 evicted 1
+      {lru, 2, {1, 2, 1, 3, 1}, 4},
+      {lru, 2, {1, 2, 3, 4, 3, 4}, 4},
   };
-  for (const auto& c : cases) {
-    auto cache = C::Replacing<IntOps, int64_t>::create(4);
-    EXPECT_EQ(calls_for(cache, c.keys), c.calls);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(c.kind(c.size, c.keys), c.calls) << "case " << i;
   }
 }
 
@@ -84,22 +104,6 @@ TEST(Cache, Replacing2SlotIsCombinedHashModSize) {
   EXPECT_EQ(calls, 4);
 }
 
-TEST(Cache, LinearKeepsNewestFirstAndHitsDoNotMove) {
-  struct Case {
-    std::vector<int64_t> keys;
-    int calls;
-  } cases[] = {
-      {{1, 2, 3, 3, 2}, 3},
-      {{1, 2, 3, 1}, 4},     // 1 fell out of the last slot
-      {{1, 2, 1, 3, 1}, 4},  // the hit on 1 left it in slot 1, so 3 dropped it
-      {{1, 2, 1, 3, 2}, 3},
-  };
-  for (const auto& c : cases) {
-    auto cache = C::Linear<IntOps, int64_t>::create(2);
-    EXPECT_EQ(calls_for(cache, c.keys), c.calls);
-  }
-}
-
 TEST(Cache, Linear2ComparesBothKeys) {
   auto cache = C::Linear2<IntOps, IntOps, int64_t>::create(3);
   int calls = 0;
@@ -112,21 +116,6 @@ TEST(Cache, Linear2ComparesBothKeys) {
   EXPECT_EQ(cache.with_cache(f, 2, 1), 1);
   EXPECT_EQ(cache.with_cache(f, 1, 2), -1);
   EXPECT_EQ(calls, 3);
-}
-
-TEST(Cache, LRUEvictsInInsertionOrder) {
-  struct Case {
-    std::vector<int64_t> keys;
-    int calls;
-  } cases[] = {
-      {{1, 2, 1, 3, 2}, 3},  // the hit on 1 did not refresh it: 3 evicted 1
-      {{1, 2, 1, 3, 1}, 4},
-      {{1, 2, 3, 4, 3, 4}, 4},
-  };
-  for (const auto& c : cases) {
-    auto cache = C::LRU<IntOps, int64_t>::create(2);
-    EXPECT_EQ(calls_for(cache, c.keys), c.calls);
-  }
 }
 
 TEST(Cache, DummyAlwaysComputes) {
