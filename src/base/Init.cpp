@@ -1,5 +1,6 @@
 #include "src/base/Init.h"
 
+#include "src/base/ScopedTerm.h"
 #include "src/base/Symbol.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
@@ -15,6 +16,7 @@ void init() {
   Util::init_debug();
   Util::init_profile();
   Symbol::init();
+  ScopedTerm::init();
 }
 
 }  // namespace tavrin

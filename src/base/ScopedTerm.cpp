@@ -1,0 +1,591 @@
+// The term record, its intern table and the hash-consing constructors.
+#include "src/base/ScopedTerm.h"
+
+#include "src/base/UtilFlag.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace tavrin::ScopedTerm {
+
+namespace Kind {
+
+t t::inner() const {
+  TAVRIN_ASSERT(formulas_ > 0);
+  return t(base_, formulas_ - 1);
+}
+
+t Formula(t inner) { return t(inner.base_, inner.formulas_ + 1); }
+
+}  // namespace Kind
+
+namespace detail {
+
+void check_node(const Rec* r, Node n) { TAVRIN_ASSERT(r->node == n); }
+void check_node2(const Rec* r, Node n1, Node n2) { TAVRIN_ASSERT(r->node == n1 || r->node == n2); }
+
+}  // namespace detail
+
+using detail::Rec;
+
+namespace {
+
+// Records, child arrays and field names live here for the whole process.
+class Arena {
+ public:
+  void* alloc(std::size_t n, std::size_t align) {
+    // Chunks come from new[], aligned for every record type; align <= 16.
+    std::size_t off = (used_ + align - 1) & ~(align - 1);
+    if (cur_ == nullptr || off + n > cap_) {
+      cap_ = std::max(kChunk, n);
+      chunks_.push_back(std::make_unique<char[]>(cap_));
+      cur_ = chunks_.back().get();
+      off = 0;
+    }
+    used_ = off + n;
+    return cur_ + off;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* cur_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t cap_ = 0;
+};
+
+struct State {
+  Arena arena;
+  Util::Flag::gen flags = Util::Flag::create();
+  std::int64_t fresh_next = -1;
+  bool fresh_exhausted = false;
+  const Rec* ttype = nullptr;
+  std::vector<Hook> hooks;
+};
+
+State& state() {
+  static State* s = new State;
+  return *s;
+}
+
+const char* hash_tag(Node n) {
+  static const char* const tags[] = {"var", "rigid", "bvar", "bind", "const", "record",
+                                     "get", "set", "ms", "app", "at", "sapp"};
+  return tags[static_cast<int>(n)];
+}
+
+HashState::t mix_rec(HashState::t h, const Rec* r) { return HashState::mix_int(h, r->id); }
+
+std::uint64_t key_hash(const Rec& c) {
+  HashState::t h = HashState::mix_string(HashState::init, hash_tag(c.node));
+  switch (c.node) {
+    case Node::Var:
+    case Node::RigidVar:
+    case Node::BVar:
+      h = HashState::mix_int(h, c.index);
+      break;
+    case Node::Bind:
+      h = Symbol::hash_fun(c.sym, h);
+      h = mix_rec(h, c.a);
+      h = mix_rec(h, c.b);
+      break;
+    case Node::Const:
+      h = Symbol::hash_fun(c.sym, h);
+      break;
+    case Node::Record:
+      for (std::size_t i = 0; i < c.nfields; ++i) {
+        h = HashState::mix_string(h, c.fields[i].name);
+        h = mix_rec(h, c.fields[i].value.rec());
+      }
+      if (c.a != nullptr) h = mix_rec(h, c.a);
+      break;
+    case Node::RecordGet:
+      h = mix_rec(h, c.a);
+      h = HashState::mix_string(h, c.name);
+      break;
+    case Node::RecordSet:
+      h = mix_rec(h, c.a);
+      h = HashState::mix_string(h, c.name);
+      h = mix_rec(h, c.b);
+      break;
+    case Node::Multiset:
+      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      break;
+    case Node::App:
+      h = mix_rec(h, c.a);
+      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      break;
+    case Node::At:
+      h = mix_rec(h, c.a);
+      h = mix_rec(h, c.b);
+      break;
+    case Node::SimpleApp:
+      h = Symbol::hash_fun(c.sym, h);
+      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      break;
+  }
+  if (c.ty != nullptr) {
+    h = HashState::mix_string(h, "type");
+    h = mix_rec(h, c.ty);
+  }
+  return static_cast<std::uint64_t>(HashState::finish(h));
+}
+
+bool same_kids(const Rec& a, const Rec& b) {
+  if (a.nkids != b.nkids) return false;
+  for (std::size_t i = 0; i < a.nkids; ++i)
+    if (a.kids[i] != b.kids[i]) return false;
+  return true;
+}
+
+bool key_equal(const Rec& a, const Rec& b) {
+  if (a.node != b.node || !(a.kind == b.kind) || a.ty != b.ty) return false;
+  switch (a.node) {
+    case Node::Var:
+    case Node::RigidVar:
+    case Node::BVar:
+      return a.index == b.index;
+    case Node::Bind:
+      return Symbol::cmp(a.sym, b.sym) == 0 && a.a == b.a && a.b == b.b;
+    case Node::Const:
+      return Symbol::cmp(a.sym, b.sym) == 0;
+    case Node::Record:
+      if (a.a != b.a || a.nfields != b.nfields) return false;
+      for (std::size_t i = 0; i < a.nfields; ++i)
+        if (a.fields[i].name != b.fields[i].name || a.fields[i].value != b.fields[i].value) return false;
+      return true;
+    case Node::RecordGet:
+      return a.a == b.a && a.name == b.name;
+    case Node::RecordSet:
+      return a.a == b.a && a.name == b.name && a.b == b.b;
+    case Node::Multiset:
+    case Node::App:
+      return a.a == b.a && same_kids(a, b);
+    case Node::At:
+      return a.a == b.a && a.b == b.b;
+    case Node::SimpleApp:
+      return Symbol::cmp(a.sym, b.sym) == 0 && same_kids(a, b);
+  }
+  return false;
+}
+
+bool is_ground(const Rec* r) { return (r->flags & flag_ground) != 0; }
+
+bool all_ground(const t* ks, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!is_ground(ks[i].rec())) return false;
+  return true;
+}
+
+// The ground rule: never for variables and binders; otherwise the type and every
+// direct child carry the ground bit.
+bool ground_rule(const Rec& c) {
+  if (c.ty != nullptr && !is_ground(c.ty)) return false;
+  switch (c.node) {
+    case Node::Var:
+    case Node::RigidVar:
+    case Node::BVar:
+    case Node::Bind:
+      return false;
+    case Node::Const:
+      return true;
+    case Node::Record:
+      for (std::size_t i = 0; i < c.nfields; ++i)
+        if (!is_ground(c.fields[i].value.rec())) return false;
+      return c.a == nullptr || is_ground(c.a);
+    case Node::RecordGet:
+      return is_ground(c.a);
+    case Node::RecordSet:
+    case Node::At:
+      return is_ground(c.a) && is_ground(c.b);
+    case Node::Multiset:
+    case Node::SimpleApp:
+      return all_ground(c.kids, c.nkids);
+    case Node::App:
+      return is_ground(c.a) && all_ground(c.kids, c.nkids);
+  }
+  return false;
+}
+
+std::string_view copy_name(Arena& ar, std::string_view s) {
+  if (s.empty()) return {};
+  char* p = static_cast<char*>(ar.alloc(s.size(), 1));
+  std::memcpy(p, s.data(), s.size());
+  return {p, s.size()};
+}
+
+// Copies a candidate's borrowed arrays and names into the arena.
+Rec* materialise(const Rec& c) {
+  Arena& ar = state().arena;
+  Rec* r = new (ar.alloc(sizeof(Rec), alignof(Rec))) Rec(c);
+  if (c.nkids > 0) {
+    t* ks = static_cast<t*>(ar.alloc(sizeof(t) * c.nkids, alignof(t)));
+    std::uninitialized_copy(c.kids, c.kids + c.nkids, ks);
+    r->kids = ks;
+  }
+  if (c.nfields > 0) {
+    Field* fs = static_cast<Field*>(ar.alloc(sizeof(Field) * c.nfields, alignof(Field)));
+    for (std::size_t i = 0; i < c.nfields; ++i) new (&fs[i]) Field{copy_name(ar, c.fields[i].name), c.fields[i].value};
+    r->fields = fs;
+  }
+  r->name = copy_name(ar, c.name);
+  return r;
+}
+
+// The term table: key equality and key hash of records; tagging stores the number.
+struct TermTraits {
+  using elt = Rec;
+  static bool equal(const Rec& a, const Rec& b) { return key_equal(a, b); }
+  static std::uint64_t hash(const Rec& r) { return key_hash(r); }
+  static void tag(std::int64_t n, Rec& r) {
+    TAVRIN_ASSERT(r.id == -1);
+    r.id = n;
+    r.hash = HashState::finish(HashState::mix_int(HashState::init, n));
+  }
+};
+using Terms = Hashcons::Make<TermTraits>;
+
+enum class NewFlags { GroundRule, Copy };
+
+// Returns the interned record equal to c, inserting a copy of c on a miss. c borrows
+// its arrays from the caller, so a hit allocates nothing.
+t intern(Rec& c, NewFlags how) {
+  c.key = key_hash(c);
+  bool made = false;
+  Rec* r = Terms::intern_by(
+      Terms::default_table(), c.key, [&c](const Rec& e) { return key_equal(e, c); },
+      [&c, &made] {
+        made = true;
+        return materialise(c);
+      });
+  if (made && how == NewFlags::GroundRule) r->flags = ground_rule(c) ? flag_ground : 0;
+  return t(r);
+}
+
+Rec candidate(Node n, Kind::t kind, t ty) {
+  return Rec{n, kind, -1, 0, ty.rec(), 0, 0, 0, Symbol::t(), nullptr, nullptr, {}, nullptr, 0, nullptr, 0};
+}
+
+t make_index(Node n, Kind::t kind, t ty, std::int64_t i) {
+  Rec c = candidate(n, kind, ty);
+  c.index = i;
+  return intern(c, NewFlags::GroundRule);
+}
+
+t make_list(Node n, Kind::t kind, t ty, const t* head, Symbol::t s, std::span<const t> l) {
+  Rec c = candidate(n, kind, ty);
+  c.a = head == nullptr ? nullptr : head->rec();
+  c.sym = s;
+  c.kids = l.data();
+  c.nkids = l.size();
+  return intern(c, NewFlags::GroundRule);
+}
+
+std::string field_failure(std::string_view name, const char* what) {
+  return "ill-formed record: field " + std::string(name) + what;
+}
+
+// Merges two name-sorted field lists; a shared name must carry the same value.
+std::vector<Field> merge_fields(const std::vector<Field>& l1, std::span<const Field> l2) {
+  std::vector<Field> out;
+  out.reserve(l1.size() + l2.size());
+  std::size_t i = 0, j = 0;
+  while (i < l1.size() && j < l2.size()) {
+    int c = l1[i].name.compare(l2[j].name);
+    if (c < 0) {
+      out.push_back(l1[i++]);
+    } else if (c > 0) {
+      out.push_back(l2[j++]);
+    } else {
+      if (l1[i].value != l2[j].value) throw Failure(field_failure(l1[i].name, " has distinct values"));
+      out.push_back(l1[i++]);
+      ++j;
+    }
+  }
+  out.insert(out.end(), l1.begin() + static_cast<std::ptrdiff_t>(i), l1.end());
+  out.insert(out.end(), l2.begin() + static_cast<std::ptrdiff_t>(j), l2.end());
+  return out;
+}
+
+}  // namespace
+
+// ---- Accessors ----
+
+t tType() { return t(state().ttype); }
+
+view_t view(t u) {
+  switch (u.node()) {
+    case Node::Var:
+      return Var{u.index()};
+    case Node::RigidVar:
+      return RigidVar{u.index()};
+    case Node::BVar:
+      return BVar{u.index()};
+    case Node::Bind:
+      return Bind{u.symbol(), u.varty(), u.body()};
+    case Node::Const:
+      return Const{u.symbol()};
+    case Node::Record:
+      return Record{u.fields(), u.rest()};
+    case Node::RecordGet:
+      return RecordGet{u.record(), u.name()};
+    case Node::RecordSet:
+      return RecordSet{u.record(), u.name(), u.value()};
+    case Node::Multiset:
+      return Multiset{u.args()};
+    case Node::App:
+      return App{u.head(), u.args()};
+    case Node::At:
+      return At{u.fn(), u.arg()};
+    case Node::SimpleApp:
+      return SimpleApp{u.symbol(), u.args()};
+  }
+  TAVRIN_ASSERT(false);
+  return Var{0};
+}
+
+std::optional<t> ty(t u) {
+  if (!u.has_type()) return std::nullopt;
+  return u.type();
+}
+
+Kind::t kind(t u) { return u.kind(); }
+
+t ty_exn(t u) {
+  if (!u.has_type()) throw InvalidArgument("TavrinScopedTerm.ty_exn");
+  return u.type();
+}
+
+bool eq(t a, t b) { return a == b; }
+
+int cmp(t a, t b) { return a.id() < b.id() ? -1 : a.id() > b.id() ? 1 : 0; }
+
+HashState::t hash_fun(t u, HashState::t h) { return HashState::mix_int(h, u.id()); }
+
+std::int64_t hash(t u) { return u.rec()->hash; }
+
+bool ground(t u) { return is_ground(u.rec()); }
+
+std::int64_t new_flag() { return Util::Flag::get_new(state().flags); }
+
+void set_flag(std::int64_t flag, t u) { u.rec()->flags |= static_cast<std::uint64_t>(flag); }
+
+bool get_flag(std::int64_t flag, t u) { return (u.rec()->flags & static_cast<std::uint64_t>(flag)) != 0; }
+
+Hashcons::Stats hashcons_stats() { return Terms::stats(); }
+
+bool is_var(t u) { return u.node() == Node::Var; }
+bool is_rigid_var(t u) { return u.node() == Node::RigidVar; }
+bool is_bvar(t u) { return u.node() == Node::BVar; }
+bool is_bind(t u) { return u.node() == Node::Bind; }
+bool is_const(t u) { return u.node() == Node::Const; }
+bool is_record(t u) { return u.node() == Node::Record; }
+bool is_record_get(t u) { return u.node() == Node::RecordGet; }
+bool is_record_set(t u) { return u.node() == Node::RecordSet; }
+bool is_multiset(t u) { return u.node() == Node::Multiset; }
+bool is_app(t u) { return u.node() == Node::App; }
+bool is_at(t u) { return u.node() == Node::At; }
+
+// ---- Constructors ----
+
+t const_(Kind::t kind, t ty, Symbol::t s) {
+  Rec c = candidate(Node::Const, kind, ty);
+  c.sym = s;
+  return intern(c, NewFlags::GroundRule);
+}
+
+t app(Kind::t kind, t ty, t head, std::span<const t> args) {
+  if (args.empty()) return head;
+  return make_list(Node::App, kind, ty, &head, Symbol::t(), args);
+}
+
+t app(Kind::t kind, t ty, t head, std::initializer_list<t> args) {
+  return app(kind, ty, head, std::span<const t>(args.begin(), args.size()));
+}
+
+t var(Kind::t kind, t ty, std::int64_t i) {
+  if (i < 0) throw IllFormedTerm("var");
+  return make_index(Node::Var, kind, ty, i);
+}
+
+t _var(Kind::t kind, t ty, std::int64_t i) { return make_index(Node::Var, kind, ty, i); }
+
+t fresh_var(Kind::t kind, t ty) {
+  State& s = state();
+  if (s.fresh_exhausted) throw Failure("TavrinScopedTerm.fresh_var: overflow");
+  t v = _var(kind, ty, s.fresh_next);
+  if (s.fresh_next == std::numeric_limits<std::int64_t>::min()) {
+    s.fresh_exhausted = true;
+  } else {
+    --s.fresh_next;
+  }
+  return v;
+}
+
+t bvar(Kind::t kind, t ty, std::int64_t i) {
+  if (i < 0) throw IllFormedTerm("bvar");
+  return make_index(Node::BVar, kind, ty, i);
+}
+
+t rigid_var(Kind::t kind, t ty, std::int64_t i) {
+  if (i < 0) throw IllFormedTerm("rigid_var");
+  return make_index(Node::RigidVar, kind, ty, i);
+}
+
+t bind(Kind::t kind, t ty, t varty, Symbol::t s, t body) {
+  Rec c = candidate(Node::Bind, kind, ty);
+  c.sym = s;
+  c.a = varty.rec();
+  c.b = body.rec();
+  return intern(c, NewFlags::GroundRule);
+}
+
+t record(Kind::t kind, t ty, std::span<const Field> fields, std::optional<t> rest) {
+  std::vector<Field> fs(fields.begin(), fields.end());
+  std::stable_sort(fs.begin(), fs.end(), [](const Field& a, const Field& b) { return a.name < b.name; });
+  for (std::size_t i = 1; i < fs.size(); ++i)
+    if (fs[i].name == fs[i - 1].name) throw Failure(field_failure(fs[i].name, " appears twice"));
+  while (rest && rest->node() == Node::Record) {
+    fs = merge_fields(fs, rest->fields());
+    rest = rest->rest();
+  }
+  Rec c = candidate(Node::Record, kind, ty);
+  c.fields = fs.data();
+  c.nfields = fs.size();
+  c.a = rest ? rest->rec() : nullptr;
+  return intern(c, NewFlags::GroundRule);
+}
+
+t record(Kind::t kind, t ty, std::initializer_list<Field> fields, std::optional<t> rest) {
+  return record(kind, ty, std::span<const Field>(fields.begin(), fields.size()), rest);
+}
+
+t record_get(Kind::t kind, t ty, t r, std::string_view name) {
+  Rec c = candidate(Node::RecordGet, kind, ty);
+  c.a = r.rec();
+  c.name = name;
+  return intern(c, NewFlags::GroundRule);
+}
+
+t record_set(Kind::t kind, t ty, t r, std::string_view name, t v) {
+  Rec c = candidate(Node::RecordSet, kind, ty);
+  c.a = r.rec();
+  c.name = name;
+  c.b = v.rec();
+  return intern(c, NewFlags::GroundRule);
+}
+
+t multiset(Kind::t kind, t ty, std::span<const t> elements) {
+  std::vector<t> l(elements.begin(), elements.end());
+  std::stable_sort(l.begin(), l.end(), Less());
+  return make_list(Node::Multiset, kind, ty, nullptr, Symbol::t(), l);
+}
+
+t multiset(Kind::t kind, t ty, std::initializer_list<t> elements) {
+  return multiset(kind, ty, std::span<const t>(elements.begin(), elements.size()));
+}
+
+t at(Kind::t kind, t ty, t f, t a) {
+  Rec c = candidate(Node::At, kind, ty);
+  c.a = f.rec();
+  c.b = a.rec();
+  return intern(c, NewFlags::GroundRule);
+}
+
+t simple_app(Kind::t kind, t ty, Symbol::t s, std::span<const t> args) {
+  return make_list(Node::SimpleApp, kind, ty, nullptr, s, args);
+}
+
+t simple_app(Kind::t kind, t ty, Symbol::t s, std::initializer_list<t> args) {
+  return simple_app(kind, ty, s, std::span<const t>(args.begin(), args.size()));
+}
+
+t cast(t ty, t u) {
+  Kind::t k = u.kind();
+  switch (u.node()) {
+    case Node::Var:
+      return _var(k, ty, u.index());
+    case Node::RigidVar:
+      return rigid_var(k, ty, u.index());
+    case Node::BVar:
+      return bvar(k, ty, u.index());
+    case Node::Bind:
+      return bind(k, ty, u.varty(), u.symbol(), u.body());
+    case Node::Const:
+      return const_(k, ty, u.symbol());
+    case Node::Record:
+      return record(k, ty, u.fields(), u.rest());
+    case Node::RecordGet:
+      return record_get(k, ty, u.record(), u.name());
+    case Node::RecordSet:
+      return record_set(k, ty, u.record(), u.name(), u.value());
+    case Node::Multiset:
+      return multiset(k, ty, u.args());
+    case Node::App:
+      return app(k, ty, u.head(), u.args());
+    case Node::At:
+      return at(k, ty, u.fn(), u.arg());
+    case Node::SimpleApp:
+      return simple_app(k, ty, u.symbol(), u.args());
+  }
+  TAVRIN_ASSERT(false);
+  return u;
+}
+
+t change_kind(Kind::t kind, t u) {
+  Rec c = *u.rec();
+  c.kind = kind;
+  c.id = -1;
+  return intern(c, NewFlags::Copy);
+}
+
+// ---- Collections ----
+
+Set Set::of_seq(const ::tavrin::Seq<t>& s) {
+  Set out;
+  s([&](const t& u) { out.insert(u); });
+  return out;
+}
+
+Set Set::of_list(const std::vector<t>& l) { return Set(l.begin(), l.end()); }
+
+::tavrin::Seq<t> Set::to_seq(const Set& s) {
+  return [s](const std::function<void(const t&)>& k) {
+    for (const t& u : s) k(u);
+  };
+}
+
+std::vector<t> Set::to_list(const Set& s) { return std::vector<t>(s.begin(), s.end()); }
+
+// ---- Start-up ----
+
+void init() {
+  State& s = state();
+  if (s.ttype != nullptr) return;
+  TAVRIN_ASSERT(Util::Flag::get_new(s.flags) == flag_ground);
+  TAVRIN_ASSERT(Util::Flag::get_new(s.flags) == flag_db_closed_computed);
+  TAVRIN_ASSERT(Util::Flag::get_new(s.flags) == flag_db_closed);
+  s.fresh_next = -1;
+  Rec c = candidate(Node::Const, Kind::TypeOfTypes, t());
+  c.sym = Symbol::Base::tType;
+  t tt = intern(c, NewFlags::GroundRule);
+  tt.rec()->flags |= flag_ground;
+  s.ttype = tt.rec();
+}
+
+namespace detail {
+
+void set_fresh_counter(std::int64_t next) {
+  state().fresh_next = next;
+  state().fresh_exhausted = false;
+}
+
+}  // namespace detail
+
+// Exposed to the printer in ScopedTermPrint.cpp.
+std::vector<Hook>& default_hooks_();
+std::vector<Hook>& default_hooks_() { return state().hooks; }
+
+}  // namespace tavrin::ScopedTerm
