@@ -1,0 +1,112 @@
+#pragma once
+// Lossy computed table (operation memo) of a decision-diagram manager.
+//
+// Entries are keyed by (tag, generation, f, g, h) and store one result id.
+// The table is two-way set associative: a new entry goes to way 0 and pushes
+// the previous way-0 entry to way 1. Invalidating a tag bumps its generation,
+// so stale entries of that tag never match again (O(1)).
+//
+// Operands are node ids. An operand that is not a node (a variable index, a
+// small integer) must be passed through `ComputedTable::nonNode(x)`; garbage
+// collection then leaves it alone when it purges entries naming freed nodes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ddk {
+
+using NodeId = std::uint32_t;
+using Tag = std::uint32_t;
+
+inline constexpr NodeId kNull = 0xFFFFFFFFu;
+
+class ComputedTable {
+ public:
+  // Tags are below this bound; tag 0 is never handed out.
+  static constexpr Tag kMaxTags = 4096;
+
+  explicit ComputedTable(std::size_t slots);
+
+  // Marks a non-node operand (an integer below 2^31).
+  static constexpr NodeId nonNode(std::uint32_t x) { return x | 0x80000000u; }
+  static constexpr bool isNonNode(NodeId x) { return (x & 0x80000000u) != 0; }
+
+  // A tag of its own for the operation `name`; the same name gives the same
+  // tag. Returns 0 when all tags are taken (look-ups with 0 always miss).
+  Tag registerTag(const std::string& name);
+  const std::string& tagName(Tag tag) const;
+
+  // Look-ups return true and set `r` on a hit. The result is unreferenced.
+  bool lookup1(Tag tag, NodeId f, NodeId& r) { return lookup(tag, f, 0, 0, r); }
+  bool lookup2(Tag tag, NodeId f, NodeId g, NodeId& r) { return lookup(tag, f, g, 0, r); }
+  bool lookup3(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) { return lookup(tag, f, g, h, r); }
+  void insert1(Tag tag, NodeId f, NodeId r) { insert(tag, f, 0, 0, r); }
+  void insert2(Tag tag, NodeId f, NodeId g, NodeId r) { insert(tag, f, g, 0, r); }
+  void insert3(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) { insert(tag, f, g, h, r); }
+
+  // Hides every entry stored under `tag`.
+  void invalidate(Tag tag);
+  // Empties the whole table.
+  void flush();
+
+  // Removes every entry for which `dead(id)` holds for an operand or the
+  // result; returns the number removed. Non-node operands are skipped.
+  template <class Pred>
+  std::size_t purge(Pred dead);
+
+  std::size_t slots() const { return slots_.size(); }
+  std::size_t bytes() const { return slots_.size() * sizeof(Entry); }
+  // Upper bound on the number of slots the table may grow to.
+  void setMaxSlots(std::size_t n) { maxSlots_ = n; }
+
+  std::uint64_t lookups() const { return lookups_; }
+  std::uint64_t hits() const { return hits_; }
+  std::uint64_t misses() const { return lookups_ - hits_; }
+  std::uint64_t inserts() const { return inserts_; }
+  std::uint64_t deletions() const { return deletions_; }
+
+ private:
+  struct Entry {
+    std::uint32_t key;  // tag << 20 | generation; 0 = empty
+    NodeId f, g, h, r;
+  };
+  static constexpr std::uint32_t kGenBits = 20;
+  static constexpr std::uint32_t kGenMask = (1u << kGenBits) - 1;
+
+  std::uint32_t keyOf(Tag tag) const { return (tag << kGenBits) | gens_[tag]; }
+  std::size_t setOf(std::uint32_t key, NodeId f, NodeId g, NodeId h) const {
+    std::uint64_t x = (std::uint64_t(f) << 32 | g) * 0x9E3779B97F4A7C15ull;
+    x ^= (std::uint64_t(h) << 32 | key) * 0xC2B2AE3D27D4EB4Full;
+    x ^= x >> 29;
+    return static_cast<std::size_t>(x * 0xBF58476D1CE4E5B9ull >> shift_) << 1;
+  }
+  bool lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r);
+  void insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r);
+  void place(const Entry& e);
+  void maybeGrow();
+
+  std::vector<Entry> slots_;  // 2 ways per set
+  unsigned shift_ = 64;
+  std::size_t maxSlots_;
+  std::vector<std::uint32_t> gens_;
+  std::vector<std::string> names_;
+  std::uint64_t lookups_ = 0, hits_ = 0, inserts_ = 0, deletions_ = 0;
+  std::uint64_t lookupsAtResize_ = 0, hitsAtResize_ = 0;
+};
+
+template <class Pred>
+std::size_t ComputedTable::purge(Pred dead) {
+  auto gone = [&](NodeId x) { return !isNonNode(x) && dead(x); };
+  std::size_t n = 0;
+  for (Entry& e : slots_) {
+    if (e.key != 0 && (gone(e.r) || gone(e.f) || gone(e.g) || gone(e.h))) {
+      e.key = 0;
+      ++n;
+    }
+  }
+  deletions_ += n;
+  return n;
+}
+
+}  // namespace ddk
