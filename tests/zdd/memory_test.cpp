@@ -1,0 +1,135 @@
+// Reference counting, garbage collection, the computed table and the
+// memory bound.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/zdd/ZddModel.h"
+#include "zdd/Manager.h"
+
+using namespace ddk_test;
+using ddk::Manager;
+using ddk::NodeId;
+
+namespace {
+std::unique_ptr<Manager> managerWith(unsigned vars, std::size_t maxMemory = 0) {
+  ddk::Config cfg;
+  cfg.zddVars = vars;
+  cfg.cacheSlots = 1024;
+  cfg.uniqueSlots = 16;
+  cfg.maxMemory = maxMemory;
+  return Manager::create(cfg);
+}
+}  // namespace
+
+TEST(ZddRefs, DeadNodesAreRevivedAndCollected) {
+  auto m = managerWith(6);
+  ASSERT_TRUE(m);
+  const Family f = {{0, 1}, {2, 3}, {4}};
+  const NodeId p = build(*m, f);
+  m->collectGarbage();
+  const std::size_t live = m->liveNodes();
+  EXPECT_EQ(m->keys(), live);
+  m->release(p);
+  EXPECT_EQ(m->dead(), live);
+  EXPECT_EQ(m->keys(), live) << "dead nodes stay until collection";
+  // Found again through the unique table: same id, revived.
+  const auto before = m->stats().reclaimed;
+  const NodeId q = build(*m, f);
+  EXPECT_EQ(q, p);
+  EXPECT_GT(m->stats().reclaimed, before);
+  EXPECT_EQ(m->debugCheck(), 0);
+  m->release(q);
+  m->collectGarbage();
+  EXPECT_EQ(m->dead(), 0u);
+  EXPECT_EQ(m->keys(), 0u);
+  EXPECT_EQ(m->checkKeys(), 0);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+  EXPECT_EQ(m->stats().gcCount, 2u);
+}
+
+TEST(ZddRefs, FloatingNodesReleaseTheirChildrenAtCollection) {
+  auto m = managerWith(4);
+  ASSERT_TRUE(m);
+  const NodeId a = build(*m, {{1, 2}});
+  const NodeId floating = m->getNode(0, a, ddk::kZero);  // never referenced
+  m->release(a);
+  EXPECT_EQ(m->refCount(a), 1u) << "held by the floating node";
+  m->collectGarbage();
+  EXPECT_EQ(m->keys(), 0u);
+  EXPECT_EQ(m->debugCheck(), 0);
+  (void)floating;
+}
+
+TEST(ZddCache, HitInvalidateAndNoStaleAfterCollection) {
+  auto m = managerWith(6);
+  ASSERT_TRUE(m);
+  ddk::ComputedTable& c = m->cache();
+  const ddk::Tag t1 = m->registerTag("test.one"), t2 = m->registerTag("test.two");
+  EXPECT_NE(t1, t2);
+  EXPECT_EQ(m->registerTag("test.one"), t1);
+  const NodeId a = build(*m, {{0}, {1}}), b = build(*m, {{2, 3}});
+  NodeId r = ddk::kNull;
+  c.insert2(t1, a, b, b);
+  c.insert1(t2, a, a);
+  c.insert3(t1, a, b, a, a);
+  ASSERT_TRUE(c.lookup2(t1, a, b, r));
+  EXPECT_EQ(r, b);
+  EXPECT_FALSE(c.lookup2(t2, a, b, r)) << "tags keep entries apart";
+  ASSERT_TRUE(c.lookup3(t1, a, b, a, r));
+  c.invalidate(t1);
+  EXPECT_FALSE(c.lookup2(t1, a, b, r));
+  EXPECT_FALSE(c.lookup3(t1, a, b, a, r));
+  ASSERT_TRUE(c.lookup1(t2, a, r)) << "other tags survive";
+  EXPECT_EQ(r, a);
+  // An entry whose result is collected must never come back, even when the
+  // id is reused by another node.
+  const NodeId tmp = build(*m, {{4, 5}});
+  c.insert2(t1, a, b, tmp);
+  m->release(tmp);
+  m->collectGarbage();
+  const NodeId other = build(*m, {{0, 5}, {3}});
+  EXPECT_FALSE(c.lookup2(t1, a, b, r) && r == other);
+  EXPECT_FALSE(c.lookup2(t1, a, b, r));
+  c.insert2(t1, a, b, b);
+  c.flush();
+  EXPECT_FALSE(c.lookup2(t1, a, b, r));
+  for (NodeId x : {a, b, other}) m->release(x);
+}
+
+TEST(ZddMemory, TinyBoundGivesNoResultAndErrorOne) {
+  // About two node pages: far too small for the universe product below.
+  auto m = managerWith(40, 800 * 1024);
+  ASSERT_TRUE(m);
+  std::mt19937 rng(7);
+  NodeId acc = ddk::kZero;
+  NodeId failed = 0;
+  for (int i = 0; i < 200000 && failed != ddk::kNull; ++i) {
+    Member s;
+    for (unsigned v = 0; v < 40; ++v)
+      if (rng() % 2) s.insert(v);
+    const NodeId one = build(*m, {s});
+    if (one == ddk::kNull) {
+      failed = ddk::kNull;
+      break;
+    }
+    const NodeId u = m->unite(acc, one);
+    m->release(one);
+    if (u == ddk::kNull) {
+      failed = ddk::kNull;
+      break;
+    }
+    m->ref(u);
+    m->release(acc);
+    acc = u;
+  }
+  EXPECT_EQ(failed, ddk::kNull);
+  EXPECT_EQ(m->errorCode(), ddk::kMemoryOut);
+  EXPECT_LE(m->memoryInUse(), m->maxMemory());
+  m->release(acc);
+  EXPECT_EQ(m->checkKeys(), 0);
+  EXPECT_EQ(m->debugCheck(), 0);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+  m->collectGarbage();
+  EXPECT_EQ(m->keys(), 0u);
+}

@@ -1,0 +1,189 @@
+// Set semantics of the ZDD operations against the naive model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "tests/zdd/ZddModel.h"
+#include "zdd/Manager.h"
+#include "zdd/Zdd.h"
+
+using namespace ddk_test;
+using ddk::Manager;
+using ddk::NodeId;
+
+namespace {
+
+constexpr unsigned kVars = 8;
+
+std::unique_ptr<Manager> smallManager() {
+  ddk::Config cfg;
+  cfg.zddVars = kVars;
+  cfg.cacheSlots = 1024;
+  return Manager::create(cfg);
+}
+
+Family modelUnion(const Family& a, const Family& b) {
+  Family r = a;
+  r.insert(b.begin(), b.end());
+  return r;
+}
+Family modelMinus(const Family& a, const Family& b) {
+  Family r;
+  for (const Member& s : a)
+    if (!b.count(s)) r.insert(s);
+  return r;
+}
+Family modelIntersect(const Family& a, const Family& b) {
+  Family r;
+  for (const Member& s : a)
+    if (b.count(s)) r.insert(s);
+  return r;
+}
+Family modelSubset1(const Family& a, std::uint32_t v) {
+  Family r;
+  for (Member s : a)
+    if (s.erase(v)) r.insert(s);
+  return r;
+}
+Family modelSubset0(const Family& a, std::uint32_t v) {
+  Family r;
+  for (const Member& s : a)
+    if (!s.count(v)) r.insert(s);
+  return r;
+}
+Family modelChange(const Family& a, std::uint32_t v) {
+  Family r;
+  for (Member s : a) {
+    if (!s.erase(v)) s.insert(v);
+    r.insert(s);
+  }
+  return r;
+}
+
+// The result must denote the model family and be the very node built for it.
+void expectFamily(Manager& m, NodeId got, const Family& want, const char* what) {
+  ASSERT_NE(got, ddk::kNull) << what;
+  m.ref(got);
+  EXPECT_EQ(members(m, got), want) << what;
+  const NodeId canon = build(m, want);
+  EXPECT_EQ(got, canon) << what << ": equal families must be the same node";
+  EXPECT_EQ(m.count(got), static_cast<double>(want.size())) << what;
+  m.release(canon);
+  m.release(got);
+}
+
+}  // namespace
+
+TEST(ZddSetOps, AgreeWithModelOnRandomFamilies) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  std::mt19937 rng(12345);
+  // Shuffle the order once in a while so operations run under other orders.
+  for (int round = 0; round < 60; ++round) {
+    if (round % 20 == 10) {
+      std::vector<unsigned> order(kVars);
+      for (unsigned i = 0; i < kVars; ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), rng);
+      ASSERT_EQ(m->shuffle(order), 1);
+    }
+    const Family fa = randomFamily(rng, kVars, 12), fb = randomFamily(rng, kVars, 12);
+    const NodeId a = build(*m, fa), b = build(*m, fb);
+    ASSERT_EQ(members(*m, a), fa);
+    expectFamily(*m, m->unite(a, b), modelUnion(fa, fb), "union");
+    expectFamily(*m, m->minus(a, b), modelMinus(fa, fb), "difference");
+    expectFamily(*m, m->minus(b, a), modelMinus(fb, fa), "difference reversed");
+    expectFamily(*m, m->intersect(a, b), modelIntersect(fa, fb), "intersection");
+    for (std::uint32_t v = 0; v < kVars; ++v) {
+      expectFamily(*m, m->subset1(a, v), modelSubset1(fa, v), "subset1");
+      expectFamily(*m, m->subset0(a, v), modelSubset0(fa, v), "subset0");
+      expectFamily(*m, m->change(a, v), modelChange(fa, v), "change");
+    }
+    m->release(a);
+    m->release(b);
+  }
+  EXPECT_EQ(m->debugCheck(), 0);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
+
+TEST(ZddSetOps, TerminalsAndSpecialFamilies) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->count(m->zero()), 0);
+  EXPECT_EQ(m->count(m->base()), 1);
+  EXPECT_EQ(m->unite(m->zero(), m->base()), m->base());
+  EXPECT_EQ(m->minus(m->base(), m->base()), m->zero());
+  EXPECT_EQ(m->intersect(m->base(), m->zero()), m->zero());
+  EXPECT_EQ(m->getNode(3, m->zero(), m->base()), m->base()) << "reduction rule";
+  // universe(l): all subsets of the variables at levels >= l.
+  EXPECT_EQ(m->count(m->universe(0)), 256);
+  EXPECT_EQ(m->count(m->universe(5)), 8);
+  EXPECT_EQ(m->universe(kVars), m->base());
+  // ithVar(i): all subsets containing i.
+  const NodeId x2 = m->ithVar(2);
+  ASSERT_NE(x2, ddk::kNull);
+  m->ref(x2);
+  EXPECT_EQ(m->count(x2), 128);
+  EXPECT_EQ(m->subset0(x2, 2), m->zero());
+  m->release(x2);
+  // Bad variable indices give no result rather than a crash.
+  EXPECT_EQ(m->subset1(m->base(), kVars), ddk::kNull);
+  EXPECT_EQ(m->ithVar(kVars), ddk::kNull);
+}
+
+TEST(ZddCounts, SizesAndSupport) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  // {0 1}, {1 2}, {}:  nodes 0 -> 1 -> base, 1 -> 2 -> base, with else sides.
+  const Family f = {{0, 1}, {1, 2}, {}};
+  const NodeId p = build(*m, f);
+  EXPECT_EQ(m->count(p), 3);
+  const std::size_t internal = m->dagSize(p);
+  EXPECT_GT(internal, 0u);
+  EXPECT_EQ(m->dagSizeWithConstants(p), internal + 2);
+  EXPECT_EQ(m->dagSize(m->base()), 0u);
+  EXPECT_EQ(m->dagSizeWithConstants(m->base()), 1u);
+  const Family g = {{1, 2}};
+  const NodeId q = build(*m, g);
+  const NodeId both[] = {p, q};
+  // q is the shared sub-diagram of p's members {1 2}? Count by union of nodes.
+  EXPECT_LE(m->sharingSize(both), m->dagSizeWithConstants(p) + m->dagSizeWithConstants(q));
+  EXPECT_GE(m->sharingSize(both), m->dagSizeWithConstants(p));
+  auto sup = m->support(p);
+  ASSERT_TRUE(sup);
+  EXPECT_EQ(*sup, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_TRUE(m->support(m->base())->empty());
+  m->release(p);
+  m->release(q);
+}
+
+TEST(ZddPrint, MembersOneLinePerMember) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  const NodeId p = build(*m, {{0, 3}, {}, {5}});
+  char buf[256] = {};
+  std::FILE* out = fmemopen(buf, sizeof buf, "w");
+  m->printMembers(p, out);
+  std::fclose(out);
+  EXPECT_STREQ(buf, "{0 3}\n{5}\n{}\n");
+  m->release(p);
+}
+
+TEST(ZddHandles, ZddAndHoldManageReferences) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  const NodeId raw = build(*m, {{1}, {2}});
+  {
+    ddk::Zdd a(*m, raw);
+    ddk::Zdd b = a;
+    EXPECT_EQ(m->refCount(raw), 3u);
+    ddk::Hold h(*m);
+    EXPECT_TRUE(h.set(raw));
+    EXPECT_FALSE(h.set(ddk::kNull));
+    EXPECT_EQ(m->refCount(raw), 4u);
+  }
+  EXPECT_EQ(m->refCount(raw), 1u);
+  m->release(raw);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}

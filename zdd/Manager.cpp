@@ -1,0 +1,450 @@
+// Node store, unique tables, reference counting and garbage collection.
+#include "zdd/Manager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <new>
+
+namespace ddk {
+
+namespace {
+
+std::size_t defaultMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && size > 0) return static_cast<std::size_t>(pages) * static_cast<std::size_t>(size) / 2;
+  return std::size_t(1) << 30;
+}
+
+unsigned bucketShift(std::size_t buckets) { return 64 - std::countr_zero(buckets); }
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+std::unique_ptr<Manager> Manager::create(const Config& cfg) {
+  try {
+    auto m = std::make_unique<Manager>(cfg);
+    if (m->memoryInUse() > m->maxMemory()) return nullptr;
+    return m;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+Manager::Manager(const Config& cfg)
+    : maxMemory_(cfg.maxMemory ? cfg.maxMemory : defaultMemory()),
+      initialBuckets_(std::bit_ceil(std::max(8u, cfg.uniqueSlots))),
+      cache_(cfg.cacheSlots) {
+  // Page 0 holds the four terminals.
+  addPage();
+  for (NodeId n = 0; n < kFirstInternal; ++n) {
+    Node& d = node(n);
+    d = Node{kConstIndex | (n >= kBddFalse ? kBddBit : 0), kRefMax, kNull, kNull, kNull};
+  }
+  // addPage put the terminals on the free list: rebuild it without them.
+  freeList_ = kNull;
+  freeCount_ = 0;
+  for (NodeId n = (1u << kPageBits) - 1; n >= kFirstInternal; --n) {
+    node(n).next = freeList_;
+    freeList_ = n;
+    ++freeCount_;
+  }
+  cache_.setMaxSlots(std::max<std::size_t>(cache_.slots(), maxMemory_ / 8 / 20));
+  tagUnion_ = cache_.registerTag("ddk.union");
+  tagMinus_ = cache_.registerTag("ddk.diff");
+  tagIntersect_ = cache_.registerTag("ddk.intersect");
+  tagSubset1_ = cache_.registerTag("ddk.subset1");
+  tagSubset0_ = cache_.registerTag("ddk.subset0");
+  tagChange_ = cache_.registerTag("ddk.change");
+  tagBddAnd_ = cache_.registerTag("ddk.bddAnd");
+  tagBddOr_ = cache_.registerTag("ddk.bddOr");
+  tagBddNot_ = cache_.registerTag("ddk.bddNot");
+  tagZddFromBdd_ = cache_.registerTag("ddk.zddFromBdd");
+  tagBddFromZdd_ = cache_.registerTag("ddk.bddFromZdd");
+  groups_.push_back(Group{0, 0, 0, GroupKind::Default, nullptr, nullptr, nullptr});
+  addZddVars(cfg.zddVars);
+  bddSub_.resize(cfg.bddVars);
+  for (Subtable& st : bddSub_) {
+    st.buckets.assign(initialBuckets_, kNull);
+    st.shift = bucketShift(initialBuckets_);
+    bucketBytes_ += initialBuckets_ * sizeof(NodeId);
+  }
+  bddVars_.assign(cfg.bddVars, kNull);
+}
+
+Manager::~Manager() = default;
+
+void Manager::addZddVars(unsigned n) {
+  const unsigned old = zddVarCount();
+  zddSub_.resize(old + n);
+  for (unsigned v = old; v < old + n; ++v) {
+    zddSub_[v].buckets.assign(initialBuckets_, kNull);
+    zddSub_[v].shift = bucketShift(initialBuckets_);
+    bucketBytes_ += initialBuckets_ * sizeof(NodeId);
+    permZ_.push_back(v);
+    invpermZ_.push_back(v);
+  }
+  groups_.front().size = old + n;
+  groups_.front().firstVar = invpermZ_.empty() ? 0 : invpermZ_[0];
+  resetUniverse();
+}
+
+std::size_t Manager::memoryInUse() const {
+  return pages_.size() * (sizeof(Node) << kPageBits) + cache_.bytes() + bucketBytes_;
+}
+
+// ---- Pool -----------------------------------------------------------------
+
+bool Manager::addPage() {
+  if (pages_.size() >= (std::size_t(1) << (31 - kPageBits))) return false;
+  if (!pages_.empty() && memoryInUse() + (sizeof(Node) << kPageBits) > maxMemory_) return false;
+  std::unique_ptr<Node[]> page(new (std::nothrow) Node[std::size_t(1) << kPageBits]);
+  if (!page) return false;
+  const NodeId first = static_cast<NodeId>(pages_.size() << kPageBits);
+  pages_.push_back(std::move(page));
+  // Push in reverse so that low ids come out first.
+  for (NodeId i = (1u << kPageBits); i-- > 0;) {
+    Node& d = node(first + i);
+    d = Node{kFreeVar, 0, kNull, kNull, freeList_};
+    freeList_ = first + i;
+  }
+  freeCount_ += std::size_t(1) << kPageBits;
+  return true;
+}
+
+bool Manager::reserveFree(std::size_t n) {
+  while (freeCount_ < n)
+    if (!addPage()) return false;
+  return true;
+}
+
+// Takes a node from the free store. May collect garbage first when dead
+// nodes make up a fifth of the pool, or when the bound forbids a new page.
+NodeId Manager::allocNode(bool mayCollect) {
+  if (freeList_ == kNull) {
+    const std::size_t cap = nodeCapacity();
+    const std::size_t deadAll = deadZ_ + deadB_;
+    bool ok = false;
+    if (mayCollect && deadAll * 5 >= cap) {
+      collectGarbage();
+      ok = freeList_ != kNull;
+      // Keep some slack so that collections do not follow one another.
+      if (ok && freeCount_ * 8 < cap) addPage();
+    }
+    if (!ok) ok = addPage();
+    if (!ok && mayCollect) {
+      collectGarbage();
+      ok = freeList_ != kNull;
+    }
+    if (!ok) {
+      error_ = kMemoryOut;
+      return kNull;
+    }
+  }
+  const NodeId n = freeList_;
+  freeList_ = node(n).next;
+  --freeCount_;
+  ++stats_.allocated;
+  return n;
+}
+
+// ---- Unique table ---------------------------------------------------------
+
+void Manager::growSubtable(Subtable& st) {
+  const std::size_t nb = st.buckets.size() * 2;
+  if (memoryInUse() + nb * sizeof(NodeId) / 2 > maxMemory_) return;
+  std::vector<NodeId> fresh;
+  try {
+    fresh.assign(nb, kNull);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const unsigned shift = bucketShift(nb);
+  for (NodeId head : st.buckets) {
+    for (NodeId n = head; n != kNull;) {
+      Node& d = node(n);
+      const NodeId nx = d.next;
+      NodeId& b = fresh[hashOf(d.hi, d.lo, shift)];
+      d.next = b;
+      b = n;
+      n = nx;
+    }
+  }
+  st.buckets.swap(fresh);
+  st.shift = shift;
+  bucketBytes_ += (nb / 2) * sizeof(NodeId);
+}
+
+NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId e, bool mayCollect) {
+  std::size_t h = hashOf(t, e, st.shift);
+  for (NodeId n = st.buckets[h]; n != kNull;) {
+    const Node& d = node(n);
+    if (d.hi == t && d.lo == e) {
+      if (d.var & kDeadBit) revive(n);
+      return n;
+    }
+    n = d.next;
+  }
+  const std::size_t before = stats_.gcCount;
+  const NodeId n = allocNode(mayCollect);
+  if (n == kNull) return kNull;
+  if (stats_.gcCount != before) h = hashOf(t, e, st.shift);
+  ref(t);
+  ref(e);
+  Node& d = node(n);
+  d = Node{varWord, 0, t, e, st.buckets[h]};
+  st.buckets[h] = n;
+  ++st.keys;
+  if (varWord & kBddBit) {
+    ++keysB_;
+  } else {
+    ++keysZ_;
+  }
+  ++usedNodes_;
+  if (st.keys > 2 * st.buckets.size()) growSubtable(st);
+  noteSize();
+  return n;
+}
+
+NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {
+  if (v >= zddSub_.size()) {
+    error_ = kInvalidArgument;
+    return kNull;
+  }
+  return findOrAdd(zddSub_[v], v, t, e, true);
+}
+
+NodeId Manager::bddNode(std::uint32_t v, NodeId t, NodeId e) {
+  if (t == e) return t;
+  if (v >= bddSub_.size()) {
+    error_ = kInvalidArgument;
+    return kNull;
+  }
+  return findOrAdd(bddSub_[v], v | kBddBit, t, e, true);
+}
+
+void Manager::noteSize() {
+  const std::size_t k = keysZ_ + keysB_;
+  if (k > stats_.peakNodes) stats_.peakNodes = k;
+  const std::size_t live = k - deadZ_ - deadB_;
+  if (live > stats_.peakLive) stats_.peakLive = live;
+}
+
+// ---- References -----------------------------------------------------------
+
+// A dead node found again: it takes back its references on its children.
+void Manager::revive(NodeId n) {
+  Node& d = node(n);
+  d.var &= ~kDeadBit;
+  Subtable& st = subtableOf(d);
+  --st.dead;
+  if (d.var & kBddBit) {
+    --deadB_;
+  } else {
+    --deadZ_;
+  }
+  ++stats_.reclaimed;
+  ref(d.hi);
+  ref(d.lo);
+}
+
+void Manager::kill(NodeId n) {
+  // Iterative, so that long chains do not exhaust the stack.
+  stack_.push_back(n);
+  while (!stack_.empty()) {
+    const NodeId x = stack_.back();
+    stack_.pop_back();
+    Node& d = node(x);
+    d.var |= kDeadBit;
+    Subtable& st = subtableOf(d);
+    ++st.dead;
+    if (d.var & kBddBit) {
+      ++deadB_;
+    } else {
+      ++deadZ_;
+    }
+    for (NodeId c : {d.hi, d.lo}) {
+      if (c < kFirstInternal) continue;
+      Node& cd = node(c);
+      if (cd.ref == kRefMax) continue;
+      if (cd.ref > 1) {
+        --cd.ref;
+      } else if (cd.ref == 1) {
+        cd.ref = 0;
+        stack_.push_back(c);
+      }
+    }
+  }
+}
+
+void Manager::release(NodeId n) {
+  if (!isInternal(n)) return;
+  Node& d = node(n);
+  if (d.ref == kRefMax) return;
+  if (d.ref > 1) {
+    --d.ref;
+    return;
+  }
+  if (d.ref == 1) {
+    d.ref = 0;
+    kill(n);
+  } else if (!(d.var & kDeadBit)) {
+    kill(n);  // a floating node released: it dies
+  }
+}
+
+// ---- Garbage collection ---------------------------------------------------
+
+void Manager::freeDeadIn(Subtable& st) {
+  if (st.dead == 0) return;
+  for (NodeId& head : st.buckets) {
+    NodeId* link = &head;
+    while (*link != kNull) {
+      const NodeId n = *link;
+      Node& d = node(n);
+      if (d.var & kDeadBit) {
+        *link = d.next;
+        const bool bdd = (d.var & kBddBit) != 0;
+        d = Node{kFreeVar, 0, kNull, kNull, freeList_};
+        freeList_ = n;
+        ++freeCount_;
+        --st.keys;
+        --st.dead;
+        --usedNodes_;
+        if (bdd) {
+          --keysB_;
+          --deadB_;
+        } else {
+          --keysZ_;
+          --deadZ_;
+        }
+        ++stats_.freed;
+      } else {
+        link = &d.next;
+      }
+    }
+  }
+}
+
+void Manager::collectGarbage() {
+  const auto t0 = std::chrono::steady_clock::now();
+  // Floating nodes first: they die and release their children.
+  for (auto* tables : {&zddSub_, &bddSub_})
+    for (Subtable& st : *tables)
+      for (NodeId head : st.buckets)
+        for (NodeId n = head; n != kNull; n = node(n).next) {
+          const Node& d = node(n);
+          if (d.ref == 0 && !(d.var & kDeadBit)) kill(n);
+        }
+  for (auto* tables : {&zddSub_, &bddSub_})
+    for (Subtable& st : *tables) freeDeadIn(st);
+  cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
+  ++stats_.gcCount;
+  stats_.gcMs += msSince(t0);
+}
+
+std::size_t Manager::countReferencedNodes() const {
+  // A node is referenced from outside when its count exceeds the references
+  // from its live parents and from the manager's own tables.
+  std::vector<std::uint32_t> inner(nodeCapacity(), 0);
+  auto add = [&](NodeId c) {
+    if (c >= kFirstInternal && c != kNull) ++inner[c];
+  };
+  for (const auto* tables : {&zddSub_, &bddSub_})
+    for (const Subtable& st : *tables)
+      for (NodeId head : st.buckets)
+        for (NodeId n = head; n != kNull; n = node(n).next) {
+          const Node& d = node(n);
+          if (d.var & kDeadBit) continue;
+          add(d.hi);
+          add(d.lo);
+        }
+  for (NodeId u : universe_) add(u);
+  for (NodeId b : bddVars_) add(b);
+  std::size_t count = 0;
+  for (const auto* tables : {&zddSub_, &bddSub_})
+    for (const Subtable& st : *tables)
+      for (NodeId head : st.buckets)
+        for (NodeId n = head; n != kNull; n = node(n).next) {
+          const Node& d = node(n);
+          if (d.ref > inner[n]) ++count;
+        }
+  return count;
+}
+
+// ---- Manager-held diagrams ------------------------------------------------
+
+void Manager::resetUniverse() {
+  std::vector<NodeId> old;
+  old.swap(universe_);
+  for (NodeId u : old)
+    if (u != kNull) release(u);
+  universe_.assign(zddVarCount() + 1, kNull);
+  universe_[zddVarCount()] = kBase;
+}
+
+NodeId Manager::universe(unsigned level) {
+  if (level > zddVarCount()) level = zddVarCount();
+  if (universe_[level] != kNull) return universe_[level];
+  unsigned l = level;
+  while (universe_[l] == kNull) ++l;
+  while (l > level) {
+    const NodeId below = universe_[l];
+    const NodeId u = uniqueNode(varAt(l - 1), below, below);
+    if (u == kNull) return kNull;
+    ref(u);
+    universe_[--l] = u;
+  }
+  return universe_[level];
+}
+
+NodeId Manager::ithVar(unsigned i) {
+  if (i >= zddVarCount()) {
+    error_ = kInvalidArgument;
+    return kNull;
+  }
+  NodeId r = kBase;
+  ref(r);
+  for (unsigned l = zddVarCount(); l-- > 0;) {
+    const std::uint32_t v = varAt(l);
+    const NodeId n = v == i ? getNode(v, r, kZero) : uniqueNode(v, r, r);
+    if (n == kNull) {
+      release(r);
+      return kNull;
+    }
+    ref(n);
+    release(r);
+    r = n;
+  }
+  derefNoFree(r);
+  return r;
+}
+
+// ---- Traversal scratch ----------------------------------------------------
+
+std::uint32_t Manager::nextEpoch() {
+  if (stamps_.size() < nodeCapacity()) stamps_.resize(nodeCapacity(), 0);
+  if (++epoch_ == 0) {
+    std::fill(stamps_.begin(), stamps_.end(), 0);
+    epoch_ = 1;
+  }
+  return epoch_;
+}
+
+Stats Manager::stats() const {
+  Stats s = stats_;
+  s.cacheLookups = cache_.lookups();
+  s.cacheHits = cache_.hits();
+  s.cacheMisses = cache_.misses();
+  s.cacheInserts = cache_.inserts();
+  s.cacheDeletions = cache_.deletions();
+  return s;
+}
+
+}  // namespace ddk

@@ -1,0 +1,434 @@
+#pragma once
+// Decision-diagram manager: zero-suppressed decision diagrams (ZDDs) for
+// families of sets, with a small BDD side for Boolean functions.
+//
+// A ZDD node (v, T, E) stands for the family  E ∪ { t ∪ {v} : t ∈ T }.
+// The terminal kZero is the empty family {}, kBase the family {∅}.
+// A then-child is never kZero (reduction rule), and equal families are the
+// same node id (canonicity), for the current variable order.
+//
+// Node layout (20 bytes, ids index a paged pool and never move):
+//   | field | bits | meaning                                               |
+//   | var   | 32   | variable index (30 bits), BDD flag, dead flag         |
+//   | ref   | 32   | reference count, saturating at 0xFFFFFFFF             |
+//   | hi    | 32   | then-child                                            |
+//   | lo    | 32   | else-child                                            |
+//   | next  | 32   | unique-table chain or free-list link (private)        |
+//
+// Reference states: alive (ref > 0); floating (ref == 0, still holding its
+// children: a fresh result); dead (ref == 0, children released, kept in the
+// unique table until collection and revived when found again).
+//
+// Discipline: operations return unreferenced results; the caller references
+// them at once. Never create a node while holding an unreferenced result
+// that is still needed: node creation may collect garbage, which frees dead
+// and floating nodes. An operation that cannot get memory returns kNull and
+// sets the error code to kMemoryOut; the package never exits the process.
+//
+// Variables are addressed by index; `levelOf(v)` is the current position of
+// a variable in the order, `varAt(l)` the variable at a level. Terminals
+// have index and level kConstIndex, below every variable.
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zdd/ComputedTable.h"
+#include "zdd/Random.h"
+
+namespace ddk {
+
+inline constexpr NodeId kZero = 0;      // ZDD: empty family
+inline constexpr NodeId kBase = 1;      // ZDD: {∅}
+inline constexpr NodeId kBddFalse = 2;  // BDD constant false
+inline constexpr NodeId kBddTrue = 3;   // BDD constant true
+inline constexpr std::uint32_t kConstIndex = 0x3FFFFFFFu;
+
+enum ErrorCode : int {
+  kNoError = 0,
+  kMemoryOut = 1,
+  kInvalidArgument = 2,
+};
+
+enum class ReorderMethod : int {
+  Same = 0,
+  None = 1,
+  Random = 2,
+  RandomPivot = 3,
+  Sift = 4,
+  SiftConverge = 5,
+};
+
+enum class GroupKind : unsigned {
+  Default = 0,  // reorderable inside, kept contiguous
+  Soft = 2,     // reorderable inside, kept contiguous
+  Fixed = 4,    // never reordered inside, kept contiguous
+};
+
+// A node of the variable-group tree. The root spans all ZDD levels.
+// `low` is the group's top level, `firstVar` the variable at that level,
+// `size` the number of levels. Children are ordered by level through
+// `younger`. Fields are public and writable; reordering keeps them current.
+struct Group {
+  unsigned low = 0;
+  unsigned firstVar = 0;
+  unsigned size = 0;
+  GroupKind kind = GroupKind::Default;
+  Group* parent = nullptr;
+  Group* child = nullptr;
+  Group* younger = nullptr;
+};
+
+struct Config {
+  unsigned bddVars = 0;
+  unsigned zddVars = 0;
+  unsigned uniqueSlots = 256;     // initial buckets per variable (hint)
+  unsigned cacheSlots = 262144;   // initial computed-table entries (hint)
+  std::size_t maxMemory = 0;      // bytes; 0 = default (half the physical memory)
+};
+
+struct Stats {
+  std::uint64_t gcCount = 0;
+  double gcMs = 0;
+  std::uint64_t allocated = 0;   // nodes taken from the free store, in total
+  std::uint64_t reclaimed = 0;   // dead nodes revived
+  std::uint64_t freed = 0;       // nodes returned to the free store by collection
+  std::uint64_t peakNodes = 0;   // peak of nodes in the unique tables
+  std::uint64_t peakLive = 0;    // peak of live nodes
+  std::uint64_t reorderings = 0;
+  std::uint64_t swaps = 0;
+  double reorderMs = 0;
+  std::uint64_t cacheLookups = 0;
+  std::uint64_t cacheHits = 0;
+  std::uint64_t cacheMisses = 0;
+  std::uint64_t cacheInserts = 0;
+  std::uint64_t cacheDeletions = 0;
+};
+
+class Manager {
+ public:
+  // Returns nullptr when the manager cannot be created within the bound.
+  static std::unique_ptr<Manager> create(const Config& cfg);
+  explicit Manager(const Config& cfg);  // throws std::bad_alloc on failure
+  ~Manager();
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  // ---- Constants ---------------------------------------------------------
+  NodeId zero() const { return kZero; }
+  NodeId base() const { return kBase; }
+  NodeId bddTrue() const { return kBddTrue; }
+  NodeId bddFalse() const { return kBddFalse; }
+  // All subsets of the variables at levels >= level; universe(zddVarCount())
+  // is base(). Held by the manager; unreferenced for the caller. kNull on
+  // memory exhaustion.
+  NodeId universe(unsigned level);
+  // All subsets of all ZDD variables that contain variable i (unreferenced).
+  NodeId ithVar(unsigned i);
+
+  // ---- Node accessors ----------------------------------------------------
+  std::uint32_t var(NodeId n) const { return node(n).var & kIndexMask; }
+  NodeId hi(NodeId n) const { return node(n).hi; }
+  NodeId lo(NodeId n) const { return node(n).lo; }
+  std::uint32_t refCount(NodeId n) const { return node(n).ref; }
+  bool isConstant(NodeId n) const { return n < kFirstInternal; }
+  // Neither a terminal nor kNull (one comparison).
+  static bool isInternal(NodeId n) { return n - kFirstInternal < kNull - kFirstInternal; }
+  bool isDead(NodeId n) const { return (node(n).var & kDeadBit) != 0; }
+  // Level of a ZDD node's variable; kConstIndex for terminals.
+  std::uint32_t level(NodeId n) const {
+    std::uint32_t v = node(n).var & kIndexMask;
+    return v == kConstIndex ? kConstIndex : permZ_[v];
+  }
+  std::uint32_t levelOf(std::uint32_t var) const { return var == kConstIndex ? kConstIndex : permZ_[var]; }
+  std::uint32_t varAt(std::uint32_t level) const { return invpermZ_[level]; }
+  const std::vector<std::uint32_t>& perm() const { return permZ_; }
+  const std::vector<std::uint32_t>& invPerm() const { return invpermZ_; }
+  unsigned zddVarCount() const { return static_cast<unsigned>(permZ_.size()); }
+  unsigned bddVarCount() const { return static_cast<unsigned>(bddSub_.size()); }
+  // One past the highest node id in use (for per-node side tables).
+  std::size_t nodeCapacity() const { return pages_.size() << kPageBits; }
+
+  // ---- Node creation -----------------------------------------------------
+  // The unique node (v, t, e); t == kZero gives e. Unreferenced; kNull on
+  // memory exhaustion. v must lie above the tops of t and e.
+  NodeId getNode(std::uint32_t v, NodeId t, NodeId e) { return t == kZero ? e : uniqueNode(v, t, e); }
+  // The same without the reduction rule (t must not be kZero).
+  NodeId uniqueNode(std::uint32_t v, NodeId t, NodeId e);
+
+  // ---- Reference counting ------------------------------------------------
+  // Adds a reference; revives a dead node (and its dead descendants).
+  void ref(NodeId n) {
+    if (!isInternal(n)) return;
+    Node& d = node(n);
+    if (d.var & kDeadBit) revive(n);
+    if (d.ref != kRefMax) ++d.ref;
+  }
+  // Removes a reference without freeing: hands a result back unreferenced.
+  void derefNoFree(NodeId n) {
+    if (!isInternal(n)) return;
+    Node& d = node(n);
+    if (d.ref != kRefMax && d.ref != 0) --d.ref;
+  }
+  // Removes a reference; at 0 the node dies and releases its children.
+  void release(NodeId n);
+  void bddRelease(NodeId n) { release(n); }
+  // Reclaims dead and floating nodes and purges the cache entries naming them.
+  void collectGarbage();
+  // Nodes holding references from outside the package (0 when all released).
+  std::size_t countReferencedNodes() const;
+
+  std::size_t keys() const { return keysZ_; }         // nodes in the ZDD unique tables
+  std::size_t dead() const { return deadZ_; }         // dead ZDD nodes among them
+  std::size_t liveNodes() const { return keysZ_ - deadZ_; }
+  std::size_t bddKeys() const { return keysB_; }
+  std::size_t bddDead() const { return deadB_; }
+  // Reorder trigger count: keys, minus the dead ones when excluded.
+  void setExcludeDeadFromTrigger(bool on) { excludeDead_ = on; }
+  bool excludeDeadFromTrigger() const { return excludeDead_; }
+  std::size_t triggerCount() const { return excludeDead_ ? keysZ_ - deadZ_ : keysZ_; }
+
+  // ---- Computed table ----------------------------------------------------
+  ComputedTable& cache() { return cache_; }
+  const ComputedTable& cache() const { return cache_; }
+  Tag registerTag(const std::string& name) { return cache_.registerTag(name); }
+
+  // ---- ZDD set operations (unreferenced results, kNull on memory out) ----
+  NodeId unite(NodeId p, NodeId q);
+  NodeId minus(NodeId p, NodeId q);
+  NodeId intersect(NodeId p, NodeId q);
+  NodeId subset1(NodeId p, std::uint32_t v);  // members with v, v removed
+  NodeId subset0(NodeId p, std::uint32_t v);  // members without v
+  NodeId change(NodeId p, std::uint32_t v);   // v toggled in every member
+
+  // ---- Counting ----------------------------------------------------------
+  double count(NodeId p);                         // members; -1 on memory out
+  std::size_t dagSize(NodeId p);                  // internal nodes
+  std::size_t dagSizeWithConstants(NodeId p);     // plus the terminals reached
+  std::size_t sharingSize(std::span<const NodeId> roots);  // terminals included
+  // Sorted variable indices labelling nodes reachable from p.
+  std::optional<std::vector<std::uint32_t>> support(NodeId p);
+
+  // ---- Variable order ----------------------------------------------------
+  // A group of `size` consecutive levels starting at the level of firstVar.
+  // Groups nest; returns nullptr when the range is out of bounds or crosses
+  // an existing group.
+  Group* makeGroup(unsigned firstVar, unsigned size, GroupKind kind);
+  Group* groupRoot() { return &groups_.front(); }
+  void printGroups(std::FILE* out) const;
+  // Puts variable order[k] at level k. Returns 1 on success, 0 for an
+  // invalid permutation, one that would split a group, or memory out.
+  int shuffle(std::span<const unsigned> order);
+  // Reorders unless fewer than minSize live nodes exist. Returns 1 on
+  // success (also when nothing was done), 0 on failure.
+  int reorder(ReorderMethod method, std::size_t minSize);
+  // Swaps the variables at levels l and l+1 in place (node ids keep their
+  // families), after a collection; flushes the cache and sets the reordered
+  // flag. Groups are not consulted. Returns false on memory out.
+  bool swapAdjacent(unsigned l);
+  std::size_t reorderThreshold() const { return nextDyn_; }
+  void setReorderThreshold(std::size_t n) { nextDyn_ = n; }
+  void setAutoReorder(bool on, ReorderMethod m) { autoReorder_ = on; autoMethod_ = m; }
+  bool autoReorder() const { return autoReorder_; }
+  ReorderMethod reorderMethod() const { return autoMethod_; }
+  bool reorderedFlag() const { return reordered_; }
+  void clearReorderedFlag() { reordered_ = false; }
+  void setReorderedFlag() { reordered_ = true; }
+  void setReorderReporting(bool on) { reportReorder_ = on; }
+  bool reorderReporting() const { return reportReorder_; }
+  // Runs f() until no reordering happened during it; returns the last result.
+  template <class F>
+  NodeId retryWhileReordered(F&& f) {
+    NodeId r;
+    do {
+      reordered_ = false;
+      r = f();
+    } while (reordered_);
+    return r;
+  }
+
+  // ---- Errors ------------------------------------------------------------
+  int errorCode() const { return error_; }
+  void setErrorCode(int code) { error_ = code; }
+  void clearErrorCode() { error_ = kNoError; }
+  std::size_t maxMemory() const { return maxMemory_; }
+  std::size_t memoryInUse() const;
+
+  // ---- Statistics, printing, checks -------------------------------------
+  Stats stats() const;
+  void printInfo(std::FILE* out) const;
+  // Consistency checks: print findings on `out`, return 0 when consistent.
+  int checkKeys(std::FILE* out = stderr) const;
+  int debugCheck(std::FILE* out = stderr) const;
+  // One line per member, e.g. "{0 3}"; members with the top variable first.
+  void printMembers(NodeId p, std::FILE* out = stdout) const;
+  // One line per member: a character per variable index ('1' in, '0' out).
+  void printCover(NodeId p, std::FILE* out = stdout) const;
+  // Graph text for dot. Names may be empty (indices and "f%u" are used).
+  void dumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
+               const std::vector<std::string>& onames, std::FILE* out) const;
+  // Where reorder reports go (stdout by default).
+  void setOutput(std::FILE* out) { out_ = out; }
+
+  // ---- Random generator --------------------------------------------------
+  void seedRandom(std::int32_t seed) { rng_.seed(seed); }
+  std::int32_t random() { return rng_.next(); }
+
+  // ---- BDD side ----------------------------------------------------------
+  // Projection of BDD variable i (held by the manager; unreferenced).
+  NodeId bddVar(unsigned i);
+  NodeId bddAnd(NodeId f, NodeId g);
+  NodeId bddOr(NodeId f, NodeId g);
+  NodeId bddNot(NodeId f);
+  // Satisfying assignments over n variables.
+  double bddCountModels(NodeId f, unsigned n);
+  // Ensures mult ZDD variables per BDD variable exist (block of BDD variable
+  // i: mult*i .. mult*i+mult-1). Returns 1 on success.
+  int makeZddVarsFromBdd(unsigned mult);
+  // One member per model of f: 2i for x_i true, 2i+1 for x_i false.
+  NodeId zddFromBdd(NodeId f);
+  // Characteristic function: each member read as a cube of those literals.
+  NodeId bddFromZdd(NodeId p);
+  // One line per path to true: a character per BDD variable ('0','1','-').
+  void bddPrintModels(NodeId f, std::FILE* out = stdout) const;
+  // The unique BDD node (v, t, e); t == e gives t.
+  NodeId bddNode(std::uint32_t v, NodeId t, NodeId e);
+  bool isBdd(NodeId n) const { return (node(n).var & kBddBit) != 0; }
+
+ private:
+  friend class ManagerTestAccess;
+  struct Node {
+    std::uint32_t var;
+    std::uint32_t ref;
+    NodeId hi;
+    NodeId lo;
+    NodeId next;
+  };
+  struct Subtable {
+    std::vector<NodeId> buckets;  // chain heads, kNull = empty
+    unsigned shift = 64;          // 64 - log2(buckets.size())
+    std::size_t keys = 0;
+    std::size_t dead = 0;
+  };
+
+  static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
+  static constexpr std::uint32_t kBddBit = 0x40000000u;
+  static constexpr std::uint32_t kDeadBit = 0x80000000u;
+  static constexpr std::uint32_t kFreeVar = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kRefMax = 0xFFFFFFFFu;
+  static constexpr NodeId kFirstInternal = 4;
+  static constexpr unsigned kPageBits = 14;
+  static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
+
+  Node& node(NodeId n) { return pages_[n >> kPageBits][n & kPageMask]; }
+  const Node& node(NodeId n) const { return pages_[n >> kPageBits][n & kPageMask]; }
+  static std::size_t hashOf(NodeId t, NodeId e, unsigned shift) {
+    return static_cast<std::size_t>(((std::uint64_t(t) << 32) | e) * 0x9E3779B97F4A7C15ull >> shift);
+  }
+  Subtable& subtableOf(const Node& d) { return (d.var & kBddBit) ? bddSub_[d.var & kIndexMask] : zddSub_[d.var & kIndexMask]; }
+
+  // Node store and unique table (Manager.cpp)
+  NodeId findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId e, bool mayCollect);
+  NodeId allocNode(bool mayCollect);
+  bool addPage();
+  bool reserveFree(std::size_t n);
+  void growSubtable(Subtable& st);
+  void revive(NodeId n);
+  void kill(NodeId n);
+  void freeDeadIn(Subtable& st);
+  void noteSize();
+  void resetUniverse();
+  void addZddVars(unsigned n);
+  std::uint32_t nextEpoch();
+
+  // Recursive cores (ManagerOps.cpp)
+  NodeId uniteRec(NodeId p, NodeId q);
+  NodeId minusRec(NodeId p, NodeId q);
+  NodeId intersectRec(NodeId p, NodeId q);
+  NodeId subset1Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
+  NodeId subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
+  NodeId changeRec(NodeId p, std::uint32_t v, std::uint32_t lv);
+  double countRec(NodeId p, std::uint32_t epoch);
+  template <class Visit>
+  void walk(std::span<const NodeId> roots, Visit visit);
+
+  // BDD cores (ManagerBdd.cpp)
+  NodeId bddApplyRec(bool isOr, NodeId f, NodeId g);
+  NodeId bddNotRec(NodeId f);
+  NodeId zddFromBddRec(NodeId f, unsigned i);
+  NodeId bddFromZddRec(NodeId p);
+  double bddCountRec(NodeId f, std::uint32_t epoch);
+
+  // Reordering (ManagerReorder.cpp)
+  struct Block {
+    unsigned size;
+    Group* group;  // nullptr for a single ungrouped variable
+  };
+  bool reorderWith(ReorderMethod method);
+  // The swap itself. Frees the dead nodes of the two levels, so it may only
+  // run when no dead node elsewhere can still be found (after a collection,
+  // with only swaps since).
+  bool swapLevels(unsigned l);
+  bool siftGroup(Group* g, bool converge);
+  bool siftBlocks(unsigned low, std::vector<Block>& blocks);
+  bool randomExchanges(std::vector<Block>& blocks, bool pivot, unsigned low);
+  bool exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size_t pos);
+  std::vector<Block> blocksOf(const Group& g) const;
+  std::size_t levelNodes(unsigned l) const;
+  std::size_t blockNodes(unsigned start, unsigned size) const;
+  void shiftGroup(Group* g, int delta);
+  void refreshGroups(Group* g);
+
+  // Pool
+  std::vector<std::unique_ptr<Node[]>> pages_;
+  NodeId freeList_ = kNull;
+  std::size_t freeCount_ = 0;
+  std::size_t usedNodes_ = 0;  // internal nodes in unique tables
+  std::size_t maxMemory_;
+
+  // Unique tables
+  std::vector<Subtable> zddSub_;
+  std::vector<Subtable> bddSub_;
+  std::vector<std::uint32_t> permZ_, invpermZ_;
+  std::size_t keysZ_ = 0, deadZ_ = 0, keysB_ = 0, deadB_ = 0;
+  std::size_t bucketBytes_ = 0;
+  unsigned initialBuckets_;
+
+  // Manager-held nodes
+  std::vector<NodeId> universe_;  // by level; kNull = not built
+  std::vector<NodeId> bddVars_;
+
+  ComputedTable cache_;
+  Tag tagUnion_, tagMinus_, tagIntersect_, tagSubset1_, tagSubset0_, tagChange_;
+  Tag tagBddAnd_, tagBddOr_, tagBddNot_, tagZddFromBdd_, tagBddFromZdd_;
+
+  // Groups (stable addresses; front() is the root)
+  std::deque<Group> groups_;
+
+  // Reordering state
+  bool reordered_ = false;
+  bool autoReorder_ = false;
+  bool reportReorder_ = false;
+  bool excludeDead_ = false;
+  ReorderMethod autoMethod_ = ReorderMethod::Sift;
+  std::size_t nextDyn_ = 4096;
+  std::size_t swapBudget_ = 0;
+
+  int error_ = kNoError;
+  std::FILE* out_ = stdout;
+  Random rng_;
+  mutable Stats stats_;
+
+  // Traversal scratch
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t epoch_ = 0;
+  std::vector<double> dscratch_;
+  std::vector<NodeId> stack_;
+};
+
+}  // namespace ddk

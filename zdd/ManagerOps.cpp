@@ -1,0 +1,336 @@
+// ZDD set operations and counts.
+//
+// Every recursive core follows one skeleton: terminal cases; canonical
+// operand order for commutative operations; computed-table look-up;
+// cofactor on the top variable; recurse, referencing each partial result at
+// once; find or add the node; drop the partial references without freeing;
+// computed-table insert. kNull from a recursion or from node creation
+// releases what is held and unwinds.
+#include <algorithm>
+#include <new>
+
+#include "zdd/Manager.h"
+
+namespace ddk {
+
+namespace {
+inline NodeId varKey(std::uint32_t v) { return ComputedTable::nonNode(v); }
+}  // namespace
+
+// ---- Union ----------------------------------------------------------------
+
+NodeId Manager::uniteRec(NodeId p, NodeId q) {
+  if (p == kZero) return q;
+  if (q == kZero || p == q) return p;
+  if (p > q) std::swap(p, q);
+  NodeId r;
+  if (cache_.lookup2(tagUnion_, p, q, r)) return r;
+  const std::uint32_t lp = level(p), lq = level(q);
+  if (lp != lq) {
+    // The higher operand keeps its then-child; the other joins its else side.
+    const NodeId top = lp < lq ? p : q;
+    const NodeId other = lp < lq ? q : p;
+    const NodeId e = uniteRec(lo(top), other);
+    if (e == kNull) return kNull;
+    ref(e);
+    r = getNode(var(top), hi(top), e);
+    if (r == kNull) {
+      release(e);
+      return kNull;
+    }
+    derefNoFree(e);
+  } else {
+    const NodeId t = uniteRec(hi(p), hi(q));
+    if (t == kNull) return kNull;
+    ref(t);
+    const NodeId e = uniteRec(lo(p), lo(q));
+    if (e == kNull) {
+      release(t);
+      return kNull;
+    }
+    ref(e);
+    r = getNode(var(p), t, e);
+    if (r == kNull) {
+      release(t);
+      release(e);
+      return kNull;
+    }
+    derefNoFree(t);
+    derefNoFree(e);
+  }
+  cache_.insert2(tagUnion_, p, q, r);
+  return r;
+}
+
+NodeId Manager::unite(NodeId p, NodeId q) {
+  if (p == kNull || q == kNull) return kNull;
+  return retryWhileReordered([&] { return uniteRec(p, q); });
+}
+
+// ---- Difference -----------------------------------------------------------
+
+NodeId Manager::minusRec(NodeId p, NodeId q) {
+  if (p == kZero || p == q) return kZero;
+  if (q == kZero) return p;
+  NodeId r;
+  if (cache_.lookup2(tagMinus_, p, q, r)) return r;
+  const std::uint32_t lp = level(p), lq = level(q);
+  if (lp > lq) {
+    // No member of p holds q's top variable.
+    r = minusRec(p, lo(q));
+    if (r == kNull) return kNull;
+  } else if (lp < lq) {
+    const NodeId e = minusRec(lo(p), q);
+    if (e == kNull) return kNull;
+    ref(e);
+    r = getNode(var(p), hi(p), e);
+    if (r == kNull) {
+      release(e);
+      return kNull;
+    }
+    derefNoFree(e);
+  } else {
+    const NodeId t = minusRec(hi(p), hi(q));
+    if (t == kNull) return kNull;
+    ref(t);
+    const NodeId e = minusRec(lo(p), lo(q));
+    if (e == kNull) {
+      release(t);
+      return kNull;
+    }
+    ref(e);
+    r = getNode(var(p), t, e);
+    if (r == kNull) {
+      release(t);
+      release(e);
+      return kNull;
+    }
+    derefNoFree(t);
+    derefNoFree(e);
+  }
+  cache_.insert2(tagMinus_, p, q, r);
+  return r;
+}
+
+NodeId Manager::minus(NodeId p, NodeId q) {
+  if (p == kNull || q == kNull) return kNull;
+  return retryWhileReordered([&] { return minusRec(p, q); });
+}
+
+// ---- Intersection ---------------------------------------------------------
+
+NodeId Manager::intersectRec(NodeId p, NodeId q) {
+  if (p == kZero || q == kZero) return kZero;
+  if (p == q) return p;
+  if (p > q) std::swap(p, q);
+  NodeId r;
+  if (cache_.lookup2(tagIntersect_, p, q, r)) return r;
+  const std::uint32_t lp = level(p), lq = level(q);
+  if (lp != lq) {
+    // The higher top variable appears in no member of the other operand.
+    r = lp < lq ? intersectRec(lo(p), q) : intersectRec(p, lo(q));
+    if (r == kNull) return kNull;
+  } else {
+    const NodeId t = intersectRec(hi(p), hi(q));
+    if (t == kNull) return kNull;
+    ref(t);
+    const NodeId e = intersectRec(lo(p), lo(q));
+    if (e == kNull) {
+      release(t);
+      return kNull;
+    }
+    ref(e);
+    r = getNode(var(p), t, e);
+    if (r == kNull) {
+      release(t);
+      release(e);
+      return kNull;
+    }
+    derefNoFree(t);
+    derefNoFree(e);
+  }
+  cache_.insert2(tagIntersect_, p, q, r);
+  return r;
+}
+
+NodeId Manager::intersect(NodeId p, NodeId q) {
+  if (p == kNull || q == kNull) return kNull;
+  return retryWhileReordered([&] { return intersectRec(p, q); });
+}
+
+// ---- Subsets and change ---------------------------------------------------
+
+NodeId Manager::subset1Rec(NodeId p, std::uint32_t v, std::uint32_t lv) {
+  const std::uint32_t lp = level(p);
+  if (lp > lv) return kZero;
+  if (lp == lv) return hi(p);
+  NodeId r;
+  if (cache_.lookup2(tagSubset1_, p, varKey(v), r)) return r;
+  const NodeId t = subset1Rec(hi(p), v, lv);
+  if (t == kNull) return kNull;
+  ref(t);
+  const NodeId e = subset1Rec(lo(p), v, lv);
+  if (e == kNull) {
+    release(t);
+    return kNull;
+  }
+  ref(e);
+  r = getNode(var(p), t, e);
+  if (r == kNull) {
+    release(t);
+    release(e);
+    return kNull;
+  }
+  derefNoFree(t);
+  derefNoFree(e);
+  cache_.insert2(tagSubset1_, p, varKey(v), r);
+  return r;
+}
+
+NodeId Manager::subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv) {
+  const std::uint32_t lp = level(p);
+  if (lp > lv) return p;
+  if (lp == lv) return lo(p);
+  NodeId r;
+  if (cache_.lookup2(tagSubset0_, p, varKey(v), r)) return r;
+  const NodeId t = subset0Rec(hi(p), v, lv);
+  if (t == kNull) return kNull;
+  ref(t);
+  const NodeId e = subset0Rec(lo(p), v, lv);
+  if (e == kNull) {
+    release(t);
+    return kNull;
+  }
+  ref(e);
+  r = getNode(var(p), t, e);
+  if (r == kNull) {
+    release(t);
+    release(e);
+    return kNull;
+  }
+  derefNoFree(t);
+  derefNoFree(e);
+  cache_.insert2(tagSubset0_, p, varKey(v), r);
+  return r;
+}
+
+NodeId Manager::changeRec(NodeId p, std::uint32_t v, std::uint32_t lv) {
+  const std::uint32_t lp = level(p);
+  if (lp > lv) return getNode(v, p, kZero);
+  if (lp == lv) return getNode(v, lo(p), hi(p));
+  NodeId r;
+  if (cache_.lookup2(tagChange_, p, varKey(v), r)) return r;
+  const NodeId t = changeRec(hi(p), v, lv);
+  if (t == kNull) return kNull;
+  ref(t);
+  const NodeId e = changeRec(lo(p), v, lv);
+  if (e == kNull) {
+    release(t);
+    return kNull;
+  }
+  ref(e);
+  r = getNode(var(p), t, e);
+  if (r == kNull) {
+    release(t);
+    release(e);
+    return kNull;
+  }
+  derefNoFree(t);
+  derefNoFree(e);
+  cache_.insert2(tagChange_, p, varKey(v), r);
+  return r;
+}
+
+NodeId Manager::subset1(NodeId p, std::uint32_t v) {
+  if (p == kNull || v >= zddVarCount()) return kNull;
+  return retryWhileReordered([&] { return subset1Rec(p, v, levelOf(v)); });
+}
+
+NodeId Manager::subset0(NodeId p, std::uint32_t v) {
+  if (p == kNull || v >= zddVarCount()) return kNull;
+  return retryWhileReordered([&] { return subset0Rec(p, v, levelOf(v)); });
+}
+
+NodeId Manager::change(NodeId p, std::uint32_t v) {
+  if (p == kNull || v >= zddVarCount()) return kNull;
+  return retryWhileReordered([&] { return changeRec(p, v, levelOf(v)); });
+}
+
+// ---- Counts ---------------------------------------------------------------
+
+double Manager::countRec(NodeId p, std::uint32_t epoch) {
+  if (p == kZero) return 0;
+  if (p == kBase) return 1;
+  if (stamps_[p] == epoch) return dscratch_[p];
+  const double c = countRec(hi(p), epoch) + countRec(lo(p), epoch);
+  stamps_[p] = epoch;
+  dscratch_[p] = c;
+  return c;
+}
+
+double Manager::count(NodeId p) {
+  if (p == kNull) return -1;
+  try {
+    const std::uint32_t epoch = nextEpoch();
+    if (dscratch_.size() < nodeCapacity()) dscratch_.resize(nodeCapacity());
+    return countRec(p, epoch);
+  } catch (const std::bad_alloc&) {
+    error_ = kMemoryOut;
+    return -1;
+  }
+}
+
+// Visits every node reachable from the roots once, terminals included.
+template <class Visit>
+void Manager::walk(std::span<const NodeId> roots, Visit visit) {
+  const std::uint32_t epoch = nextEpoch();
+  std::vector<NodeId> todo;
+  for (NodeId r : roots) {
+    if (r == kNull) continue;
+    todo.push_back(r);
+    while (!todo.empty()) {
+      const NodeId n = todo.back();
+      todo.pop_back();
+      if (stamps_[n] == epoch) continue;
+      stamps_[n] = epoch;
+      visit(n);
+      if (n >= kFirstInternal) {
+        todo.push_back(lo(n));
+        todo.push_back(hi(n));
+      }
+    }
+  }
+}
+
+std::size_t Manager::dagSize(NodeId p) {
+  std::size_t n = 0;
+  walk(std::span<const NodeId>(&p, 1), [&](NodeId x) { n += x >= kFirstInternal; });
+  return n;
+}
+
+std::size_t Manager::dagSizeWithConstants(NodeId p) { return sharingSize(std::span<const NodeId>(&p, 1)); }
+
+std::size_t Manager::sharingSize(std::span<const NodeId> roots) {
+  std::size_t n = 0;
+  walk(roots, [&](NodeId) { ++n; });
+  return n;
+}
+
+std::optional<std::vector<std::uint32_t>> Manager::support(NodeId p) {
+  if (p == kNull) return std::nullopt;
+  try {
+    std::vector<bool> seen(zddVarCount(), false);
+    walk(std::span<const NodeId>(&p, 1), [&](NodeId x) {
+      if (x >= kFirstInternal && !isBdd(x)) seen[var(x)] = true;
+    });
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t v = 0; v < seen.size(); ++v)
+      if (seen[v]) out.push_back(v);
+    return out;
+  } catch (const std::bad_alloc&) {
+    error_ = kMemoryOut;
+    return std::nullopt;
+  }
+}
+
+}  // namespace ddk
