@@ -14,16 +14,16 @@ void pad(Buffer& out, std::string_view s, int width, bool left) {
 }
 
 template <class V>
-void snprintf_into(Buffer& out, const std::string& spec, V v) {
+void snprintf_into(Buffer& out, const std::string& conv_fmt, V v) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), v);
+  int n = std::snprintf(small, sizeof small, conv_fmt.c_str(), v);
   TAVRIN_ASSERT(n >= 0);
   if (static_cast<size_t>(n) < sizeof small) {
     out.append(small, static_cast<size_t>(n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), v);
+  std::snprintf(big.data(), big.size(), conv_fmt.c_str(), v);
   out.append(big.data(), static_cast<size_t>(n));
 }
 
@@ -79,13 +79,13 @@ void format_into(Buffer& out, std::string_view fmt, const Arg* args, size_t narg
       case 'x':
       case 'X':
       case 'o': {
-        std::string spec = flags_width + "ll" + conv;
+        std::string conv_fmt = flags_width + "ll" + conv;
         if (auto* v = std::get_if<long long>(&a)) {
-          snprintf_into(out, spec, *v);
+          snprintf_into(out, conv_fmt, *v);
         } else if (auto* u = std::get_if<unsigned long long>(&a)) {
-          snprintf_into(out, spec, *u);
+          snprintf_into(out, conv_fmt, *u);
         } else if (auto* c = std::get_if<char>(&a)) {
-          snprintf_into(out, spec, static_cast<long long>(*c));
+          snprintf_into(out, conv_fmt, static_cast<long long>(*c));
         } else {
           TAVRIN_ASSERT(false && "integer conversion needs an integer");
         }
@@ -108,13 +108,13 @@ void format_into(Buffer& out, std::string_view fmt, const Arg* args, size_t narg
       case 'F':
       case 'g':
       case 'G': {
-        std::string spec = flags_width + conv;
+        std::string conv_fmt = flags_width + conv;
         if (auto* d = std::get_if<double>(&a)) {
-          snprintf_into(out, spec, *d);
+          snprintf_into(out, conv_fmt, *d);
         } else if (auto* v = std::get_if<long long>(&a)) {
-          snprintf_into(out, spec, static_cast<double>(*v));
+          snprintf_into(out, conv_fmt, static_cast<double>(*v));
         } else if (auto* u = std::get_if<unsigned long long>(&a)) {
-          snprintf_into(out, spec, static_cast<double>(*u));
+          snprintf_into(out, conv_fmt, static_cast<double>(*u));
         } else {
           TAVRIN_ASSERT(false && "float conversion needs a number");
         }
