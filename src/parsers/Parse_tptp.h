@@ -1,7 +1,16 @@
-// The TPTP grammar's tokens.
+// The TPTP parser: tokens and a recursive-descent reader with one token of
+// lookahead, read as soon as the previous one is consumed.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/base/Exn.h"
+#include "src/base/LexBuf.h"
+#include "src/base/PrologTerm.h"
+#include "src/parsers/Ast_tptp.h"
 
 namespace tavrin::Parse_tptp {
 
@@ -61,5 +70,27 @@ struct token {
 const char* tok_name(Tok k);
 // "NAME" or "NAME(lexeme)".
 std::string token_to_string(const token& t);
+
+using lexer = std::function<token(LexBuf&)>;
+
+// A syntax error under the lone term, formula and answer-tuple entry points.
+class Error : public Exception {
+ public:
+  Error() : Exception("Parse_tptp.Error", "", false) {}
+};
+
+// Syntax errors under these two raise Ast_tptp::ParseError at the offending token,
+// after reading one more token.
+std::vector<Ast_tptp::Untyped::declaration> parse_declarations(const lexer& lex, LexBuf& b);
+Ast_tptp::Untyped::declaration parse_declaration(const lexer& lex, LexBuf& b);
+// Syntax errors under these raise Error; a real number where a term may stand
+// raises Ast_tptp::ParseError under every entry point.
+PrologTerm::t parse_formula(const lexer& lex, LexBuf& b);
+PrologTerm::t parse_term(const lexer& lex, LexBuf& b);
+// The bracketed tuples in reverse textual order, "_" skipped.
+std::vector<std::vector<PrologTerm::t>> parse_answer_tuple(const lexer& lex, LexBuf& b);
+
+// The text between the quotes of a single-quoted lexeme.
+std::string remove_quotes(std::string_view s);
 
 }  // namespace tavrin::Parse_tptp

@@ -1,0 +1,649 @@
+// The TPTP grammar by recursive descent. The parser always holds one token of
+// lookahead and reads the next one as soon as it consumes one. Binary connectives
+// are read by precedence climbing, one connective per level.
+#include <charconv>
+#include <optional>
+
+#include "src/base/Symbol.h"
+#include "src/parsers/Parse_tptp.h"
+
+namespace tavrin::Parse_tptp {
+
+namespace {
+
+namespace PT = PrologTerm;
+namespace U = Ast_tptp::Untyped;
+using PT::t;
+
+// A phrase's tree with the positions of its first and last tokens.
+struct Span {
+  t tree;
+  LexPos start, end;
+};
+
+// A consumed token with its positions.
+struct Taken {
+  token tok;
+  LexPos start, end;
+};
+
+// What may stand as the whole formula of a statement.
+struct Top {
+  enum class Kind { Formula, Sequent, TypeDecl } kind;
+  Span f;
+  std::string sym;  // TypeDecl
+  t ty;             // TypeDecl
+};
+
+PT::Loc loc(const LexPos& s, const LexPos& e) { return ParseLocation::mk_pos(s, e); }
+
+// Binding levels of the binary connectives, loosest first; 0 for other tokens.
+int level(Tok k) {
+  switch (k) {
+    case Tok::VLINE: return 1;
+    case Tok::AND: return 2;
+    case Tok::EQUIV: return 3;
+    case Tok::XOR: return 4;
+    case Tok::IMPLY: return 5;
+    case Tok::LEFT_IMPLY: return 6;
+    case Tok::NOR: return 7;
+    case Tok::NAND: return 8;
+    default: return 0;
+  }
+}
+
+bool left_assoc(Tok k) { return k == Tok::VLINE || k == Tok::AND; }
+
+// Native integer value of an INTEGER lexeme: an optional minus sign and digits.
+long int_value(const std::string& s) {
+  long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) throw Failure("invalid integer: " + s);
+  return v;
+}
+
+bool is_new_type(const t& ty) {
+  auto is_ttype = [](const t& x) {
+    const auto* c = std::get_if<PT::Const>(&PT::view(x));
+    return c && c->sym == Symbol::Base::tType;
+  };
+  if (is_ttype(ty)) return true;
+  const auto* s = std::get_if<PT::Syntactic>(&PT::view(ty));
+  return s && s->sym == Symbol::Base::arrow && !s->args.empty() && is_ttype(s->args[0]);
+}
+
+class Parser {
+ public:
+  Parser(const lexer& lex, LexBuf& b, bool statements) : lex_(lex), b_(b), statements_(statements) { advance(); }
+
+  std::vector<U::declaration> declarations() {
+    std::vector<U::declaration> out;
+    while (!at(Tok::END_OF_INPUT)) out.push_back(statement());
+    return out;
+  }
+
+  U::declaration declaration() {
+    U::declaration d = statement();
+    end_of_input();
+    return d;
+  }
+
+  t formula() {
+    Top x = top(false);
+    end_of_input();
+    return x.f.tree;
+  }
+
+  t lone_term() {
+    Span s = term();
+    end_of_input();
+    return s.tree;
+  }
+
+  std::vector<std::vector<t>> answer_tuples() {
+    std::vector<std::vector<t>> out;
+    expect(Tok::LEFT_BRACKET);
+    for (;;) {
+      if (at(Tok::UNDERSCORE)) {
+        advance();
+      } else {
+        expect(Tok::LEFT_BRACKET);
+        std::vector<t> tuple = terms();
+        expect(Tok::RIGHT_BRACKET);
+        out.insert(out.begin(), std::move(tuple));
+      }
+      if (!at(Tok::VLINE)) break;
+      advance();
+    }
+    expect(Tok::RIGHT_BRACKET);
+    end_of_input();
+    return out;
+  }
+
+ private:
+  // ---- tokens
+
+  void advance() {
+    prev_end_ = la_end_;
+    la_ = lex_(b_);
+    la_start_ = b_.start_p;
+    la_end_ = b_.curr_p;
+  }
+
+  bool at(Tok k) const { return la_.kind == k; }
+
+  Taken take() {
+    Taken c{std::move(la_), la_start_, la_end_};
+    advance();
+    return c;
+  }
+
+  void expect(Tok k) {
+    if (!at(k)) error();
+    advance();
+  }
+
+  void end_of_input() {
+    if (!at(Tok::END_OF_INPUT)) error();
+  }
+
+  // The lookahead cannot continue the phrase.
+  [[noreturn]] void error() {
+    if (!statements_) throw Error();
+    ParseLocation::t l = ParseLocation::mk_pos(la_start_, la_end_);
+    lex_(b_);
+    throw Ast_tptp::ParseError(l);
+  }
+
+  // A real number where a term may stand, raised once the next token is read.
+  [[noreturn]] void real_error() {
+    ParseLocation::t l = ParseLocation::mk_pos(la_start_, la_end_);
+    advance();
+    throw Ast_tptp::ParseError(l);
+  }
+
+  // ---- terms and atoms
+
+  static bool is_word(Tok k) {
+    return k == Tok::LOWER_WORD || k == Tok::SINGLE_QUOTED || k == Tok::DOLLAR_WORD || k == Tok::WILDCARD ||
+           k == Tok::DOLLAR_DOLLAR_WORD;
+  }
+
+  static Symbol::t word_symbol(const token& k) {
+    switch (k.kind) {
+      case Tok::SINGLE_QUOTED: return Symbol::of_string(remove_quotes(k.value));
+      case Tok::WILDCARD: return Symbol::Base::wildcard;
+      case Tok::INTEGER: return Symbol::int_of_string(k.value);
+      case Tok::RATIONAL: return Symbol::rat_of_string(k.value);
+      default: return Symbol::of_string(k.value);
+    }
+  }
+
+  Span term() {
+    switch (la_.kind) {
+      case Tok::UPPER_WORD: return variable();
+      case Tok::INTEGER:
+      case Tok::RATIONAL:
+      case Tok::DISTINCT_OBJECT: {
+        Taken c = take();
+        return {PT::const_(word_symbol(c.tok), loc(c.start, c.end)), c.start, c.end};
+      }
+      case Tok::REAL: real_error();
+      default:
+        if (!is_word(la_.kind)) error();
+        return function_term(take());
+    }
+  }
+
+  // A constant, or an application when an argument list follows the word.
+  Span function_term(const Taken& w) {
+    Symbol::t s = word_symbol(w.tok);
+    if (!at(Tok::LEFT_PAREN)) return {PT::const_(s, loc(w.start, w.end)), w.start, w.end};
+    advance();
+    std::vector<t> args = terms();
+    LexPos e = la_end_;
+    expect(Tok::RIGHT_PAREN);
+    return {PT::app(PT::const_(s), std::move(args), loc(w.start, e)), w.start, e};
+  }
+
+  // One or more terms separated by commas.
+  std::vector<t> terms() {
+    std::vector<t> out;
+    out.push_back(term().tree);
+    while (at(Tok::COMMA)) {
+      advance();
+      out.push_back(term().tree);
+    }
+    return out;
+  }
+
+  Span variable() {
+    if (!at(Tok::UPPER_WORD)) error();
+    Taken w = take();
+    if (!at(Tok::COLON)) return {PT::var(w.tok.value, loc(w.start, w.end)), w.start, w.end};
+    advance();
+    t ty = tff_type().tree;
+    return {PT::var(w.tok.value, loc(w.start, prev_end_), ty), w.start, prev_end_};
+  }
+
+  Span atomic() {
+    if (at(Tok::TRUE) || at(Tok::FALSE)) {
+      Taken c = take();
+      return {c.tok.kind == Tok::TRUE ? PT::TPTP::true_() : PT::TPTP::false_(), c.start, c.end};
+    }
+    return atom_after(term());
+  }
+
+  // An equation with s on the left, or s itself as an atom.
+  Span atom_after(const Span& s) {
+    if (at(Tok::EQUAL) || at(Tok::NOT_EQUAL)) {
+      bool neq = at(Tok::NOT_EQUAL);
+      advance();
+      Span r = term();
+      t e = neq ? PT::TPTP::neq(s.tree, r.tree) : PT::TPTP::eq(s.tree, r.tree);
+      return {e, s.start, r.end};
+    }
+    const auto& v = PT::view(s.tree);
+    if (std::holds_alternative<PT::Var>(v) || std::holds_alternative<PT::Column>(v)) error();
+    return {PT::at_loc(*loc(s.start, s.end), s.tree), s.start, s.end};
+  }
+
+  // ---- formulas
+
+  Span logic(int min_level) { return climb(unitary(), min_level); }
+
+  Span climb(Span lhs, int min_level) {
+    for (;;) {
+      Tok op = la_.kind;
+      int lv = level(op);
+      if (lv == 0 || lv < min_level) return lhs;
+      advance();
+      Span rhs = logic(lv + 1);
+      lhs = combine(op, lhs, rhs);
+      if (!left_assoc(op) && at(op)) error();
+    }
+  }
+
+  static Span combine(Tok op, const Span& a, const Span& b) {
+    PT::Loc l = loc(a.start, b.end);
+    namespace T = PT::TPTP;
+    t x;
+    switch (op) {
+      case Tok::VLINE: x = T::or_({a.tree, b.tree}, l); break;
+      case Tok::AND: x = T::and_({a.tree, b.tree}, l); break;
+      case Tok::EQUIV: x = T::equiv(a.tree, b.tree, l); break;
+      case Tok::XOR: x = T::xor_(a.tree, b.tree, l); break;
+      case Tok::IMPLY: x = T::imply(a.tree, b.tree, l); break;
+      case Tok::LEFT_IMPLY: x = T::imply(b.tree, a.tree, l); break;
+      case Tok::NOR: x = T::not_(T::or_({a.tree, b.tree}, l), l); break;
+      default: x = T::not_(T::and_({a.tree, b.tree}, l), l); break;
+    }
+    return {x, a.start, b.end};
+  }
+
+  Span unitary() {
+    switch (la_.kind) {
+      case Tok::NOT: {
+        Taken n = take();
+        Span a = unitary();
+        return {PT::TPTP::not_(a.tree, loc(n.start, a.end)), n.start, a.end};
+      }
+      case Tok::LEFT_PAREN: {
+        Taken p = take();
+        Span f = logic(1);
+        LexPos e = la_end_;
+        expect(Tok::RIGHT_PAREN);
+        return {f.tree, p.start, e};
+      }
+      case Tok::FORALL:
+      case Tok::EXISTS: {
+        Taken q = take();
+        expect(Tok::LEFT_BRACKET);
+        std::vector<t> vars;
+        vars.push_back(variable().tree);
+        while (at(Tok::COMMA)) {
+          advance();
+          vars.push_back(variable().tree);
+        }
+        expect(Tok::RIGHT_BRACKET);
+        expect(Tok::COLON);
+        Span body = unitary();
+        Symbol::t s = q.tok.kind == Tok::FORALL ? Symbol::Base::forall : Symbol::Base::exists;
+        return {PT::bind(s, std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
+      }
+      case Tok::FORALL_TYPE: {
+        Taken q = take();
+        std::vector<t> vars = ty_vars();
+        Span body = unitary();
+        return {PT::TPTP::forall_ty(std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
+      }
+      default: return atomic();
+    }
+  }
+
+  // "[A : $tType, ...] :" after the type quantifier; the annotations are dropped.
+  std::vector<t> ty_vars() {
+    expect(Tok::LEFT_BRACKET);
+    std::vector<t> vars;
+    for (;;) {
+      if (!at(Tok::UPPER_WORD)) error();
+      Taken v = take();
+      expect(Tok::COLON);
+      expect(Tok::TTYPE);
+      vars.push_back(PT::var(v.tok.value));
+      if (!at(Tok::COMMA)) break;
+      advance();
+    }
+    expect(Tok::RIGHT_BRACKET);
+    expect(Tok::COLON);
+    return vars;
+  }
+
+  Span sequent() {
+    LexPos s = la_start_;
+    std::vector<t> left = formula_tuple();
+    expect(Tok::GENTZEN_ARROW);
+    std::vector<t> right = formula_tuple();
+    PT::Loc l = loc(s, prev_end_);
+    namespace T = PT::TPTP;
+    return {T::imply(T::and_(std::move(left), l), T::or_(std::move(right), l), l), s, prev_end_};
+  }
+
+  std::vector<t> formula_tuple() {
+    expect(Tok::LEFT_BRACKET);
+    std::vector<t> out;
+    if (at(Tok::RIGHT_BRACKET)) {
+      advance();
+      return out;
+    }
+    for (;;) {
+      out.push_back(logic(1).tree);
+      if (!at(Tok::COMMA)) break;
+      advance();
+    }
+    expect(Tok::RIGHT_BRACKET);
+    return out;
+  }
+
+  // The whole formula of a statement: a logic formula or a sequent, in parentheses
+  // to any depth, and in tff also a type declaration.
+  Top top(bool tff) {
+    if (at(Tok::LEFT_PAREN)) {
+      Taken p = take();
+      Top inner = top(tff);
+      LexPos e = la_end_;
+      expect(Tok::RIGHT_PAREN);
+      if (inner.kind != Top::Kind::Formula) return inner;
+      return {Top::Kind::Formula, climb(Span{inner.f.tree, p.start, e}, 1), {}, nullptr};
+    }
+    if (at(Tok::LEFT_BRACKET)) return {Top::Kind::Sequent, sequent(), {}, nullptr};
+    if (tff && (at(Tok::LOWER_WORD) || at(Tok::SINGLE_QUOTED) || at(Tok::DOLLAR_WORD))) {
+      Taken w = take();
+      if (at(Tok::COLON)) {
+        advance();
+        std::string sym = w.tok.kind == Tok::SINGLE_QUOTED ? remove_quotes(w.tok.value) : w.tok.value;
+        t ty = decl_type();
+        return {Top::Kind::TypeDecl, {}, std::move(sym), std::move(ty)};
+      }
+      return {Top::Kind::Formula, climb(atom_after(function_term(w)), 1), {}, nullptr};
+    }
+    return {Top::Kind::Formula, logic(1), {}, nullptr};
+  }
+
+  // ---- types
+
+  struct TypeRes {
+    t tree;
+    bool is_atom;  // may stand as a factor of a product
+  };
+
+  t decl_type() {
+    if (!at(Tok::FORALL_TYPE)) return tff_type().tree;
+    advance();
+    std::vector<t> vars = ty_vars();
+    t body = decl_type();
+    return PT::TPTP::forall_ty(std::move(vars), std::move(body));
+  }
+
+  // An atom type, "a > r", or "(a1 * ... * an) > r".
+  TypeRes tff_type() {
+    t a;
+    if (at(Tok::LEFT_PAREN)) {
+      advance();
+      TypeRes inner = tff_type();
+      if (inner.is_atom && at(Tok::STAR)) {
+        std::vector<t> factors{inner.tree};
+        while (at(Tok::STAR)) {
+          advance();
+          factors.push_back(atom_type());
+        }
+        expect(Tok::RIGHT_PAREN);
+        expect(Tok::ARROW);
+        t r = atom_type();
+        return {PT::TPTP::mk_fun_ty(std::move(factors), std::move(r)), false};
+      }
+      expect(Tok::RIGHT_PAREN);
+      a = inner.tree;
+    } else {
+      a = atom_type();
+    }
+    if (!at(Tok::ARROW)) return {a, true};
+    advance();
+    t r = atom_type();
+    return {PT::TPTP::mk_fun_ty({std::move(a)}, std::move(r)), false};
+  }
+
+  t atom_type() {
+    switch (la_.kind) {
+      case Tok::LOWER_WORD:
+      case Tok::DOLLAR_WORD:
+      case Tok::WILDCARD: {
+        Taken w = take();
+        t c = PT::const_(word_symbol(w.tok));
+        if (!at(Tok::LEFT_PAREN)) return c;
+        advance();
+        std::vector<t> args{tff_type().tree};
+        while (at(Tok::COMMA)) {
+          advance();
+          args.push_back(tff_type().tree);
+        }
+        expect(Tok::RIGHT_PAREN);
+        return PT::app(std::move(c), std::move(args));
+      }
+      case Tok::UPPER_WORD: return PT::var(take().tok.value);
+      case Tok::TTYPE: advance(); return PT::TPTP::tType();
+      case Tok::LEFT_PAREN: {
+        advance();
+        t inner = tff_type().tree;
+        expect(Tok::RIGHT_PAREN);
+        return inner;
+      }
+      default: error();
+    }
+  }
+
+  // ---- statements
+
+  U::declaration statement() {
+    Tok kw = la_.kind;
+    if (kw == Tok::INCLUDE) return include();
+    if (kw != Tok::CNF && kw != Tok::FOF && kw != Tok::TFF) error();
+    advance();
+    expect(Tok::LEFT_PAREN);
+    Ast_tptp::name n = name();
+    expect(Tok::COMMA);
+    Ast_tptp::role r = role();
+    expect(Tok::COMMA);
+    if (kw == Tok::CNF) {
+      std::vector<t> lits = cnf_formula();
+      Ast_tptp::annotations an = annotations();
+      close_statement();
+      return U::CNF{std::move(n), std::move(r), std::move(lits), std::move(an)};
+    }
+    Top x = top(kw == Tok::TFF);
+    Ast_tptp::annotations an = annotations();
+    close_statement();
+    if (x.kind == Top::Kind::TypeDecl) {
+      if (is_new_type(x.ty)) return U::NewType{std::move(n), std::move(x.sym), std::move(x.ty), std::move(an)};
+      return U::TypeDecl{std::move(n), std::move(x.sym), std::move(x.ty), std::move(an)};
+    }
+    if (kw == Tok::FOF) return U::FOF{std::move(n), std::move(r), x.f.tree, std::move(an)};
+    return U::TFF{std::move(n), std::move(r), x.f.tree, std::move(an)};
+  }
+
+  void close_statement() {
+    expect(Tok::RIGHT_PAREN);
+    expect(Tok::DOT);
+  }
+
+  U::declaration include() {
+    advance();
+    expect(Tok::LEFT_PAREN);
+    if (!at(Tok::SINGLE_QUOTED)) error();
+    std::string file = remove_quotes(take().tok.value);
+    if (!at(Tok::COMMA)) {
+      close_statement();
+      return U::Include{std::move(file)};
+    }
+    advance();
+    expect(Tok::LEFT_BRACKET);
+    std::vector<Ast_tptp::name> names;
+    if (!at(Tok::RIGHT_BRACKET)) {
+      names.push_back(name());
+      while (at(Tok::COMMA)) {
+        advance();
+        names.push_back(name());
+      }
+    }
+    expect(Tok::RIGHT_BRACKET);
+    close_statement();
+    return U::IncludeOnly{std::move(file), std::move(names)};
+  }
+
+  Ast_tptp::name name() {
+    switch (la_.kind) {
+      case Tok::INTEGER: return Ast_tptp::NameInt{int_value(take().tok.value)};
+      case Tok::LOWER_WORD: return Ast_tptp::NameString{take().tok.value};
+      case Tok::SINGLE_QUOTED: return Ast_tptp::NameString{remove_quotes(take().tok.value)};
+      default: error();
+    }
+  }
+
+  // The word is converted once the token after it has been read.
+  Ast_tptp::role role() {
+    if (!at(Tok::LOWER_WORD)) error();
+    return Ast_tptp::role_of_string(take().tok.value);
+  }
+
+  std::vector<t> cnf_formula() {
+    if (!at(Tok::LEFT_PAREN)) return literals();
+    advance();
+    std::vector<t> lits = literals();
+    expect(Tok::RIGHT_PAREN);
+    return lits;
+  }
+
+  std::vector<t> literals() {
+    std::vector<t> out{literal()};
+    while (at(Tok::VLINE)) {
+      advance();
+      out.push_back(literal());
+    }
+    return out;
+  }
+
+  t literal() {
+    if (!at(Tok::NOT)) return atomic().tree;
+    Taken n = take();
+    Span a = atomic();
+    return PT::TPTP::not_(a.tree, loc(n.start, a.end));
+  }
+
+  Ast_tptp::annotations annotations() {
+    Ast_tptp::annotations out;
+    if (!at(Tok::COMMA)) return out;
+    advance();
+    if (at(Tok::RIGHT_PAREN)) return out;
+    out.push_back(general_term());
+    while (at(Tok::COMMA)) {
+      advance();
+      out.push_back(general_term());
+    }
+    return out;
+  }
+
+  Ast_tptp::general_data general_term() {
+    using G = Ast_tptp::general_data;
+    if (at(Tok::LEFT_BRACKET)) {
+      advance();
+      std::vector<G> items;
+      if (!at(Tok::RIGHT_BRACKET)) {
+        items.push_back(general_term());
+        while (at(Tok::COMMA)) {
+          advance();
+          items.push_back(general_term());
+        }
+      }
+      expect(Tok::RIGHT_BRACKET);
+      return G::glist(std::move(items));
+    }
+    G d = general_data();
+    if (!at(Tok::COLON)) return d;
+    advance();
+    G r = general_term();
+    return G::gcolumn(std::move(d), std::move(r));
+  }
+
+  Ast_tptp::general_data general_data() {
+    using G = Ast_tptp::general_data;
+    switch (la_.kind) {
+      case Tok::LOWER_WORD:
+      case Tok::SINGLE_QUOTED: {
+        Taken w = take();
+        std::string word = w.tok.kind == Tok::SINGLE_QUOTED ? remove_quotes(w.tok.value) : w.tok.value;
+        if (!at(Tok::LEFT_PAREN)) return G::gstring(std::move(word));
+        advance();
+        std::vector<G> args{general_term()};
+        while (at(Tok::COMMA)) {
+          advance();
+          args.push_back(general_term());
+        }
+        expect(Tok::RIGHT_PAREN);
+        return G::gnode(std::move(word), std::move(args));
+      }
+      case Tok::UPPER_WORD: return G::gvar(take().tok.value);
+      case Tok::INTEGER: return G::gint(int_value(take().tok.value));
+      case Tok::DISTINCT_OBJECT: return G::gstring(take().tok.value);
+      default: error();
+    }
+  }
+
+  const lexer& lex_;
+  LexBuf& b_;
+  bool statements_;
+  token la_;
+  LexPos la_start_, la_end_, prev_end_;
+};
+
+}  // namespace
+
+std::vector<U::declaration> parse_declarations(const lexer& lex, LexBuf& b) {
+  return Parser(lex, b, true).declarations();
+}
+
+U::declaration parse_declaration(const lexer& lex, LexBuf& b) { return Parser(lex, b, true).declaration(); }
+
+PrologTerm::t parse_formula(const lexer& lex, LexBuf& b) { return Parser(lex, b, false).formula(); }
+
+PrologTerm::t parse_term(const lexer& lex, LexBuf& b) { return Parser(lex, b, false).lone_term(); }
+
+std::vector<std::vector<PrologTerm::t>> parse_answer_tuple(const lexer& lex, LexBuf& b) {
+  return Parser(lex, b, false).answer_tuples();
+}
+
+std::string remove_quotes(std::string_view s) {
+  TAVRIN_ASSERT(s.size() >= 2 && s.front() == '\'' && s.back() == '\'');
+  return std::string(s.substr(1, s.size() - 2));
+}
+
+}  // namespace tavrin::Parse_tptp
