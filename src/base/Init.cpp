@@ -2,6 +2,7 @@
 
 #include "src/base/ScopedTerm.h"
 #include "src/base/Symbol.h"
+#include "src/base/Type.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
 
@@ -17,6 +18,7 @@ void init() {
   Util::init_profile();
   Symbol::init();
   ScopedTerm::init();
+  Type::init();
 }
 
 }  // namespace tavrin
