@@ -1,5 +1,6 @@
 #include "src/base/Init.h"
 
+#include "src/base/Precedence.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
@@ -19,6 +20,7 @@ void init() {
   Symbol::init();
   ScopedTerm::init();
   Type::init();
+  Precedence::init();
 }
 
 }  // namespace tavrin

@@ -30,7 +30,9 @@ TEST(UtilDebug, StartUpState) {
   EXPECT_GE(U::elapsed_seconds(), 0.0);
   std::vector<std::string> names;
   S::iter([&](const std::string& n, S::t&) { names.push_back(n); });
-  EXPECT_EQ(names, (std::vector<std::string>{"", "tavrin"}));
+  // Modules started later register their own sections after these two.
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"", "tavrin"}));
 }
 
 TEST(UtilDebug, LinePrefixes) {
@@ -92,6 +94,8 @@ TEST(UtilDebug, LineFollowsEffectiveLevel) {
 }
 
 TEST(UtilDebug, MakeReturnsRegisteredSection) {
+  size_t at_start = 0;
+  S::iter([&](const std::string&, S::t&) { ++at_start; });
   S::t& x = S::make("x", S::tavrin());
   S::t& other = S::make("other");
   S::t& again = S::make("x", S::tavrin(), {&other});
@@ -107,7 +111,8 @@ TEST(UtilDebug, MakeReturnsRegisteredSection) {
   }
   std::vector<std::string> names;
   S::iter([&](const std::string& n, S::t&) { names.push_back(n); });
-  EXPECT_EQ(names, (std::vector<std::string>{"", "tavrin", "tavrin.x", "other", "tavrin.x.y", "x"}));
+  names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(at_start));
+  EXPECT_EQ(names, (std::vector<std::string>{"tavrin.x", "other", "tavrin.x.y", "x"}));
 }
 
 TEST(UtilDebug, NegativeLevelIsRejectedAndChangesNothing) {
