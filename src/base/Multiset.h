@@ -21,6 +21,7 @@
 #include "src/base/Exn.h"
 #include "src/base/Format.h"
 #include "src/base/Seq.h"
+#include "src/base/UtilPrint.h"
 
 namespace tavrin::Multiset {
 
@@ -400,12 +401,8 @@ struct Make {
   template <class P>
   static void pp(P&& pp_elt, Buffer& b, const t& m) {
     b += '{';
-    for (std::size_t i = 0; i < m.l_.size(); ++i) {
-      if (i > 0) b += ", ";
-      pp_elt(b, m.l_[i].first);
-      b += ": ";
-      b += m.l_[i].second.get_str();
-    }
+    Util::pp_list([&pp_elt](Buffer& out, const Pair& p) { bprintf(out, "%a: %s", pp_arg(pp_elt, p.first), p.second.get_str()); },
+                  b, m.l_);
     b += '}';
   }
 
