@@ -2,6 +2,7 @@
 
 #include "src/base/Precedence.h"
 #include "src/base/ScopedTerm.h"
+#include "src/base/Signature.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
 #include "src/base/UtilDebug.h"
@@ -20,6 +21,8 @@ void init() {
   Symbol::init();
   ScopedTerm::init();
   Type::init();
+  // FOTerm, HOTerm and Formula start here, before Signature.
+  Signature::init();
   Precedence::init();
 }
 
