@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/base/Exn.h"
+#include "src/base/UtilList.h"
 #include "src/base/UtilPrint.h"
 
 namespace tavrin::PrologTerm {
@@ -70,21 +71,12 @@ namespace {
 int sign(int c) { return (c > 0) - (c < 0); }
 
 int cmp_list(const std::vector<t>& a, const std::vector<t>& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i)
-    if (int c = cmp(a[i], b[i])) return c;
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return Util::lexicograph([](const t& x, const t& y) { return cmp(x, y); }, a, b);
 }
 
-int cmp_fields(const std::vector<Field>& a, const std::vector<Field>& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (int c = sign(a[i].first.compare(b[i].first))) return c;
-    if (int c = cmp(a[i].second, b[i].second)) return c;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+int cmp_field(const Field& a, const Field& b) {
+  if (int c = sign(a.first.compare(b.first))) return c;
+  return cmp(a.second, b.second);
 }
 
 int cmp_same(const view_t& va, const view_t& vb) {
@@ -112,7 +104,7 @@ int cmp_same(const view_t& va, const view_t& vb) {
     case 7: return cmp_list(std::get<List>(va).elems, std::get<List>(vb).elems);
     case 8: {
       const auto &a = std::get<Record>(va), &b = std::get<Record>(vb);
-      if (int c = cmp_fields(a.fields, b.fields)) return c;
+      if (int c = Util::lexicograph(cmp_field, a.fields, b.fields)) return c;
       if (!a.rest || !b.rest) return (a.rest != nullptr) - (b.rest != nullptr);
       return cmp(a.rest, b.rest);
     }
