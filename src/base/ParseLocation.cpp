@@ -6,12 +6,12 @@
 
 namespace tavrin::ParseLocation {
 
-t mk(std::string file, long start_line, long start_column, long stop_line, long stop_column) {
-  return t{std::move(file), start_line, start_column, stop_line, stop_column};
+t mk(FileName file, long start_line, long start_column, long stop_line, long stop_column) {
+  return t{file, start_line, start_column, stop_line, stop_column};
 }
 
-t mk_pair(std::string file, std::pair<long, long> start, std::pair<long, long> stop) {
-  return mk(std::move(file), start.first, start.second, stop.first, stop.second);
+t mk_pair(FileName file, std::pair<long, long> start, std::pair<long, long> stop) {
+  return mk(file, start.first, start.second, stop.first, stop.second);
 }
 
 t mk_pos(const LexPos& start, const LexPos& stop) {
@@ -20,7 +20,7 @@ t mk_pos(const LexPos& start, const LexPos& stop) {
 
 t of_lexbuf(const LexBuf& b) { return mk_pos(b.start_p, b.curr_p); }
 
-void set_file(LexBuf& b, const std::string& name) { b.curr_p.fname = name; }
+void set_file(LexBuf& b, std::string_view name) { b.curr_p.fname = name; }
 
 bool eq(const t& a, const t& b) {
   return a.file == b.file && a.start_line == b.start_line && a.start_column == b.start_column &&
@@ -28,7 +28,7 @@ bool eq(const t& a, const t& b) {
 }
 
 long hash(const t& l) {
-  size_t h = std::hash<std::string>{}(l.file);
+  size_t h = std::hash<std::string>{}(l.file.str());
   for (long v : {l.start_line, l.start_column, l.stop_line, l.stop_column})
     h = h * 65599 + static_cast<size_t>(v);
   return static_cast<long>(h & ((size_t{1} << 62) - 1));

@@ -14,21 +14,21 @@
 namespace tavrin::ParseLocation {
 
 struct t {
-  std::string file;
+  FileName file;
   long start_line = 0;
   long start_column = 0;
   long stop_line = 0;
   long stop_column = 0;
 };
 
-t mk(std::string file, long start_line, long start_column, long stop_line, long stop_column);
-t mk_pair(std::string file, std::pair<long, long> start, std::pair<long, long> stop);
+t mk(FileName file, long start_line, long start_column, long stop_line, long stop_column);
+t mk_pair(FileName file, std::pair<long, long> start, std::pair<long, long> stop);
 // From two lexer positions; the file is the start position's.
 t mk_pos(const LexPos& start, const LexPos& stop);
 // The location of the token last read.
 t of_lexbuf(const LexBuf& b);
 // Names the file of the buffer's current position, and so of every later token.
-void set_file(LexBuf& b, const std::string& name);
+void set_file(LexBuf& b, std::string_view name);
 
 bool eq(const t& a, const t& b);
 long hash(const t& l);
