@@ -3,6 +3,7 @@
 // are read by precedence climbing, one connective per level.
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "src/base/Symbol.h"
 #include "src/parsers/Parse_tptp.h"
@@ -245,7 +246,10 @@ class Parser {
     }
     const auto& v = PT::view(s.tree);
     if (std::holds_alternative<PT::Var>(v) || std::holds_alternative<PT::Column>(v)) error();
-    return {PT::at_loc(*loc(s.start, s.end), s.tree), s.start, s.end};
+    // The atom is the term relocated on its own span, which is already its location.
+    ParseLocation::t l = ParseLocation::mk_pos(s.start, s.end);
+    if (s.tree->loc && ParseLocation::eq(*s.tree->loc, l)) return s;
+    return {PT::at_loc(l, s.tree), s.start, s.end};
   }
 
   // ---- formulas
@@ -259,26 +263,31 @@ class Parser {
       if (lv == 0 || lv < min_level) return lhs;
       advance();
       Span rhs = logic(lv + 1);
-      lhs = combine(op, lhs, rhs);
+      lhs = combine(op, std::move(lhs), std::move(rhs));
       if (!left_assoc(op) && at(op)) error();
     }
   }
 
-  static Span combine(Tok op, const Span& a, const Span& b) {
+  static Span combine(Tok op, Span a, Span b) {
     PT::Loc l = loc(a.start, b.end);
     namespace T = PT::TPTP;
+    if (op == Tok::LEFT_IMPLY) std::swap(a.tree, b.tree);
+    std::vector<t> pair;
+    pair.reserve(2);
+    pair.push_back(std::move(a.tree));
+    pair.push_back(std::move(b.tree));
     t x;
     switch (op) {
-      case Tok::VLINE: x = T::or_({a.tree, b.tree}, l); break;
-      case Tok::AND: x = T::and_({a.tree, b.tree}, l); break;
-      case Tok::EQUIV: x = T::equiv(a.tree, b.tree, l); break;
-      case Tok::XOR: x = T::xor_(a.tree, b.tree, l); break;
-      case Tok::IMPLY: x = T::imply(a.tree, b.tree, l); break;
-      case Tok::LEFT_IMPLY: x = T::imply(b.tree, a.tree, l); break;
-      case Tok::NOR: x = T::not_(T::or_({a.tree, b.tree}, l), l); break;
-      default: x = T::not_(T::and_({a.tree, b.tree}, l), l); break;
+      case Tok::VLINE: x = T::or_(std::move(pair), l); break;
+      case Tok::AND: x = T::and_(std::move(pair), l); break;
+      case Tok::EQUIV: x = PT::syntactic(Symbol::Base::equiv, std::move(pair), l); break;
+      case Tok::XOR: x = PT::syntactic(Symbol::Base::xor_, std::move(pair), l); break;
+      case Tok::IMPLY:
+      case Tok::LEFT_IMPLY: x = PT::syntactic(Symbol::Base::imply, std::move(pair), l); break;
+      case Tok::NOR: x = T::not_(T::or_(std::move(pair), l), l); break;
+      default: x = T::not_(T::and_(std::move(pair), l), l); break;
     }
-    return {x, a.start, b.end};
+    return {std::move(x), a.start, b.end};
   }
 
   Span unitary() {
