@@ -13,6 +13,9 @@
 // Bruijn form). `app(s, {})` and `const_(s)` are two different types that both view
 // as `App(s, {})`.
 //
+// Since `Type::t` is `ScopedTerm::t`, call these functions qualified (`Type::view`):
+// unqualified calls also find the ScopedTerm functions of the same name.
+//
 // Built-in TPTP types ($i, $o, $int, $rat, $real) are made once at start-up, in that
 // order, right after the type of types: they are terms 1 to 5.
 #pragma once

@@ -357,3 +357,22 @@ TEST(TypeConv, ToPrologNamesAndArrows) {
   };
   for (const auto& k : cases) EXPECT_TRUE(PT::eq(k.got, k.want)) << PT::to_string(k.got) << " vs " << PT::to_string(k.want);
 }
+
+// New types come into existence in the conversion's order: an arrow's result before
+// its arguments, application arguments left to right, a record's rest before its fields.
+TEST(TypeConv, OfPrologCreationOrder) {
+  struct Case {
+    PT::t tree;
+    std::string first;
+    std::string second;
+  } cases[] = {
+      {PT::TPTP::mk_fun_ty({pc("co_arg")}, pc("co_res")), "co_res", "co_arg"},
+      {PT::app(pc("co_pair"), {pc("co_left"), pc("co_right")}), "co_left", "co_right"},
+      {PT::record({{"f", pc("co_field")}}, pc("co_rest")), "co_rest", "co_field"},
+  };
+  for (const auto& k : cases) {
+    T::Conv::ctx c;
+    ASSERT_TRUE(T::Conv::of_prolog(c, k.tree).has_value());
+    EXPECT_LT(con(k.first).id(), con(k.second).id()) << k.first;
+  }
+}
