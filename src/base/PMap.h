@@ -58,13 +58,13 @@ class PMap {
   // Calls f(key, value) for each binding in increasing key order.
   template <class F>
   void iter(F&& f) const {
-    walk(root_.get(), f);
+    walk<false>(root_.get(), f);
   }
 
   // Calls f(key, value) for each binding in decreasing key order.
   template <class F>
   void iter_rev(F&& f) const {
-    walk_rev(root_.get(), f);
+    walk<true>(root_.get(), f);
   }
 
  private:
@@ -108,21 +108,13 @@ class PMap {
     return node(k, v, n->left, n->right);
   }
 
-  template <class F>
+  // In-order walk, right to left when Rev; recursion only as deep as the tree.
+  template <bool Rev, class F>
   static void walk(const Node* n, F& f) {
     while (n != nullptr) {
-      walk(n->left.get(), f);
+      walk<Rev>(Rev ? n->right.get() : n->left.get(), f);
       f(n->key, n->value);
-      n = n->right.get();
-    }
-  }
-
-  template <class F>
-  static void walk_rev(const Node* n, F& f) {
-    while (n != nullptr) {
-      walk_rev(n->right.get(), f);
-      f(n->key, n->value);
-      n = n->left.get();
+      n = Rev ? n->left.get() : n->right.get();
     }
   }
 

@@ -7,6 +7,7 @@
 #include "src/base/Exn.h"
 #include "src/base/Signature.h"
 #include "src/base/Type.h"
+#include "support/thrown.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ Sym::t sym(const std::string& name) { return Sym::of_string(name); }
 T::t i() { return T::TPTP::i(); }
 T::t o() { return T::TPTP::o(); }
 
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tavrin::Exception& e) {
-    return e.printed();
-  }
-  return "none";
-}
+using test_support::thrown;
 
 Sg::t sig(const std::vector<Sg::binding>& l) { return Sg::of_list(l); }
 

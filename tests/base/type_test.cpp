@@ -7,6 +7,7 @@
 #include "src/base/Exn.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Type.h"
+#include "support/thrown.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ t i() { return T::TPTP::i(); }
 t o() { return T::TPTP::o(); }
 t con(const std::string& name) { return T::const_(Sym::of_string(name)); }
 
-// The printed form of what f throws, or "none".
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tavrin::Exception& e) {
-    return e.printed();
-  }
-  return "none";
-}
+using test_support::thrown;
 
 std::string dbg(t ty) { return T::to_string(ty); }
 std::string tptp(t ty) { return T::TPTP::to_string(ty); }
