@@ -85,16 +85,6 @@ TEST(ScopedTermDB, OpenVars) {
 
 TEST(ScopedTermDB, Failures) {
   t vx = x(0);
-  auto printed = [](const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const tavrin::AssertFailure&) {
-      return std::string("assert");
-    } catch (const tavrin::Exception& e) {
-      return e.printed();
-    }
-    return std::string("none");
-  };
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -108,7 +98,7 @@ TEST(ScopedTermDB, Failures) {
       {"bind_vars over a constant", [] { ST::bind_vars(K, iota(), forall_sym(), {c("a")}, c("a")); }, "assert"},
       {"bind_vars keeps a clean term", [=] { ST::bind_vars(K, iota(), forall_sym(), {vx}, vx); }, "none"},
   };
-  for (const auto& c : cases) EXPECT_EQ(printed(c.run), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.run), c.want) << c.name;
 }
 
 // Each walk creates the rebuilt children of a node in a fixed order: `first` must get

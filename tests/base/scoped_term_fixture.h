@@ -2,6 +2,7 @@
 // base type, with variables, bound variables and binders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,18 @@ inline t all(t body) { return ST::bind(K, iota(), iota(), forall_sym(), body); }
 
 // The number of terms made so far: the identity number the next new term gets.
 inline std::int64_t next_id() { return ST::hashcons_stats().entries; }
+
+// The printed form of what f throws: "assert" for an internal assertion, "none" when
+// it returns.
+inline std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const tavrin::AssertFailure&) {
+    return "assert";
+  } catch (const tavrin::Exception& e) {
+    return e.printed();
+  }
+  return "none";
+}
 
 }  // namespace scoped_fixture

@@ -8,20 +8,6 @@
 using namespace scoped_fixture;
 namespace Kind = ST::Kind;
 
-namespace {
-
-template <class F>
-std::string failure_text(F f) {
-  try {
-    f();
-  } catch (const tavrin::Exception& e) {
-    return e.printed();
-  }
-  return "no exception";
-}
-
-}  // namespace
-
 TEST(ScopedTerm, TypeOfTypesIsTermZero) {
   t tt = ST::tType();
   EXPECT_EQ(tt.id(), 0);
@@ -30,7 +16,7 @@ TEST(ScopedTerm, TypeOfTypesIsTermZero) {
   EXPECT_TRUE(ST::ground(tt));
   EXPECT_TRUE(ST::is_const(tt));
   EXPECT_EQ(ST::hash(tt), 1740067258255157625);
-  EXPECT_EQ(failure_text([&] { ST::ty_exn(tt); }), "Invalid_argument(\"TavrinScopedTerm.ty_exn\")");
+  EXPECT_EQ(error_of([&] { ST::ty_exn(tt); }), "Invalid_argument(\"TavrinScopedTerm.ty_exn\")");
 }
 
 TEST(ScopedTerm, HashIsTheMixedIdentityNumber) {
@@ -96,10 +82,10 @@ TEST(ScopedTerm, IndexChecks) {
       {[] { ST::var(K, iota(), -1); }, "TavrinScopedTerm.IllFormedTerm(\"var\")"},
       {[] { ST::bvar(K, iota(), -1); }, "TavrinScopedTerm.IllFormedTerm(\"bvar\")"},
       {[] { ST::rigid_var(K, iota(), -1); }, "TavrinScopedTerm.IllFormedTerm(\"rigid_var\")"},
-      {[] { ST::cast(tcon("o"), ST::_var(K, iota(), -1)); }, "no exception"},
-      {[] { ST::_var(K, iota(), -5); }, "no exception"},
+      {[] { ST::cast(tcon("o"), ST::_var(K, iota(), -1)); }, "none"},
+      {[] { ST::_var(K, iota(), -5); }, "none"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_text(c.make), c.printed);
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.make), c.printed);
   EXPECT_EQ(ST::cast(tcon("o"), ST::_var(K, iota(), -7)).index(), -7);
 }
 
@@ -117,7 +103,7 @@ TEST(ScopedTerm, FreshVariablesStopAtTheMostNegativeIndex) {
   EXPECT_EQ(ST::fresh_var(K, iota()).index(), lo + 1);
   EXPECT_EQ(ST::fresh_var(K, iota()).index(), lo);
   for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(failure_text([] { ST::fresh_var(K, iota()); }), "Failure(\"TavrinScopedTerm.fresh_var: overflow\")");
+    EXPECT_EQ(error_of([] { ST::fresh_var(K, iota()); }), "Failure(\"TavrinScopedTerm.fresh_var: overflow\")");
 }
 
 TEST(ScopedTerm, RecordNormalisation) {
@@ -149,7 +135,7 @@ TEST(ScopedTerm, RecordNormalisation) {
       {[&] { ST::record(K, iota(), {{"a", v}}, inner); },
        "Failure(\"ill-formed record: field a has distinct values\")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_text(c.make), c.printed);
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.make), c.printed);
 }
 
 TEST(ScopedTerm, GroundBit) {
@@ -203,7 +189,7 @@ TEST(ScopedTerm, FlagGeneratorRunsOut) {
   std::int64_t last = 0;
   while (last < (std::int64_t{1} << 61)) last = ST::new_flag();
   EXPECT_EQ(last, std::int64_t{1} << 61);
-  EXPECT_EQ(failure_text([] { ST::new_flag(); }), "Failure(\"TavrinUtil.Flag.get_new: too many flags allocated\")");
+  EXPECT_EQ(error_of([] { ST::new_flag(); }), "Failure(\"TavrinUtil.Flag.get_new: too many flags allocated\")");
 }
 
 TEST(ScopedTerm, CastRebuildsWithTheNewType) {

@@ -13,15 +13,6 @@ namespace {
 
 t typed_const(const std::string& name, t ty) { return ST::const_(K, ty, sym(name)); }
 
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tavrin::Exception& e) {
-    return e.printed();
-  }
-  return "none";
-}
-
 }  // namespace
 
 TEST(ScopedTermWalk, Iterators) {
