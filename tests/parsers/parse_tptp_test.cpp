@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "src/base/Exn.h"
 #include "src/base/ParseLocation.h"
 #include "src/base/PrologTerm.h"
+#include "src/base/Symbol.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"
@@ -366,5 +369,33 @@ TEST(ParseTptp, RoundTripThroughPrinting) {
     std::vector<PT::t> fb = tavrin::seq_to_vector(U::Seq::forms(second[i]));
     ASSERT_EQ(fa.size(), fb.size());
     for (size_t j = 0; j < fa.size(); ++j) EXPECT_TRUE(PT::eq(fa[j], fb[j])) << U::to_string(first[i]);
+  }
+}
+
+TEST(ParseTptp, PrintedRandomFormulasReadBackEqual) {
+  namespace T = PT::TPTP;
+  std::mt19937 rng(12345);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto sym = [](const char* n) { return PT::const_(tavrin::Symbol::of_string(n)); };
+  std::function<PT::t(int)> gen = [&](int depth) -> PT::t {
+    int k = depth == 0 ? pick(3) : pick(11);
+    switch (k) {
+      case 0: return PT::app(sym("p"), {PT::var("X"), sym("a")});
+      case 1: return T::eq(PT::var("Y"), sym("b"));
+      case 2: return sym("q");
+      case 3: return T::and_({gen(depth - 1), gen(depth - 1)});
+      case 4: return T::or_({gen(depth - 1), gen(depth - 1)});
+      case 5: return T::imply(gen(depth - 1), gen(depth - 1));
+      case 6: return T::equiv(gen(depth - 1), gen(depth - 1));
+      case 7: return T::xor_(gen(depth - 1), gen(depth - 1));
+      case 8: return T::not_(gen(depth - 1));
+      case 9: return T::forall({PT::var("X"), PT::var("Z", std::nullopt, sym("$int"))}, gen(depth - 1));
+      default: return T::exists({PT::var("Y")}, gen(depth - 1));
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    PT::t f = gen(4);
+    std::string text = T::to_string(f);
+    EXPECT_TRUE(PT::eq(formula(text), f)) << text;
   }
 }
