@@ -290,6 +290,22 @@ bool subterm(const t& x, const t& sub, bool strict) {
 
 namespace {
 
+// f(a,b) and [a,b], both printers print these the same way.
+template <class P>
+void pp_app(Buffer& b, const App& a, P p) {
+  p(b, a.head);
+  b += "(";
+  Util::pp_list(p, b, a.args, ",");
+  b += ")";
+}
+
+template <class P>
+void pp_elems(Buffer& b, const List& l, P p) {
+  b += "[";
+  Util::pp_list(p, b, l.elems, ",");
+  b += "]";
+}
+
 void pp_num(Buffer& b, const view_t& v) {
   if (const auto* i = std::get_if<Int>(&v))
     b += Num::z_to_string(i->value);
@@ -324,14 +340,7 @@ void pp(Buffer& b, const t& x) {
       b += ")";
       return;
     }
-    case 5: {
-      const auto& a = std::get<App>(v);
-      pp(b, a.head);
-      b += "(";
-      Util::pp_list(pp, b, a.args, ",");
-      b += ")";
-      return;
-    }
+    case 5: pp_app(b, std::get<App>(v), pp); return;
     case 6: {
       const auto& bd = std::get<Bind>(v);
       Symbol::pp(b, bd.binder);
@@ -341,11 +350,7 @@ void pp(Buffer& b, const t& x) {
       pp(b, bd.body);
       return;
     }
-    case 7:
-      b += "[";
-      Util::pp_list(pp, b, std::get<List>(v).elems, ",");
-      b += "]";
-      return;
+    case 7: pp_elems(b, std::get<List>(v), pp); return;
     case 8: {
       const auto& r = std::get<Record>(v);
       b += "{";
@@ -512,14 +517,7 @@ void pp(Buffer& b, const t& x) {
       b += ")";
       return;
     }
-    case 5: {
-      const auto& a = std::get<App>(v);
-      TPTP::pp(b, a.head);
-      b += "(";
-      Util::pp_list(pp, b, a.args, ",");
-      b += ")";
-      return;
-    }
+    case 5: pp_app(b, std::get<App>(v), TPTP::pp); return;
     case 6: {
       const auto& bd = std::get<Bind>(v);
       Symbol::TPTP::pp(b, bd.binder);
@@ -529,11 +527,7 @@ void pp(Buffer& b, const t& x) {
       pp_surrounded(b, bd.body);
       return;
     }
-    case 7:
-      b += "[";
-      Util::pp_list(pp, b, std::get<List>(v).elems, ",");
-      b += "]";
-      return;
+    case 7: pp_elems(b, std::get<List>(v), TPTP::pp); return;
     case 8: throw Failure("cannot print records in TPTP");
     default: {
       const auto& c = std::get<Column>(v);

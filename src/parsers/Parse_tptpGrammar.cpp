@@ -144,6 +144,18 @@ class Parser {
     advance();
   }
 
+  // One or more items separated by commas.
+  template <class F>
+  auto comma_list(F item) {
+    std::vector<decltype(item())> out;
+    out.push_back(item());
+    while (at(Tok::COMMA)) {
+      advance();
+      out.push_back(item());
+    }
+    return out;
+  }
+
   void end_of_input() {
     if (!at(Tok::END_OF_INPUT)) error();
   }
@@ -209,13 +221,7 @@ class Parser {
 
   // One or more terms separated by commas.
   std::vector<t> terms() {
-    std::vector<t> out;
-    out.push_back(term().tree);
-    while (at(Tok::COMMA)) {
-      advance();
-      out.push_back(term().tree);
-    }
-    return out;
+    return comma_list([&] { return term().tree; });
   }
 
   Span variable() {
@@ -308,12 +314,7 @@ class Parser {
       case Tok::EXISTS: {
         Taken q = take();
         expect(Tok::LEFT_BRACKET);
-        std::vector<t> vars;
-        vars.push_back(variable().tree);
-        while (at(Tok::COMMA)) {
-          advance();
-          vars.push_back(variable().tree);
-        }
+        std::vector<t> vars = comma_list([&] { return variable().tree; });
         expect(Tok::RIGHT_BRACKET);
         expect(Tok::COLON);
         Span body = unitary();
@@ -361,15 +362,7 @@ class Parser {
   std::vector<t> formula_tuple() {
     expect(Tok::LEFT_BRACKET);
     std::vector<t> out;
-    if (at(Tok::RIGHT_BRACKET)) {
-      advance();
-      return out;
-    }
-    for (;;) {
-      out.push_back(logic(1).tree);
-      if (!at(Tok::COMMA)) break;
-      advance();
-    }
+    if (!at(Tok::RIGHT_BRACKET)) out = comma_list([&] { return logic(1).tree; });
     expect(Tok::RIGHT_BRACKET);
     return out;
   }
@@ -451,11 +444,7 @@ class Parser {
         t c = PT::const_(word_symbol(w.tok));
         if (!at(Tok::LEFT_PAREN)) return c;
         advance();
-        std::vector<t> args{tff_type().tree};
-        while (at(Tok::COMMA)) {
-          advance();
-          args.push_back(tff_type().tree);
-        }
+        std::vector<t> args = comma_list([&] { return tff_type().tree; });
         expect(Tok::RIGHT_PAREN);
         return PT::app(std::move(c), std::move(args));
       }
@@ -517,13 +506,7 @@ class Parser {
     advance();
     expect(Tok::LEFT_BRACKET);
     std::vector<Ast_tptp::name> names;
-    if (!at(Tok::RIGHT_BRACKET)) {
-      names.push_back(name());
-      while (at(Tok::COMMA)) {
-        advance();
-        names.push_back(name());
-      }
-    }
+    if (!at(Tok::RIGHT_BRACKET)) names = comma_list([&] { return name(); });
     expect(Tok::RIGHT_BRACKET);
     close_statement();
     return U::IncludeOnly{std::move(file), std::move(names)};
@@ -573,12 +556,7 @@ class Parser {
     if (!at(Tok::COMMA)) return out;
     advance();
     if (at(Tok::RIGHT_PAREN)) return out;
-    out.push_back(general_term());
-    while (at(Tok::COMMA)) {
-      advance();
-      out.push_back(general_term());
-    }
-    return out;
+    return comma_list([&] { return general_term(); });
   }
 
   Ast_tptp::general_data general_term() {
@@ -586,13 +564,7 @@ class Parser {
     if (at(Tok::LEFT_BRACKET)) {
       advance();
       std::vector<G> items;
-      if (!at(Tok::RIGHT_BRACKET)) {
-        items.push_back(general_term());
-        while (at(Tok::COMMA)) {
-          advance();
-          items.push_back(general_term());
-        }
-      }
+      if (!at(Tok::RIGHT_BRACKET)) items = comma_list([&] { return general_term(); });
       expect(Tok::RIGHT_BRACKET);
       return G::glist(std::move(items));
     }
@@ -612,11 +584,7 @@ class Parser {
         std::string word = w.tok.kind == Tok::SINGLE_QUOTED ? remove_quotes(w.tok.value) : w.tok.value;
         if (!at(Tok::LEFT_PAREN)) return G::gstring(std::move(word));
         advance();
-        std::vector<G> args{general_term()};
-        while (at(Tok::COMMA)) {
-          advance();
-          args.push_back(general_term());
-        }
+        std::vector<G> args = comma_list([&] { return general_term(); });
         expect(Tok::RIGHT_PAREN);
         return G::gnode(std::move(word), std::move(args));
       }
