@@ -20,8 +20,8 @@ bool is_lower_word(std::string_view s) {
 
 bool is_quoted(std::string_view s) { return s.size() >= 2 && s.front() == '\'' && s.back() == '\''; }
 
-void pp_word(Buffer& b, const std::string& s) {
-  if (is_lower_word(s) || is_quoted(s)) {
+void quote_unless(Buffer& b, const std::string& s, bool bare) {
+  if (bare) {
     b += s;
   } else {
     b += '\'';
@@ -29,6 +29,9 @@ void pp_word(Buffer& b, const std::string& s) {
     b += '\'';
   }
 }
+
+// Statement names and annotation words.
+void pp_word(Buffer& b, const std::string& s) { quote_unless(b, s, is_lower_word(s) || is_quoted(s)); }
 
 }  // namespace
 
@@ -56,6 +59,13 @@ std::string string_of_name(const name& n) {
 }
 
 void pp_name(Buffer& b, const name& n) { b += string_of_name(n); }
+
+void pp_decl_symbol(Buffer& b, const std::string& sym) {
+  std::string_view v = sym;
+  bool dollar = v.size() >= 2 && v[0] == '$' && is_lower_word(v.substr(v[1] == '$' ? 2 : 1));
+  bool distinct = v.size() >= 2 && v.front() == '"' && v.back() == '"';
+  quote_unless(b, sym, is_lower_word(v) || dollar || is_quoted(v) || distinct);
+}
 void fmt_name(Formatter& out, const name& n) { out.string(string_of_name(n)); }
 
 void pp_general(Buffer& b, const general_data& g) {

@@ -67,6 +67,9 @@ using name = std::variant<NameInt, NameString>;
 std::string string_of_name(const name& n);
 void pp_name(Buffer& b, const name& n);
 void fmt_name(Formatter& out, const name& n);
+// The symbol of a type declaration, quoted like a named constant: unchanged when it
+// is a lower, dollar or dollar-dollar word, a quoted atom or a distinct object.
+void pp_decl_symbol(Buffer& b, const std::string& sym);
 
 // ---- annotation data
 
@@ -324,14 +327,14 @@ void pp_declaration(Buffer& b, const declaration<F, H, T>& d, PF pf, PH ph, PT p
     }
     case 4: {
       const auto& x = std::get<4>(d);
-      bprintf(b, "tff(%a, type, (%s : ", pp_arg(pp_name, x.n), x.sym);
+      bprintf(b, "tff(%a, type, (%a : ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
       pt(b, x.ty);
       tail(x.annot);
       return;
     }
     case 5: {
       const auto& x = std::get<5>(d);
-      bprintf(b, "tff(%a, type, (%s: ", pp_arg(pp_name, x.n), x.sym);
+      bprintf(b, "tff(%a, type, (%a: ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
       pt(b, x.ty);
       tail(x.annot);
       return;

@@ -47,6 +47,14 @@ TEST(AstTptp, NamesPrintSoTheyReadBack) {
       {A::NameString{"'ty_decl_0_f'"}, "'ty_decl_0_f'"},
   };
   for (const auto& k : cases) EXPECT_EQ(A::string_of_name(k.n), k.want);
+
+  struct Sym {
+    std::string sym, want;
+  } syms[] = {
+      {"f", "f"}, {"$f", "$f"}, {"$$f", "$$f"}, {"\"d\"", "\"d\""}, {"'q'", "'q'"},
+      {"q w", "'q w'"}, {"F", "'F'"}, {"$F", "'$F'"}, {"1", "'1'"},
+  };
+  for (const auto& k : syms) EXPECT_EQ(tavrin::Util::on_buffer(A::pp_decl_symbol, k.sym), k.want);
 }
 
 TEST(AstTptp, GeneralData) {

@@ -308,7 +308,8 @@ TEST(ParseTptp, TypeDeclarations) {
       {"tff(t, type, pair: ($tType * $tType) > $tType).", "tff(t, type, (pair: ($tType * $tType) > $tType)).\n"},
       {"tff(t, type, g: $tType > $o).", "tff(t, type, (g : $tType > $o)).\n"},
       {"tff(t, axiom, f: $i > $o).", "tff(t, type, (f : $i > $o)).\n"},
-      {"tff(t, type, 'q w': $i).", "tff(t, type, (q w : $i)).\n"},
+      {"tff(t, type, 'q w': $i).", "tff(t, type, ('q w' : $i)).\n"},
+      {"tff(t, type, 'Q': $tType).", "tff(t, type, ('Q': $tType)).\n"},
       {"tff(t, type, $f: $i).", "tff(t, type, ($f : $i)).\n"},
       {"tff(t, type, f: ($i * $int * $rat) > $o).", "tff(t, type, (f : ($i * $int * $rat) > $o)).\n"},
       {"tff(t, type, f: map($i, B)).", "tff(t, type, (f : map($i,B))).\n"},
@@ -352,6 +353,7 @@ TEST(ParseTptp, RoundTripThroughPrinting) {
       "cnf(1, negated_conjecture, ~ p(a) | b != c | $false).\n"
       "cnf('quoted name', axiom, (f(-3, 1/2) = \"d\")).\n"
       "tff(array, type, array: $tType).\n"
+      "tff(q, type, 'an array': $tType).\n"
       "tff(sel, type, select: (array * $int) > $int).\n"
       "tff(ax3, axiom, ! [X : $int, Y : array] : (select(Y, X) = X => $true)).\n"
       "fof(seq, axiom, [a, b] --> [c, d]).\n"
