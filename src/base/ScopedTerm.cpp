@@ -346,7 +346,7 @@ view_t view(t u) {
   return Var{0};
 }
 
-std::optional<t> ty(t u) {
+type_result ty(t u) {
   if (!u.has_type()) return std::nullopt;
   return u.type();
 }

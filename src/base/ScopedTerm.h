@@ -50,7 +50,10 @@ enum class Tag : std::uint8_t { TypeOfTypes, Type, FOTerm, HOTerm, Formula };
 
 class t {
  public:
-  constexpr explicit t(Tag base, std::uint32_t formulas = 0) : base_(base), formulas_(formulas) {}
+  // A kind without payload; Formula kinds come from Formula().
+  constexpr explicit t(Tag base) : base_(base), formulas_(0) {
+    if (base == Tag::Formula) throw AssertFailure(__FILE__, __LINE__, "base != Tag::Formula");
+  }
   constexpr Tag tag() const { return formulas_ > 0 ? Tag::Formula : base_; }
   // The kind a Formula kind is built over; any other kind is an assertion failure.
   t inner() const;
@@ -58,6 +61,7 @@ class t {
   friend t Formula(t inner);
 
  private:
+  constexpr t(Tag base, std::uint32_t formulas) : base_(base), formulas_(formulas) {}
   Tag base_;
   std::uint32_t formulas_;  // how many Formula layers wrap base_
 };
@@ -240,8 +244,9 @@ class IllFormedTerm : public Exception {
 t tType();
 
 view_t view(t u);
-// NoType (only tType) or HasType.
-std::optional<t> ty(t u);
+// NoType (empty: only tType) or HasType.
+using type_result = std::optional<t>;
+type_result ty(t u);
 Kind::t kind(t u);
 // The type; tType raises InvalidArgument "TavrinScopedTerm.ty_exn".
 t ty_exn(t u);
@@ -365,6 +370,7 @@ class Tbl : public std::unordered_map<t, V, Hasher> {
     of_list(tbl, l);
     return tbl;
   }
+  // Runs over the live table, which must outlive the sequence.
   static ::tavrin::Seq<std::pair<t, V>> to_seq(const Tbl& tbl) {
     return [&tbl](const std::function<void(const std::pair<t, V>&)>& k) {
       for (const auto& [key, v] : tbl) k(std::pair<t, V>(key, v));

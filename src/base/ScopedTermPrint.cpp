@@ -149,7 +149,11 @@ void print(std::int64_t depth, Buffer& buf, t root, const std::vector<Hook>& hoo
 
 void pp_depth(std::int64_t depth, Buffer& buf, t u, const std::vector<Hook>& hooks) { print(depth, buf, u, hooks); }
 
-void pp(Buffer& buf, t u) { print(0, buf, u, default_hooks_()); }
+void pp(Buffer& buf, t u) {
+  // A copy, so that a hook may add hooks while it prints.
+  std::vector<Hook> hooks = default_hooks_();
+  print(0, buf, u, hooks);
+}
 
 std::string to_string(t u) { return Util::on_buffer(pp, u); }
 

@@ -183,6 +183,9 @@ TEST(ScopedTerm, FlagsAndChangeKind) {
   EXPECT_FALSE(Kind::Formula(Kind::FOTerm) == Kind::Formula(Kind::HOTerm));
   EXPECT_TRUE(Kind::Formula(Kind::FOTerm).inner() == Kind::FOTerm);
   EXPECT_TRUE(Kind::Formula(Kind::FOTerm).tag() == Kind::Tag::Formula);
+  EXPECT_TRUE(Kind::Formula(Kind::Formula(Kind::FOTerm)).inner() == Kind::Formula(Kind::FOTerm));
+  EXPECT_EQ(error_of([] { Kind::t k(Kind::Tag::Formula); }), "assert");
+  EXPECT_EQ(error_of([] { Kind::FOTerm.inner(); }), "assert");
 }
 
 TEST(ScopedTerm, FlagGeneratorRunsOut) {
