@@ -444,6 +444,13 @@ void add_tbl(Tbl<std::monostate>& tbl, const ::tavrin::Seq<t>& s);
 
 }  // namespace Seq
 
+namespace detail {
+// Early-stopping forms of Seq::subterms and Seq::vars: f returns false to stop the
+// walk, and the result is false when it stopped.
+bool subterms_while(t u, const std::function<bool(t)>& f);
+bool vars_while(t u, const std::function<bool(t)>& f);
+}  // namespace detail
+
 // 1 per node in descending order, a Bind counting only its body.
 std::int64_t size(t u);
 // The greatest depth of Seq::subterms_depth.

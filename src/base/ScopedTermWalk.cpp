@@ -224,14 +224,29 @@ t rebuild_step(t u, const Position::t& pos, t c) {
 
 }  // namespace
 
+namespace detail {
+
+bool subterms_while(t u, const std::function<bool(t)>& f) {
+  return descend(u, false, [&](t s) { return f(s) ? Visit::Enter : Visit::Stop; });
+}
+
+bool vars_while(t u, const std::function<bool(t)>& f) {
+  return descend(u, false, [&](t s) {
+    if (ground(s)) return Visit::Skip;
+    if (s.node() == Node::Var && !f(s)) return Visit::Stop;
+    return Visit::Enter;
+  });
+}
+
+}  // namespace detail
+
 namespace Seq {
 
 ::tavrin::Seq<t> vars(t u) {
   return [u](const std::function<void(const t&)>& k) {
-    descend(u, false, [&](t s) {
-      if (ground(s)) return Visit::Skip;
-      if (s.node() == Node::Var) k(s);
-      return Visit::Enter;
+    detail::vars_while(u, [&](t s) {
+      k(s);
+      return true;
     });
   };
 }
@@ -247,9 +262,9 @@ namespace Seq {
 
 ::tavrin::Seq<t> subterms(t u) {
   return [u](const std::function<void(const t&)>& k) {
-    descend(u, false, [&](t s) {
+    detail::subterms_while(u, [&](t s) {
       k(s);
-      return Visit::Enter;
+      return true;
     });
   };
 }

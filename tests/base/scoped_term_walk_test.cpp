@@ -41,6 +41,22 @@ TEST(ScopedTermWalk, Iterators) {
   EXPECT_EQ(seq_to_vector(ST::Seq::types(bind)), (std::vector<t>{tcon("T3"), tcon("T4")}));
 }
 
+TEST(ScopedTermWalk, EarlyStop) {
+  t vx = x(0);
+  t vy = x(1);
+  t u = f("f", {vx, f("g", {vy}), vx});
+  std::vector<t> seen;
+  EXPECT_FALSE(ST::detail::vars_while(u, [&](t v) {
+    seen.push_back(v);
+    return v != vy;
+  }));
+  EXPECT_EQ(seen, (std::vector<t>{vx, vy}));
+  std::int64_t n = 0;
+  EXPECT_FALSE(ST::detail::subterms_while(u, [&](t) { return ++n < 3; }));
+  EXPECT_EQ(n, 3);
+  EXPECT_TRUE(ST::detail::subterms_while(u, [](t) { return true; }));
+}
+
 TEST(ScopedTermWalk, VariableBoundsAndCollections) {
   t f1 = ST::fresh_var(K, iota());
   t f2 = ST::fresh_var(K, iota());
