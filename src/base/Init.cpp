@@ -1,5 +1,6 @@
 #include "src/base/Init.h"
 
+#include "src/base/FOTerm.h"
 #include "src/base/Precedence.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Signature.h"
@@ -21,7 +22,8 @@ void init() {
   Symbol::init();
   ScopedTerm::init();
   Type::init();
-  // FOTerm, HOTerm and Formula start here, before Signature.
+  FOTerm::init();
+  // HOTerm and Formula start here, before Signature.
   Signature::init();
   Precedence::init();
 }

@@ -1,0 +1,417 @@
+// First-order terms: traversals, measures, positions, replacement and AC normal form.
+#include <algorithm>
+
+#include "src/base/FOTerm.h"
+#include "src/base/UtilProfile.h"
+
+namespace tavrin::FOTerm {
+
+namespace {
+
+using ScopedTerm::Node;
+
+// The walks below return false once their callback asked to stop.
+
+// Variable occurrences, left to right; ground terms and other kinds hold none.
+template <class K>
+bool walk_vars(t u, K& k) {
+  if (ScopedTerm::ground(u) || u.kind() != kind) return true;
+  switch (u.node()) {
+    case Node::Var:
+      return k(u);
+    case Node::App:
+      if (!walk_vars(u.head(), k)) return false;
+      for (t a : u.args())
+        if (!walk_vars(a, k)) return false;
+      return true;
+    case Node::At:
+      return walk_vars(u.fn(), k);
+    default:
+      return true;
+  }
+}
+
+// First-order subterms in prefix order.
+template <class K>
+bool walk_subterms(t u, K& k) {
+  if (u.kind() != kind) return true;
+  if (!k(u)) return false;
+  switch (u.node()) {
+    case Node::App:
+      if (!walk_subterms(u.head(), k)) return false;
+      for (t a : u.args())
+        if (!walk_subterms(a, k)) return false;
+      return true;
+    case Node::At:
+      return walk_subterms(u.fn(), k);
+    default:
+      return true;
+  }
+}
+
+template <class K>
+void walk_depth(t u, std::int64_t d, K& k) {
+  if (u.kind() != kind) return;
+  k(std::pair<t, std::int64_t>(u, d));
+  switch (u.node()) {
+    case Node::App:
+      for (t a : u.args()) walk_depth(a, d + 1, k);
+      break;
+    case Node::At:
+      walk_depth(u.fn(), d, k);
+      break;
+    default:
+      break;
+  }
+}
+
+// Constant symbols; types are never searched.
+template <class K>
+bool walk_symbols(t u, K& k) {
+  if (u.kind() != kind) return true;
+  switch (u.node()) {
+    case Node::Const:
+      return k(u.symbol());
+    case Node::App:
+      if (!walk_symbols(u.head(), k)) return false;
+      for (t a : u.args())
+        if (!walk_symbols(a, k)) return false;
+      return true;
+    case Node::At:
+      return walk_symbols(u.fn(), k);
+    default:
+      return true;
+  }
+}
+
+// The largest (or smallest) variable index among the elements, starting from 0.
+std::int64_t fold_var_index(const ::tavrin::Seq<t>& s, bool largest) {
+  std::int64_t acc = 0;
+  s([&](const t& u) {
+    if (u.node() == Node::Var) acc = largest ? std::max(acc, u.index()) : std::min(acc, u.index());
+  });
+  return acc;
+}
+
+::tavrin::Seq<t> set_seq(const Set& s) {
+  return [&s](const std::function<void(const t&)>& k) {
+    for (const t& u : s) k(u);
+  };
+}
+
+}  // namespace
+
+namespace Seq {
+
+::tavrin::Seq<t> vars(t u) {
+  return [u](const std::function<void(const t&)>& k) {
+    auto go = [&](t v) {
+      k(v);
+      return true;
+    };
+    walk_vars(u, go);
+  };
+}
+
+::tavrin::Seq<t> subterms(t u) {
+  return [u](const std::function<void(const t&)>& k) {
+    auto go = [&](t v) {
+      k(v);
+      return true;
+    };
+    walk_subterms(u, go);
+  };
+}
+
+::tavrin::Seq<std::pair<t, std::int64_t>> subterms_depth(t u) {
+  return [u](const std::function<void(const std::pair<t, std::int64_t>&)>& k) { walk_depth(u, 0, k); };
+}
+
+::tavrin::Seq<Symbol::t> symbols(t u) {
+  return [u](const std::function<void(const Symbol::t&)>& k) {
+    auto go = [&](Symbol::t s) {
+      k(s);
+      return true;
+    };
+    walk_symbols(u, go);
+  };
+}
+
+std::int64_t max_var(const ::tavrin::Seq<t>& s) { return fold_var_index(s, true); }
+std::int64_t min_var(const ::tavrin::Seq<t>& s) { return fold_var_index(s, false); }
+
+::tavrin::Seq<Type::t> ty_vars(t u) {
+  return [u](const std::function<void(const Type::t&)>& k) {
+    auto go = [&](t v) {
+      Type::Seq::vars(FOTerm::ty(v))(k);
+      return true;
+    };
+    walk_subterms(u, go);
+  };
+}
+
+::tavrin::Seq<std::pair<Symbol::t, Type::t>> typed_symbols(t u) {
+  return [u](const std::function<void(const std::pair<Symbol::t, Type::t>&)>& k) {
+    auto go = [&](t v) {
+      if (v.node() == Node::Const) k(std::pair<Symbol::t, Type::t>(v.symbol(), FOTerm::ty(v)));
+      return true;
+    };
+    walk_subterms(u, go);
+  };
+}
+
+Set add_set(Set s, const ::tavrin::Seq<t>& it) {
+  it([&](const t& u) { s.insert(u); });
+  return s;
+}
+
+}  // namespace Seq
+
+bool var_occurs(t var, t u) {
+  bool found = false;
+  auto go = [&](t v) {
+    found = v == var;
+    return !found;
+  };
+  walk_vars(u, go);
+  return found;
+}
+
+std::int64_t size(t u) {
+  switch (u.node()) {
+    case Node::Var:
+    case Node::BVar:
+    case Node::Const:
+      return 1;
+    case Node::App: {
+      std::int64_t n = 1;
+      for (t a : u.args()) n += FOTerm::size(a);
+      return n;
+    }
+    case Node::At:
+      TAVRIN_ASSERT(Type::is_type(u.arg()));
+      return FOTerm::size(u.fn());
+    default:
+      TAVRIN_ASSERT(false && "not a first-order node");
+  }
+  return 0;
+}
+
+std::int64_t weight(t u, std::int64_t var, const std::function<std::int64_t(Symbol::t)>& sym) {
+  switch (u.node()) {
+    case Node::Var:
+    case Node::BVar:
+      return var;
+    case Node::Const:
+      return sym ? sym(u.symbol()) : 1;
+    case Node::App: {
+      std::int64_t n = 1;
+      for (t a : u.args()) n += weight(a, var, sym);
+      return n;
+    }
+    case Node::At:
+      TAVRIN_ASSERT(Type::is_type(u.arg()));
+      return weight(u.fn(), var, sym);
+    default:
+      TAVRIN_ASSERT(false && "not a first-order node");
+  }
+  return 0;
+}
+
+bool is_ground(t u) { return ScopedTerm::ground(u); }
+
+bool monomorphic(t u) {
+  bool poly = false;
+  auto go = [&](t v) {
+    Type::Seq::vars(FOTerm::ty(v))([&](const Type::t&) { poly = true; });
+    return !poly;
+  };
+  walk_subterms(u, go);
+  return !poly;
+}
+
+std::int64_t max_var(const Set& s) { return Seq::max_var(set_seq(s)); }
+std::int64_t min_var(const Set& s) { return Seq::min_var(set_seq(s)); }
+
+void add_vars(Tbl<std::monostate>& tbl, t u) {
+  Seq::vars(u)([&](const t& v) { tbl.insert_or_assign(v, std::monostate{}); });
+}
+
+Set vars(const ::tavrin::Seq<t>& s) {
+  Set out;
+  s([&](const t& u) { Seq::vars(u)([&](const t& v) { out.insert(v); }); });
+  return out;
+}
+
+std::vector<t> vars_prefix_order(t u) {
+  std::vector<t> seen;
+  Seq::vars(u)([&](const t& v) {
+    if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+  });
+  return seen;
+}
+
+std::int64_t depth(t u) {
+  std::int64_t d = 0;
+  Seq::subterms_depth(u)([&](const std::pair<t, std::int64_t>& p) { d = std::max(d, p.second); });
+  return d;
+}
+
+std::optional<Symbol::t> head(t u) {
+  for (;;) {
+    switch (u.node()) {
+      case Node::Const:
+      case Node::SimpleApp:
+        return u.symbol();
+      case Node::App:
+        u = u.head();
+        break;
+      case Node::At:
+        u = u.fn();
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+}
+
+Symbol::t head_exn(t u) {
+  std::optional<Symbol::t> s = FOTerm::head(u);
+  if (!s) throw InvalidArgument("TavrinFOTerm.head");
+  return *s;
+}
+
+Type::Set ty_vars(t u) {
+  Type::Set s;
+  Seq::ty_vars(u)([&](const Type::t& v) { s.insert(v); });
+  return s;
+}
+
+namespace Pos {
+
+t at(t u, const Position::t& pos) { return of_term_exn(ScopedTerm::Pos::at(u, pos)); }
+
+t replace(t u, const Position::t& pos, t by) { return of_term_exn(ScopedTerm::Pos::replace(u, pos, by)); }
+
+t at_cpos(t u, std::int64_t n) {
+  for (;;) {
+    if (n == 0) return u;
+    if (n < 0 || u.node() != Node::App) throw Failure("bad compact position");
+    std::int64_t m = n - 1;
+    bool found = false;
+    for (t a : u.args()) {
+      std::int64_t s = FOTerm::size(a);
+      if (s > m) {
+        u = a;
+        n = m;
+        found = true;
+        break;
+      }
+      m -= s;
+    }
+    if (!found) throw Failure("bad compact position");
+  }
+}
+
+std::int64_t max_cpos(t u) { return FOTerm::size(u) - 1; }
+
+}  // namespace Pos
+
+t replace(t u, t old, t by) { return of_term_exn(ScopedTerm::replace(u, old, by)); }
+
+Symbol::Set symbols(t u, Symbol::Set init) {
+  auto go = [&](Symbol::t s) {
+    init.insert(s);
+    return true;
+  };
+  walk_symbols(u, go);
+  return init;
+}
+
+bool contains_symbol(Symbol::t s, t u) {
+  bool found = false;
+  auto go = [&](Symbol::t x) {
+    found = Symbol::cmp(x, s) == 0;
+    return !found;
+  };
+  walk_symbols(u, go);
+  return found;
+}
+
+namespace detail {
+
+namespace {
+
+Util::profiler* ac_prof = nullptr;
+
+void flatten_into(Symbol::t f, std::span<const t> l, std::vector<t>& out) {
+  for (t x : l) {
+    if (Type::is_type(x)) continue;
+    if (x.node() == Node::App && Symbol::cmp(head_exn(x.head()), f) == 0) {
+      flatten_into(f, x.args(), out);
+    } else {
+      out.push_back(x);
+    }
+  }
+}
+
+t normalize(const SymTest& is_ac, const SymTest& is_comm, t u) {
+  if (Type::is_type(u) || u.node() != Node::App) return u;
+  const t hd = u.head();
+  const Type::t uty = u.type();
+  const Symbol::t s = head_exn(hd);
+  std::span<const t> args = u.args();
+  if (is_ac(s)) {
+    std::vector<t> leaves = ac_flatten(s, args);
+    // Leaves are normalised in list order (the order fixes the numbers of new terms).
+    for (t& leaf : leaves) leaf = normalize(is_ac, is_comm, leaf);
+    std::stable_sort(leaves.begin(), leaves.end(), [](t a, t b) { return a.id() < b.id(); });
+    TAVRIN_ASSERT(!leaves.empty());
+    t acc = leaves[0];
+    for (std::size_t k = 1; k < leaves.size(); ++k) acc = ScopedTerm::app(kind, uty, hd, {leaves[k], acc});
+    return acc;
+  }
+  if (is_comm(s) && args.size() == 2) {
+    t a = normalize(is_ac, is_comm, args[0]);
+    t b = normalize(is_ac, is_comm, args[1]);
+    if (a.id() > b.id()) return ScopedTerm::app(kind, uty, hd, {b, a});
+    return ScopedTerm::app(kind, uty, hd, {a, b});
+  }
+  std::vector<t> out;
+  out.reserve(args.size());
+  for (t a : args) out.push_back(normalize(is_ac, is_comm, a));
+  return ScopedTerm::app(kind, uty, hd, out);
+}
+
+}  // namespace
+
+std::vector<t> ac_flatten(Symbol::t f, std::span<const t> l) {
+  std::vector<t> out;
+  flatten_into(f, l, out);
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+t ac_normal_form(const SymTest& is_ac, const SymTest& is_comm, t u) {
+  // Explicit enter/exit, as in FOTerm::app.
+  Util::enter_prof(*ac_prof);
+  t r = normalize(is_ac, is_comm, u);
+  Util::exit_prof(*ac_prof);
+  return r;
+}
+
+Symbol::Set ac_symbols(const SymTest& is_ac, const ::tavrin::Seq<t>& s) {
+  Symbol::Set out;
+  s([&](const t& u) {
+    Seq::symbols(u)([&](const Symbol::t& x) {
+      if (is_ac(x)) out.insert(x);
+    });
+  });
+  return out;
+}
+
+void ac_init() { ac_prof = &Util::mk_profiler("ac_normal_form"); }
+
+}  // namespace detail
+
+}  // namespace tavrin::FOTerm
