@@ -254,7 +254,7 @@ bool contains_symbol(Symbol::t s, t u);
 // then its arguments ai (builder Arg i), an argument that is a type being skipped.
 // Heads are never reported.
 template <class Acc, class F>
-Acc _all_pos_rec(F& f, bool vars, Acc acc, const Position::Build::t& b, t u) {
+Acc _all_pos_rec(F&& f, bool vars, Acc acc, const Position::Build::t& b, t u) {
   switch (u.node()) {
     case ScopedTerm::Node::Var:
     case ScopedTerm::Node::BVar:

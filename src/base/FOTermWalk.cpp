@@ -10,43 +10,61 @@ namespace {
 
 using ScopedTerm::Node;
 
-// The walks below return false once their callback asked to stop.
+enum class Visit { Enter, Skip, Stop };
 
-// Variable occurrences, left to right; ground terms and other kinds hold none.
-template <class K>
-bool walk_vars(t u, K& k) {
-  if (ScopedTerm::ground(u) || u.kind() != kind) return true;
+// Pre-order over the first-order nodes of u: an App's head, then its arguments; a
+// type application's function part. visit decides for each node; the result is
+// false when it stopped the walk. Nodes of other kinds (types) are not visited.
+template <class V>
+bool walk(t u, V& visit) {
+  if (u.kind() != kind) return true;
+  switch (visit(u)) {
+    case Visit::Stop:
+      return false;
+    case Visit::Skip:
+      return true;
+    case Visit::Enter:
+      break;
+  }
   switch (u.node()) {
-    case Node::Var:
-      return k(u);
     case Node::App:
-      if (!walk_vars(u.head(), k)) return false;
+      if (!walk(u.head(), visit)) return false;
       for (t a : u.args())
-        if (!walk_vars(a, k)) return false;
+        if (!walk(a, visit)) return false;
       return true;
     case Node::At:
-      return walk_vars(u.fn(), k);
+      return walk(u.fn(), visit);
     default:
       return true;
   }
 }
 
-// First-order subterms in prefix order.
+// Variable occurrences, left to right; k returns false to stop. Ground subterms
+// hold none and are not entered.
+template <class K>
+bool walk_vars(t u, K& k) {
+  auto visit = [&](t v) {
+    if (ScopedTerm::ground(v)) return Visit::Skip;
+    if (v.node() == Node::Var) return k(v) ? Visit::Enter : Visit::Stop;
+    return Visit::Enter;
+  };
+  return walk(u, visit);
+}
+
 template <class K>
 bool walk_subterms(t u, K& k) {
-  if (u.kind() != kind) return true;
-  if (!k(u)) return false;
-  switch (u.node()) {
-    case Node::App:
-      if (!walk_subterms(u.head(), k)) return false;
-      for (t a : u.args())
-        if (!walk_subterms(a, k)) return false;
-      return true;
-    case Node::At:
-      return walk_subterms(u.fn(), k);
-    default:
-      return true;
-  }
+  auto visit = [&](t v) { return k(v) ? Visit::Enter : Visit::Stop; };
+  return walk(u, visit);
+}
+
+// Constant symbols; types are never searched.
+template <class K>
+bool walk_symbols(t u, K& k) {
+  auto visit = [&](t v) {
+    if (v.node() == Node::Const && !k(v.symbol())) return Visit::Stop;
+    return Visit::Enter;
+  };
+  return walk(u, visit);
 }
 
 template <class K>
@@ -62,25 +80,6 @@ void walk_depth(t u, std::int64_t d, K& k) {
       break;
     default:
       break;
-  }
-}
-
-// Constant symbols; types are never searched.
-template <class K>
-bool walk_symbols(t u, K& k) {
-  if (u.kind() != kind) return true;
-  switch (u.node()) {
-    case Node::Const:
-      return k(u.symbol());
-    case Node::App:
-      if (!walk_symbols(u.head(), k)) return false;
-      for (t a : u.args())
-        if (!walk_symbols(a, k)) return false;
-      return true;
-    case Node::At:
-      return walk_symbols(u.fn(), k);
-    default:
-      return true;
   }
 }
 

@@ -2,14 +2,13 @@
 // applications over the built-in types, and a few polymorphic symbols.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
+#include "support/thrown.h"
 
 namespace fo_fixture {
 
@@ -51,14 +50,6 @@ inline t cons() {
   return F::const_(T::forall({a}, body), sym("cons"));
 }
 
-// The printed form of what f throws, or "none".
-inline std::string thrown(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const tavrin::Exception& e) {
-    return e.printed();
-  }
-  return "none";
-}
+using test_support::thrown;
 
 }  // namespace fo_fixture

@@ -230,3 +230,20 @@ TEST(FOTermAC, EqualModuloACGivesOneObject) {
   EXPECT_EQ(thrown([&] { AC::normal_form(xa); }), "Invalid_argument(\"TavrinFOTerm.head\")");
   EXPECT_EQ(AC::symbols(seq({comm(plus(b, a), cc), a})), (Sym::Set{sym("plus")}));
 }
+
+TEST(FOTermAC, LeavesNormaliseInFlattenedOrder) {
+  // Flattening reverses the leaves, so comm(c, d) is made before comm(a, b) and
+  // comes first in the identity order that the fold follows.
+  t a = c("oa");
+  t b = c("ob");
+  t cc = c("oc");
+  t d = c("od");
+  t u = plus(comm(b, a), comm(d, cc));
+  std::int64_t before = ST::hashcons_stats().entries;
+  t nf = AC::normal_form(u);
+  t cd = comm(cc, d);
+  t ab = comm(a, b);
+  EXPECT_GE(cd.id(), before);
+  EXPECT_LT(cd.id(), ab.id());
+  EXPECT_EQ(nf, plus(ab, cd));
+}
