@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "base/foterm_fixture.h"
 #include "src/base/ScopedTerm.h"
+#include "src/base/UtilProfile.h"
 
 using namespace fo_fixture;
 namespace ST = tavrin::ScopedTerm;
@@ -196,4 +201,34 @@ TEST(FOTerm, TermCachesAreKeyedByIdentity) {
   EXPECT_EQ(calls, 1);
   auto cache2 = F::T2Cache<bool>::create(16);
   EXPECT_TRUE(cache2.with_cache([](t a, t b) { return F::subterm(a, b); }, c("a"), u));
+}
+
+namespace {
+
+struct NoAC {
+  static bool is_ac(Sym::t) { return false; }
+  static bool is_comm(Sym::t) { return false; }
+};
+
+// Builds two applications (one of them refused) and one AC normal form with
+// profiling on, then exits so that the exit table, sent to standard error, shows
+// the calls counted.
+void profile_and_exit() {
+  tavrin::Util::enable_profiling = true;
+  F::app(c("g", T::arrow(i(), i())), {c("a")});
+  try {
+    F::app(c("g", T::arrow(i(), i())), {c("n", int_())});
+  } catch (const T::Error&) {
+  }
+  F::AC<NoAC>::normal_form(c("a"));
+  std::fflush(stdout);
+  dup2(2, 1);
+  std::exit(0);
+}
+
+}  // namespace
+
+TEST(FOTerm, AppAndNormalFormRunInsideTheirProfilers) {
+  // The refused application is not counted: it leaves the profiler entered.
+  EXPECT_EXIT(profile_and_exit(), testing::ExitedWithCode(0), "% Term\\.mk_node +1 .*% ac_normal_form +1 ");
 }
