@@ -98,28 +98,28 @@ std::int64_t fold_var_index(const ::tavrin::Seq<t>& s, bool largest) {
   };
 }
 
+// The sequence of everything that walker(u, k) yields, never stopping early.
+template <class T, class W>
+::tavrin::Seq<T> whole_walk(t u, W walker) {
+  return [u, walker](const std::function<void(const T&)>& k) {
+    auto go = [&](const T& x) {
+      k(x);
+      return true;
+    };
+    walker(u, go);
+  };
+}
+
 }  // namespace
 
 namespace Seq {
 
 ::tavrin::Seq<t> vars(t u) {
-  return [u](const std::function<void(const t&)>& k) {
-    auto go = [&](t v) {
-      k(v);
-      return true;
-    };
-    walk_vars(u, go);
-  };
+  return whole_walk<t>(u, [](t v, auto& k) { return walk_vars(v, k); });
 }
 
 ::tavrin::Seq<t> subterms(t u) {
-  return [u](const std::function<void(const t&)>& k) {
-    auto go = [&](t v) {
-      k(v);
-      return true;
-    };
-    walk_subterms(u, go);
-  };
+  return whole_walk<t>(u, [](t v, auto& k) { return walk_subterms(v, k); });
 }
 
 ::tavrin::Seq<std::pair<t, std::int64_t>> subterms_depth(t u) {
@@ -127,13 +127,7 @@ namespace Seq {
 }
 
 ::tavrin::Seq<Symbol::t> symbols(t u) {
-  return [u](const std::function<void(const Symbol::t&)>& k) {
-    auto go = [&](Symbol::t s) {
-      k(s);
-      return true;
-    };
-    walk_symbols(u, go);
-  };
+  return whole_walk<Symbol::t>(u, [](t v, auto& k) { return walk_symbols(v, k); });
 }
 
 std::int64_t max_var(const ::tavrin::Seq<t>& s) { return fold_var_index(s, true); }
