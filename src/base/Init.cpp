@@ -6,6 +6,7 @@
 #include "src/base/Signature.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
+#include "src/base/TypeInference.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
 
@@ -26,6 +27,8 @@ void init() {
   // HOTerm and Formula start here, before Signature.
   Signature::init();
   Precedence::init();
+  // Options and Sourced start here; type inference comes last.
+  TypeInference::init();
 }
 
 }  // namespace tavrin

@@ -1,0 +1,227 @@
+// The inference context: fresh type variables, variable and symbol tables, type
+// unification with located errors, defaulting, generalisation and signatures.
+#include "src/base/TypeInference.h"
+
+namespace tavrin::TypeInference {
+
+namespace {
+Util::Section::t* ty_infer_section = nullptr;
+Util::profiler* infer_profiler = nullptr;
+std::optional<base_types> default_base_types;
+}  // namespace
+
+const base_types& default_base() {
+  TAVRIN_ASSERT(default_base_types.has_value());
+  return *default_base_types;
+}
+
+Util::Section::t& section() {
+  TAVRIN_ASSERT(ty_infer_section != nullptr);
+  return *ty_infer_section;
+}
+
+Util::profiler& profiler() {
+  TAVRIN_ASSERT(infer_profiler != nullptr);
+  return *infer_profiler;
+}
+
+void init() {
+  infer_profiler = &Util::mk_profiler("TavrinTypeInference.infer");
+  ty_infer_section = &Util::Section::make("ty_infer", Util::Section::tavrin());
+  default_base_types = base_types{Type::TPTP::i(), Type::TPTP::o(), Type::TPTP::int_(), Type::TPTP::rat()};
+}
+
+namespace Ctx {
+
+std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
+  auto it = index_.find(s);
+  if (it == index_.end()) return std::nullopt;
+  return list_[it->second].second;
+}
+
+void SymbolTable::add(Symbol::t s, Type::t ty) {
+  auto [it, fresh] = index_.emplace(s, list_.size());
+  if (fresh) {
+    list_.emplace_back(s, ty);
+  } else {
+    list_[it->second].second = ty;
+  }
+}
+
+void SymbolTable::clear() {
+  index_.clear();
+  list_.clear();
+}
+
+t create(const Signature::t& signature, const base_types& base) { return t(base, signature); }
+
+void clear(t& ctx) {
+  ctx.subst = detail::Subst();
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+  ctx.locs.clear();
+  ctx.symbols.clear();
+  ctx.signature = Signature::empty();
+  ctx.ty_vars.clear();
+  ctx.vars = VarTable();
+}
+
+t copy(const t& ctx) {
+  t c(ctx.base, ctx.signature);
+  c.subst = ctx.subst;
+  c.pending_var_tys = ctx.pending_var_tys;
+  c.pending_ret_tys = ctx.pending_ret_tys;
+  c.locs = ctx.locs;
+  c.symbols = ctx.symbols;
+  c.ty_vars = Type::Conv::copy(ctx.ty_vars);
+  c.vars = ctx.vars;
+  return c;
+}
+
+void exit_scope(t& ctx) {
+  ctx.vars = VarTable();
+  ctx.ty_vars.clear();
+  ctx.renaming.clear();
+}
+
+void add_signature(t& ctx, const Signature::t& sig) { ctx.signature = Signature::merge(ctx.signature, sig); }
+
+void declare(t& ctx, Symbol::t s, Type::t ty) { ctx.signature = Signature::declare(ctx.signature, s, ty); }
+
+std::optional<Type::t> ty_of_prolog(t& ctx, const PrologTerm::t& tree) { return Type::Conv::of_prolog(ctx.ty_vars, tree); }
+
+Type::t _new_ty_var(t&) { return Type::fresh_var(); }
+
+std::vector<Type::t> _new_ty_vars(t& ctx, std::int64_t n) {
+  std::vector<Type::t> vars(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  for (std::size_t k = vars.size(); k-- > 0;) vars[k] = _new_ty_var(ctx);
+  return vars;
+}
+
+Type::t _get_ty_var(t& ctx, const PrologTerm::t& tree) {
+  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, tree);
+  TAVRIN_ASSERT(ty.has_value());
+  return *ty;
+}
+
+std::pair<std::int64_t, Type::t> _get_var(const std::optional<Type::t>& ty, t& ctx, const std::string& name) {
+  auto it = ctx.vars.names.find(name);
+  if (it != ctx.vars.names.end() && !it->second.empty()) {
+    const std::pair<std::int64_t, Type::t>& bound = it->second.back();
+    if (!ty || *ty == bound.second) return bound;
+    throw Failure(format("type mismatch for var %s: %a and %a", name, pp_arg(Type::pp, *ty), pp_arg(Type::pp, bound.second)));
+  }
+  std::int64_t i = ctx.vars.count;
+  Type::t vty;
+  if (ty) {
+    vty = *ty;
+  } else {
+    vty = _new_ty_var(ctx);
+    ctx.pending_var_tys.push_back(vty);
+  }
+  ctx.vars.names[name].emplace_back(i, vty);
+  ++ctx.vars.count;
+  return {i, vty};
+}
+
+bool _is_rigid_var_name(const std::string& name) { return !name.empty() && name[0] == '?'; }
+
+std::int64_t _enter_var_scope(t& ctx, const std::string& name, Type::t ty) {
+  std::int64_t i = ctx.vars.count;
+  ctx.vars.names[name].emplace_back(i, ty);
+  ++ctx.vars.count;
+  return i;
+}
+
+void _exit_var_scope(t& ctx, const std::string& name) {
+  auto it = ctx.vars.names.find(name);
+  TAVRIN_ASSERT(it != ctx.vars.names.end() && !it->second.empty());
+  it->second.pop_back();
+  if (it->second.empty()) ctx.vars.names.erase(it);
+  --ctx.vars.count;
+}
+
+detail::Subst _unif(const t& ctx, Type::t a, Type::t b) { return detail::unify(ctx.subst, a, b); }
+
+detail::Subst unify(const t& ctx, Type::t a, Type::t b) {
+  try {
+    return _unif(ctx, a, b);
+  } catch (const detail::UnifFail&) {
+    Type::t ea = eval_ty(ctx, a);
+    Type::t eb = eval_ty(ctx, b);
+    _error(ctx, "could not unify types %a and %a", pp_arg(Type::pp, ea), pp_arg(Type::pp, eb));
+  }
+}
+
+void unify_and_set(t& ctx, Type::t a, Type::t b) {
+  Util::debug(section(), 5, "unify types %a and %a", pp_arg(Type::pp, a), pp_arg(Type::pp, b));
+  ctx.subst = unify(ctx, a, b);
+}
+
+Type::t fresh_fun_ty(std::int64_t arity, t& ctx) {
+  Type::t ret = _new_ty_var(ctx);
+  std::vector<Type::t> args = _new_ty_vars(ctx, arity);
+  Type::t ty = Type::arrow_list(args, ret);
+  ctx.pending_ret_tys.push_back(ret);
+  return ty;
+}
+
+Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s) {
+  if (s == Symbol::Base::wildcard) return _new_ty_var(ctx);
+  if (Symbol::is_int(s)) return ctx.base.int_;
+  if (Symbol::is_rat(s)) return ctx.base.rat;
+  if (std::optional<Type::t> ty = Signature::find(ctx.signature, s)) return *ty;
+  if (std::optional<Type::t> ty = ctx.symbols.find(s)) return *ty;
+  Type::t ty = fresh_fun_ty(arity, ctx);
+  ctx.symbols.add(s, ty);
+  return ty;
+}
+
+void _specialize_ty_var(t& ctx, Type::t v) {
+  try {
+    ctx.subst = _unif(ctx, v, ctx.base.i);
+  } catch (const detail::UnifFail&) {
+    // Already bound to something other than the individual type.
+  }
+}
+
+namespace {
+// Newest first.
+void specialize_all(t& ctx, const std::vector<Type::t>& vars) {
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) _specialize_ty_var(ctx, *it);
+}
+}  // namespace
+
+void bind_to_default(t& ctx) {
+  specialize_all(ctx, ctx.pending_ret_tys);
+  specialize_all(ctx, ctx.pending_var_tys);
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+}
+
+void generalize(t& ctx) {
+  specialize_all(ctx, ctx.pending_ret_tys);
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+}
+
+Signature::t to_signature(const t& ctx) {
+  Signature::t sig = ctx.signature;
+  for (const auto& [s, ty] : ctx.symbols.bindings()) {
+    Type::t closed = Type::close_forall(eval_ty(ctx, ty));
+    sig = Signature::declare(sig, s, closed);
+  }
+  return sig;
+}
+
+void reset_renaming(t& ctx) { ctx.renaming.clear(); }
+
+Type::t eval_ty(const t& ctx, Type::t ty) { return Type::of_term_exn(detail::apply(ctx.subst, nullptr, ty)); }
+
+Type::t apply_ty(t& ctx, Type::t ty) { return Type::of_term_exn(detail::apply(ctx.subst, &ctx.renaming, ty)); }
+
+ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u) { return detail::apply(ctx.subst, &ctx.renaming, u); }
+
+}  // namespace Ctx
+
+}  // namespace tavrin::TypeInference

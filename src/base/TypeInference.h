@@ -1,0 +1,357 @@
+// Type inference: untyped parse trees to typed terms, formulas and types.
+//
+// Hindley-Milner style: every type not yet known is a type variable; constraints
+// between types are solved by unification into one substitution held by the context;
+// what stays undetermined at the end is defaulted to the individual type
+// (`bind_to_default`) or left polymorphic (`generalize`).
+//
+// Inference runs in two phases. Inferring a tree gives its type and a builder: an
+// operation that, run on the context, makes the typed term. Builders run only after
+// every constraint of the unit being converted is in and the leftover variables are
+// defaulted or generalised, so every type put into a term is the final one.
+//
+// A context belongs to one typing run. Type errors are `Type::Error`s whose text
+// starts with "at LOC: " when the innermost node being inferred carries a location.
+// Each raising operation `x_exn` has a twin `x` that turns only `Type::Error` into
+// `result::Error`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "src/base/Exn.h"
+#include "src/base/Format.h"
+#include "src/base/PMap.h"
+#include "src/base/ParseLocation.h"
+#include "src/base/PrologTerm.h"
+#include "src/base/Result.h"
+#include "src/base/ScopedTerm.h"
+#include "src/base/Seq.h"
+#include "src/base/Signature.h"
+#include "src/base/Symbol.h"
+#include "src/base/Type.h"
+#include "src/base/UtilDebug.h"
+#include "src/base/UtilProfile.h"
+
+namespace tavrin::TypeInference {
+
+using unit = std::monostate;
+
+// The types given to individuals, propositions, integer and rational literals.
+struct base_types {
+  Type::t i;
+  Type::t o;
+  Type::t int_;
+  Type::t rat;
+};
+
+// $i, $o, $int, $rat.
+const base_types& default_base();
+
+// Raised by map_error_seq to stop at the first error; printed
+// "TavrinTypeInference.ExitSequence".
+class ExitSequence : public Exception {
+ public:
+  explicit ExitSequence(std::string msg) : Exception("TavrinTypeInference.ExitSequence", std::move(msg), true) {}
+};
+
+// The debug section "tavrin.ty_infer" and the profiler "TavrinTypeInference.infer".
+Util::Section::t& section();
+Util::profiler& profiler();
+
+// ---- Solving type constraints ----
+// Types are solved in one scope. A substitution binds type variables to types; it is
+// persistent, so copies share it and an older version stays valid.
+namespace detail {
+
+using Subst = PMap<ScopedTerm::t, ScopedTerm::t, ScopedTerm::Less>;
+
+// No unifier exists.
+struct UnifFail {};
+
+// Hands unbound variables the numbers 0, 1, 2 ... in the order they are first met,
+// variables and constants of fresh connectives on one count.
+class Renaming {
+ public:
+  // The renamed variable (or rigid variable) v, already re-typed.
+  ScopedTerm::t rename_var(ScopedTerm::t v);
+  // The variable standing for a constant of a fresh connective (keyed by its number
+  // and type).
+  ScopedTerm::t rename_fresh(ScopedTerm::t c);
+  void clear();
+  std::size_t size() const { return count_; }
+
+ private:
+  std::unordered_map<ScopedTerm::t, ScopedTerm::t, ScopedTerm::Hasher> vars_;
+  std::map<std::pair<std::int64_t, std::int64_t>, ScopedTerm::t> fresh_;
+  std::size_t count_ = 0;
+};
+
+// The most general extension of s that makes a and b equal (occurs check included);
+// UnifFail when there is none.
+Subst unify(const Subst& s, ScopedTerm::t a, ScopedTerm::t b);
+// u with every bound variable replaced by its image (recursively) and every type
+// rebuilt; unbound variables go through the renaming when one is given. Walk order:
+// a node's type first, an application's head before its arguments, arguments from
+// the last to the first.
+ScopedTerm::t apply(const Subst& s, Renaming* renaming, ScopedTerm::t u);
+
+}  // namespace detail
+
+// ---- The inference context ----
+namespace Ctx {
+
+// Undeclared symbols with their inferred types, in the order they were first met.
+class SymbolTable {
+ public:
+  SymbolTable() { index_.reserve(7); }
+  std::optional<Type::t> find(Symbol::t s) const;
+  void add(Symbol::t s, Type::t ty);
+  void clear();
+  const std::vector<std::pair<Symbol::t, Type::t>>& bindings() const { return list_; }
+
+ private:
+  std::unordered_map<Symbol::t, std::size_t, Symbol::Hasher> index_;
+  std::vector<std::pair<Symbol::t, Type::t>> list_;
+};
+
+// Term variables by name; the latest binding of a name is the visible one.
+struct VarTable {
+  VarTable() { names.reserve(7); }
+  std::unordered_map<std::string, std::vector<std::pair<std::int64_t, Type::t>>> names;
+  std::int64_t count = 0;  // all bindings, shadowed ones included
+};
+
+struct t {
+  t(base_types b, Signature::t sig) : base(b), signature(std::move(sig)) {}
+  t(t&&) = default;
+  t& operator=(t&&) = default;
+  // A fork is made with copy(), which gives it a new renaming table.
+  t(const t&) = delete;
+  t& operator=(const t&) = delete;
+
+  base_types base;
+  Signature::t signature;
+  detail::Subst subst;
+  std::vector<Type::t> pending_var_tys;  // newest last
+  std::vector<Type::t> pending_ret_tys;  // newest last
+  std::vector<ParseLocation::t> locs;    // innermost last
+  detail::Renaming renaming;
+  SymbolTable symbols;
+  Type::Conv::ctx ty_vars;
+  VarTable vars;
+};
+
+t create(const Signature::t& signature, const base_types& base = default_base());
+// Empties everything but the renaming table; the signature becomes empty.
+void clear(t& ctx);
+// Shares the substitution, lists and signature; copies the tables; new renaming.
+t copy(const t& ctx);
+// Ends a clause's variable scope: term and type variables and the renaming emptied.
+void exit_scope(t& ctx);
+// Signature::merge and Signature::declare into the context's signature (their
+// Type::Errors pass through).
+void add_signature(t& ctx, const Signature::t& sig);
+void declare(t& ctx, Symbol::t s, Type::t ty);
+std::optional<Type::t> ty_of_prolog(t& ctx, const PrologTerm::t& tree);
+// Pending result types, then pending variable types, set to base.i where they can
+// be; both lists emptied.
+void bind_to_default(t& ctx);
+// Pending result types set to base.i where they can be; both lists emptied.
+void generalize(t& ctx);
+// The signature with every undeclared symbol added at its type under the current
+// substitution, closed over its free type variables.
+Signature::t to_signature(const t& ctx);
+// Unifies into the context's substitution; "could not unify types A and B".
+void unify_and_set(t& ctx, Type::t a, Type::t b);
+
+// ---- Internals of the inference engines ----
+
+Type::t _new_ty_var(t& ctx);
+// The last element is made first.
+std::vector<Type::t> _new_ty_vars(t& ctx, std::int64_t n);
+
+// Raises Type::Error with the message, "at LOC: " in front for the innermost location.
+template <class... Ts>
+[[noreturn]] void _error(const t& ctx, std::string_view fmt, const Ts&... args) {
+  Buffer b;
+  b.reserve(15);
+  if (!ctx.locs.empty()) bprintf(b, "at %a: ", pp_arg(ParseLocation::pp, ctx.locs.back()));
+  bprintf(b, fmt, args...);
+  throw Type::Error(std::move(b));
+}
+
+Type::t _get_ty_var(t& ctx, const PrologTerm::t& tree);
+// The variable's (index, type); a new name gets the next index and the given type or
+// a fresh pending one. A given type other than the recorded one raises Failure
+// "type mismatch for var NAME: T and T0".
+std::pair<std::int64_t, Type::t> _get_var(const std::optional<Type::t>& ty, t& ctx, const std::string& name);
+bool _is_rigid_var_name(const std::string& name);
+std::int64_t _enter_var_scope(t& ctx, const std::string& name, Type::t ty);
+void _exit_var_scope(t& ctx, const std::string& name);
+
+// Runs f with loc as the innermost location.
+template <class F>
+auto with_loc(t& ctx, const ParseLocation::t& loc, F&& f) -> decltype(f()) {
+  struct Restore {
+    t& ctx;
+    std::size_t depth;
+    ~Restore() { ctx.locs.resize(depth); }
+  } restore{ctx, ctx.locs.size()};
+  ctx.locs.push_back(loc);
+  return f();
+}
+
+// detail::unify from the context's substitution.
+detail::Subst _unif(const t& ctx, Type::t a, Type::t b);
+// _unif, its failure reported as "could not unify types A and B"; not stored.
+detail::Subst unify(const t& ctx, Type::t a, Type::t b);
+// The result variable first, then n argument variables; the result is pending.
+Type::t fresh_fun_ty(std::int64_t arity, t& ctx);
+Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s);
+void _specialize_ty_var(t& ctx, Type::t v);
+void reset_renaming(t& ctx);
+// The substitution applied without renaming (messages, arity checks).
+Type::t eval_ty(const t& ctx, Type::t ty);
+// The substitution applied with the context's renaming (builders).
+Type::t apply_ty(t& ctx, Type::t ty);
+ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u);
+
+}  // namespace Ctx
+
+// ---- Builders ----
+namespace Builder {
+
+template <class T>
+using t = std::function<T(Ctx::t&)>;
+
+template <class T>
+t<T> return_(T x) {
+  return [x = std::move(x)](Ctx::t&) { return x; };
+}
+
+// m, then the builder f makes of its value, on the same context (">>=").
+template <class A, class F>
+auto bind(t<A> m, F f) -> decltype(f(std::declval<A>())) {
+  return [m = std::move(m), f = std::move(f)](Ctx::t& c) {
+    auto next = f(m(c));
+    return next(c);
+  };
+}
+
+template <class A, class F>
+auto map(t<A> m, F f) -> t<decltype(f(std::declval<A>()))> {
+  return [m = std::move(m), f = std::move(f)](Ctx::t& c) { return f(m(c)); };
+}
+
+// Folds from the first element: the builder for x runs the builder so far, then
+// f(value, x).
+template <class A, class X, class F>
+t<A> fold(const Seq<X>& s, t<A> init, F f) {
+  t<A> acc = std::move(init);
+  s([&](const X& x) {
+    acc = [prev = std::move(acc), f, x](Ctx::t& c) {
+      A v = prev(c);
+      return f(std::move(v), x)(c);
+    };
+  });
+  return acc;
+}
+
+template <class A, class X, class F>
+t<A> fold_l(const std::vector<X>& l, t<A> init, F f) {
+  return fold(seq_of_vector(l), std::move(init), std::move(f));
+}
+
+// The values of f x run on the context, for every x in order.
+template <class X, class F>
+auto map_l(std::vector<X> l, F f) -> t<std::vector<std::invoke_result_t<std::invoke_result_t<F, const X&>, Ctx::t&>>> {
+  using A = std::invoke_result_t<std::invoke_result_t<F, const X&>, Ctx::t&>;
+  return [l = std::move(l), f = std::move(f)](Ctx::t& c) {
+    std::vector<A> out;
+    out.reserve(l.size());
+    for (const X& x : l) out.push_back(f(x)(c));
+    return out;
+  };
+}
+
+// Runs every builder in order.
+template <class A>
+t<std::vector<A>> seq(std::vector<t<A>> l) {
+  return [l = std::move(l)](Ctx::t& c) {
+    std::vector<A> out;
+    out.reserve(l.size());
+    for (const t<A>& m : l) out.push_back(m(c));
+    return out;
+  };
+}
+
+}  // namespace Builder
+
+// ---- Error wrapping ----
+
+// Maps each element through f until the first error, which is returned; the values
+// are kept in memory. Other exceptions pass through.
+template <class B, class A, class F>
+result<Seq<B>> map_error_seq(F f, const Seq<A>& s) {
+  std::vector<B> out;
+  try {
+    s([&](const A& x) {
+      result<B> r = f(x);
+      if (!r.ok()) throw ExitSequence(r.error());
+      out.push_back(r.value());
+    });
+  } catch (const ExitSequence& e) {
+    return result<Seq<B>>::Error(e.text());
+  }
+  return result<Seq<B>>::Ok(seq_of_vector(std::move(out)));
+}
+
+namespace detail {
+template <class R>
+using wrapped = std::conditional_t<std::is_void_v<R>, unit, R>;
+
+template <class F>
+auto err_wrap(F&& f) -> result<wrapped<decltype(f())>> {
+  using R = decltype(f());
+  using W = wrapped<R>;
+  try {
+    if constexpr (std::is_void_v<R>) {
+      f();
+      return result<W>::Ok(unit{});
+    } else {
+      return result<W>::Ok(f());
+    }
+  } catch (const Type::Error& e) {
+    return result<W>::Error(e.text());
+  }
+}
+}  // namespace detail
+
+// f on the arguments; a Type::Error becomes result::Error with its text.
+template <class F, class A>
+auto _err_wrap1(F&& f, A&& a) {
+  return detail::err_wrap([&] { return f(std::forward<A>(a)); });
+}
+template <class F, class A, class B>
+auto _err_wrap2(F&& f, A&& a, B&& b) {
+  return detail::err_wrap([&] { return f(std::forward<A>(a), std::forward<B>(b)); });
+}
+template <class F, class A, class B, class C>
+auto _err_wrap3(F&& f, A&& a, B&& b, C&& c) {
+  return detail::err_wrap([&] { return f(std::forward<A>(a), std::forward<B>(b), std::forward<C>(c)); });
+}
+
+// Start-up: the profiler, the debug section and the default base types.
+void init();
+
+}  // namespace tavrin::TypeInference
