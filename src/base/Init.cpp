@@ -1,6 +1,7 @@
 #include "src/base/Init.h"
 
 #include "src/base/FOTerm.h"
+#include "src/base/HOTerm.h"
 #include "src/base/Precedence.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Signature.h"
@@ -24,7 +25,8 @@ void init() {
   ScopedTerm::init();
   Type::init();
   FOTerm::init();
-  // HOTerm and Formula start here, before Signature.
+  HOTerm::init();
+  // Formula starts here, before Signature.
   Signature::init();
   Precedence::init();
   // Options and Sourced start here; type inference comes last.
