@@ -1,27 +1,247 @@
 #include "solver/driver.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "solver/arguments.h"
+#include "solver/boucle.h"
+#include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/heuri.h"
+#include "solver/lecture.h"
+#include "solver/manip.h"
+#include "solver/state.h"
 
 namespace vontra {
 
-int vontra_main(int argc, const char* const* argv) {
-  try {
-    nbmaxclauses = 0;
-    nbmaxnoeuds = 0;
-    option_init();
-    main_arguments(argc, argv);
-    if (!nomfichierCNF) {
-      std::printf("Please give me a file name.\nTry '-help' for more infos.\nStop.\n");
-      terminate_run(2);
+namespace {
+
+void flush() { std::fflush(stdout); }
+
+double seconds() { return get_cpu_time() / 1000.0; }
+
+int nodes(NodeId s) { return static_cast<int>(manager->dagSize(s)); }
+int live() { return static_cast<int>(manager->liveNodes()); }
+
+// Switches whose modes this build does not hold end the run at once.
+void refuse_unbuilt_modes() {
+  struct Mode {
+    bool on;
+    const char* name;
+  };
+  const Mode modes[] = {
+      {essai != 0, "-essai"},
+      {satureBinaire != 0, "-satureBi"},
+      {dotison != 0, "-tison"},
+      {resolvant_premier_tison != 0, "-minTison"},
+      {doipia != 0, "-ipia"},
+      {donegate != 0, "-negate"},
+      {resolvant_implicants != 0, "-minImplicants"},
+      {domassive != 0, "-mass"},
+      {sfres != 0, "-SFRes"},
+      {resolvant_sfres != 0, "-minSFRes"},
+      {dplat > 0, "-DPLat"},
+      {special_qbf != 0, "-QBF"},
+      {special_holes != 0, "-hole"},
+      {madrecoudert != 0, "-MC"},
+      {estfichierzbdd != 0, "-Zfile"},
+      {saveat > 0, "-saveat"},
+      {toZBDD_Reordered.has_value(), "-Brelk"},
+      {analyse_ZBDD.has_value(), "-analyse"},
+      {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai"},
+  };
+  for (const Mode& m : modes)
+    if (m.on) {
+      if (m.name[1] == 'n')
+        std::fprintf(stderr, "The mode of switch -nessai %d is not implemented.\n", nessai);
+      else
+        std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name);
+      terminate_run(1);
     }
-    return 0;
-  } catch (const RunExit& e) {
-    std::fflush(stdout);
-    return e.status;
+  if ((heuri == 8 || heuri == 9) && nbtrous == 0) {
+    std::fprintf(stderr, "Heuristic %d needs the number of holes: give it with -nbhol.\n", heuri);
+    terminate_run(1);
   }
+}
+
+// The elimination result: -20 unsatisfiable, -10 satisfiable, else its clause count.
+double verdict_count(NodeId r) {
+  if (r == manager->base()) return -20;
+  if (r == manager->zero()) return -10;
+  return manager->count(r);
+}
+
+// Query mode: the prime implicates that the literal q adds to the clause set.
+[[noreturn]] void query(NodeId s) {
+  ddk::Manager& m = *manager;
+  int q = queryTarnelo;
+  m.ref(s);
+  NodeId r1 = main_boucle(m, s, tabvars, nbv, heuri);
+  std::printf(
+      "The result for Sigma is known (%0.f c in %d nodes (cpu=%.2f)).Now computing the result for q U Sigma.\n",
+      m.count(r1), nodes(r1), seconds());
+  double a1 = verdict_count(r1);
+  for (int i = 0; i < nbv; i++) tabvars[i] = 1;
+  NodeId unit = held(m.change(zbdd_clause_vide, q > 0 ? 2 * (q - 1) : 2 * (-q - 1) + 1));
+  std::printf("The added litteral is :\n");
+  NodeId qs = held(zdd_myunion(m, unit, s));
+  m.release(unit);
+  m.release(s);
+  std::printf("The size of q U Sigma is : %0.f c in %d nodes \n", m.count(qs), nodes(qs));
+  flush();
+  NodeId r2 = main_boucle(m, qs, tabvars, nbv, heuri);
+  NodeId d = held(zdd_mydiff(m, r2, r1));
+  std::printf("The %0.f (in %d nodes) prime implicates of q U Sigma that are not implicates of Sigma alone are :\n",
+              m.count(d), nodes(d));
+  std::printf("BEGINTARNELOTEST\n");
+  zddPrintMetaSomme(m, d);
+  std::printf("ENDTARNELOTEST\n");
+  std::printf("TARNELOSTATS %d %0.f %0.f \n", q, a1, verdict_count(d));
+  flush();
+  terminate_run(0);
+}
+
+// Final report, statistics line and exit status.
+int final_report(NodeId s, double time_init, double time_prep) {
+  ddk::Manager& m = *manager;
+  std::printf("\nEND.\n");
+  if (printresfinal) {
+    std::printf("Clauses in resolvant:\n");
+    zddPrintMetaSomme(m, s);
+  }
+  std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s), nodes(s));
+  std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(), nodes(s));
+  int status;
+  if (s == zbdd_clause_vide) {
+    std::printf("The formula is UNSATISFIABLE.\n");
+    status = 20;
+  } else if (s == m.zero()) {
+    std::printf("The formula is SATISFIABLE.\n");
+    status = 10;
+  } else {
+    std::printf("The satifiability status of the formula is UNKNOWN.\n");
+    status = 0;
+  }
+  flush();
+  if (stepReport || timeReport) report_trace(m, s);
+  m.release(s);
+  m.release(zbdd_clause_vide);
+  if (stats) m.printInfo(stdout);
+  flush();
+  m.checkKeys(stdout);
+  m.debugCheck(stdout);
+  ddk::Stats st = m.stats();
+  double total = seconds();
+  manager.reset();
+  std::printf(
+      "SAT NbC NbV MaxNbClauses MaxNbNoeuds PeakNodes PeakLiveNodes Time TimeInit TimePrep TimeGC TimeReord\n");
+  std::printf("%d %d %d %g %d %d %d %.2f %.2f %.2f %.2f %.2f\n", status == 10 ? 1 : 0, nbc, nbv, nbmaxclauses,
+              nbmaxnoeuds, static_cast<int>(st.peakNodes), static_cast<int>(st.peakLive), total, time_init,
+              time_prep, st.gcMs / 1000.0, st.reorderMs / 1000.0);
+  flush();
+  return status;
+}
+
+int run(int argc, const char* const* argv) {
+  std::printf("vontra 1.0: satisfiability by resolution on zero-suppressed decision diagrams\n");
+  std::printf("Built with g++ %s\n", __VERSION__);
+  nbmaxclauses = 0;
+  nbmaxnoeuds = 0;
+  option_init();
+  main_arguments(argc, argv);
+  init_heuri_rand();
+  refuse_unbuilt_modes();
+  if (!nomfichierCNF) {
+    std::printf("Please give me a file name.\nTry '-help' for more infos.\nStop.\n");
+    flush();
+    return 2;
+  }
+
+  NodeId s = lectureCNF(*nomfichierCNF);
+  ddk::Manager& m = *manager;
+  if (queryTarnelo != 0 && std::abs(queryTarnelo) > nbv) {
+    std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, nbv);
+    return 1;
+  }
+
+  // Preprocessing: subsumed clauses out, one sifting.
+  double time_init = seconds();
+  std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", m.count(s), live(), nodes(s));
+  NodeId t = held(recupere_tauto(m, s));
+  std::printf("Tautologies : %.0f...", m.count(t));
+  NodeId without = held(zdd_mydiff(m, s, t));
+  m.release(t);
+  m.release(s);
+  s = without;
+  std::printf("Subsumed clauses... ");
+  flush();
+  NodeId n = held(zdd_Nosub(m, s));
+  NodeId gone = held(m.minus(s, n));
+  std::printf("%.0f deleted clauses... ", m.count(gone));
+  m.release(gone);
+  m.release(s);
+  s = n;
+  if (!noreorder) {
+    std::printf("Reordering...");
+    flush();
+    m.reorder(ddk::ReorderMethod::Sift, nbv);
+  } else {
+    std::printf("No reordering...\n");
+  }
+  m.setAutoReorder(true, ddk::ReorderMethod::Sift);
+  m.setAutoReorder(false, ddk::ReorderMethod::Sift);
+  std::printf("Done.\n");
+  flush();
+  m.setReorderReporting(true);
+  double time_prep = seconds() - time_init;
+  m.seedRandom(get_cpu_time());
+  if (less_reorder > 0)
+    m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
+  std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", m.count(s), live(), nodes(s));
+  flush();
+
+  // One-shot modes.
+  if (nessai == 3) {
+    NodeId dnf = held(cnf2dnf(m, s));
+    m.release(dnf);
+    return 0;
+  }
+  if (nessai == 1) {
+    zddPrintMetaSomme(m, s);
+    flush();
+    return 0;
+  }
+
+  if (!blockliste.empty()) {
+    std::printf("Variables are eliminated by blocks.\n");
+    for (const liste& block : blockliste) {
+      std::printf("Next Step: Block of %d vars.\n ", static_cast<int>(block.size()));
+      for (int i = 0; i < nbv; i++)
+        if (tabvars[i] != 0) tabvars[i] = 2;
+      for (int v : block) tabvars[v - 1] = 1;
+      s = main_boucle(m, s, tabvars, nbv, heuri);
+      if (blockReports) report_trace(m, s);
+    }
+  }
+  std::printf("cutting launch...\n");
+  flush();
+  if (queryTarnelo != 0) query(s);
+  s = main_boucle(m, s, tabvars, nbv, heuri);
+  return final_report(s, time_init, time_prep);
+}
+
+}  // namespace
+
+int vontra_main(int argc, const char* const* argv) {
+  int status;
+  try {
+    status = run(argc, argv);
+  } catch (const RunExit& e) {
+    status = e.status;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
 }
 
 }  // namespace vontra

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/state.h"
 
 namespace vontra {
 
@@ -260,6 +262,166 @@ std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int 
 
 std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int nbv) {
   return greedy_order(m, degres, nbv, false);
+}
+
+}  // namespace vontra
+
+namespace vontra {
+
+void init_clause_vide() {
+  zbdd_clause_vide = manager->base();
+  manager->ref(zbdd_clause_vide);
+}
+
+void init_vars() {
+  tabheuri.assign(nbv + 1, 0.0);
+  tabvars.assign(nbv + 1, 1);
+  for (int i = 0; i < nbv; i++) manager->makeGroup(2 * i, 2, ddk::GroupKind::Fixed);
+  if (!pvarelimine.empty()) {
+    for (int i = 0; i < nbv; i++) tabvars[i] = 2;
+    for (int v : pvarelimine) tabvars[v - 1] = 1;
+  }
+  tabvars[nbv] = 1;
+  nomNoeudZ.clear();
+  for (int i = 0; i < nbv; i++) {
+    nomNoeudZ.push_back("+" + nomvars[i]);
+    nomNoeudZ.push_back("-" + nomvars[i]);
+  }
+}
+
+NodeId zdd_fromclause(const liste& literals) {
+  ddk::Manager& m = *manager;
+  std::printf("Zero :\n");
+  zddPrintMetaSomme(m, zbdd_clause_vide);
+  std::printf("Printed Zero\n");
+  std::fflush(stdout);
+  m.printMembers(zbdd_clause_vide, stdout);
+  // Distinct literals by variable, the positive one first: a variable written
+  // with both signs contributes both of its diagram variables.
+  liste lits = literals;
+  std::sort(lits.begin(), lits.end(), [](int a, int b) {
+    return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b;
+  });
+  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+  NodeId c = zbdd_clause_vide;
+  m.ref(c);
+  for (int lit : lits) {
+    int i = std::abs(lit) - 1;
+    NodeId next = held(m.change(c, lit > 0 ? 2 * i : 2 * i + 1));
+    m.release(c);
+    c = next;
+    std::printf("Changing value for index %d to %d [%d,%d] : ", i, lit > 0 ? 1 : -1, 2 * i, 2 * i + 1);
+    zddPrintMetaSomme(m, c);
+  }
+  std::fflush(stdout);
+  m.printMembers(c, stdout);
+  return c;
+}
+
+int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv) {
+  std::vector<unsigned> perm(2 * nbv);
+  for (int k = 0; k < nbv; k++) {
+    perm[2 * k] = 2 * order[k];
+    perm[2 * k + 1] = 2 * order[k] + 1;
+  }
+  m.shuffle(perm);
+  zddFixTree(m, m.groupRoot());
+  return 1;
+}
+
+void zddFixTree(ddk::Manager& m, ddk::Group* g) {
+  for (; g; g = g->younger) {
+    if (g->firstVar < m.zddVarCount()) g->low = m.levelOf(g->firstVar);
+    zddFixTree(m, g->child);
+    if (g->parent && g->parent->low > g->low) {
+      g->parent->low = g->low;
+      g->parent->firstVar = g->firstVar;
+    }
+  }
+}
+
+namespace {
+
+// Unions of clause sets in a binary-counter pattern: the same family as one
+// union per clause in file order, without walking the whole set per clause.
+class SetBuilder {
+ public:
+  explicit SetBuilder(ddk::Manager& m) : m_(m) {}
+  void add(NodeId c) {
+    int rank = 0;
+    while (!stack_.empty() && stack_.back().second == rank) {
+      NodeId u = held(m_.unite(stack_.back().first, c));
+      m_.release(stack_.back().first);
+      m_.release(c);
+      stack_.pop_back();
+      c = u;
+      rank++;
+    }
+    stack_.push_back({c, rank});
+  }
+  NodeId result() {
+    NodeId s = m_.zero();
+    while (!stack_.empty()) {
+      NodeId u = held(m_.unite(stack_.back().first, s));
+      m_.release(stack_.back().first);
+      m_.release(s);
+      stack_.pop_back();
+      s = u;
+    }
+    return s;
+  }
+
+ private:
+  ddk::Manager& m_;
+  std::vector<std::pair<NodeId, int>> stack_;
+};
+
+}  // namespace
+
+NodeId lectureCNF(const std::string& path) {
+  std::vector<liste> clauses;
+  try {
+    clauses = lit_cnf_liste(path, &nbv, &nbc);
+  } catch (const DimacsError& e) {
+    std::printf("\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    terminate_run(1);
+  }
+  std::vector<int> order;
+  if (reord_debut == 0 || reord_debut == 2) {
+    std::printf("Order suggested by topological sort on clauses...");
+    Matrix mat = rempli_matrice_adj(clauses, nbv);
+    std::vector<int> deg = compte_degres(mat, nbv);
+    order = reord_debut == 0 ? pluspetit(mat, deg, nbv) : plusgrand(mat, deg, nbv);
+    std::printf("Done.\n");
+  }
+  std::printf("CUDD manager initialization...");
+  std::fflush(stdout);
+  ddk::Config cfg;
+  cfg.bddVars = 0;
+  cfg.zddVars = 2 * static_cast<unsigned>(nbv);
+  cfg.uniqueSlots = 256;
+  cfg.cacheSlots = 262144;
+  cfg.maxMemory = 524288000;
+  manager = ddk::Manager::create(cfg);
+  if (!manager) {
+    std::fprintf(stderr, "\nThe decision-diagram manager cannot be created for %d variables.\n", nbv);
+    terminate_run(1);
+  }
+  init_clause_vide();
+  nomvars.clear();
+  for (int i = 0; i < nbv; i++) nomvars.push_back("v" + std::to_string(i + 1));
+  init_vars();
+  if (!order.empty()) Reorder_ForCNF(*manager, order, nbv);
+  std::printf("Done.\nConstruction of ZBDD...");
+  SetBuilder set(*manager);
+  for (const liste& cl : clauses) set.add(zdd_fromclause(cl));
+  clauses.clear();
+  NodeId s = set.result();
+  std::printf("Done.\n");
+  std::fflush(stdout);
+  return s;
 }
 
 }  // namespace vontra

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "zdd/Manager.h"
+
 namespace vontra {
 
 using liste = std::vector<int>;     // literals of a clause, or variables of a block
@@ -32,5 +34,23 @@ std::vector<int> compte_degres(const Matrix& m, int nbv);
 // Greedy degree orders: entry k is the 0-based variable placed at position k.
 std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int nbv);
 std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int nbv);
+
+}  // namespace vontra
+
+namespace vontra {
+
+// Reads the file, chooses the order, creates the manager and the tables, and
+// returns the clause set, referenced.
+ddk::NodeId lectureCNF(const std::string& path);
+// zbdd_clause_vide becomes the family {empty clause}.
+void init_clause_vide();
+// One fixed group per variable pair, tabvars, tabheuri and the names.
+void init_vars();
+// The one-clause family of a list of literals, printing its construction.
+ddk::NodeId zdd_fromclause(const liste& literals);
+// Applies an order: entry k is the 0-based variable placed at position k.
+int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv);
+// Brings the group tree's lowest levels up to date after variables moved.
+void zddFixTree(ddk::Manager& m, ddk::Group* g);
 
 }  // namespace vontra

@@ -1,0 +1,53 @@
+// One-pass counts over a clause diagram: clauses per literal and literal
+// occurrences.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "zdd/Manager.h"
+
+namespace vontra {
+
+using ddk::Manager;
+using ddk::NodeId;
+
+// Per-node scratch values for one traversal, reset in O(1) by an epoch.
+template <class T>
+class NodeMemo {
+ public:
+  void begin(std::size_t capacity) {
+    if (stamp_.size() < capacity) {
+      stamp_.resize(capacity, 0);
+      val_.resize(capacity);
+    }
+    if (++epoch_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      epoch_ = 1;
+    }
+  }
+  bool has(NodeId n) const { return stamp_[n] == epoch_; }
+  T& operator[](NodeId n) { return val_[n]; }
+  void set(NodeId n, const T& v) {
+    stamp_[n] = epoch_;
+    val_[n] = v;
+  }
+
+ private:
+  std::vector<std::uint32_t> stamp_;
+  std::vector<T> val_;
+  std::uint32_t epoch_ = 0;
+};
+
+// For every level, the number of clauses of s that hold that level's literal.
+std::vector<double> compte_chemins_liste(Manager& m, NodeId s);
+// score[v] = n+ * n- - n+ - n- for every variable v, from the one-pass counts.
+void liste_for_heuri_nbc(Manager& m, NodeId s, int nbv, std::vector<double>& score);
+// score[v] = n+ * n-.
+void liste_for_heuri_nbcBIS(Manager& m, NodeId s, int nbv, std::vector<double>& score);
+// Literal occurrences over all clauses.
+double compteLitt(Manager& m, NodeId s);
+// Sum of the levels of the distinct nodes of s.
+double Poids_Level(Manager& m, NodeId s);
+
+}  // namespace vontra

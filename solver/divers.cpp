@@ -1,0 +1,206 @@
+#include "solver/divers.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/global.h"
+#include "solver/manip.h"
+#include "solver/state.h"
+#include "zdd/Zdd.h"
+
+namespace vontra {
+
+using ddk::kBase;
+using ddk::kNull;
+using ddk::kZero;
+
+namespace {
+
+// Walks every path to the one terminal level by level, marking in `rec` per
+// diagram variable: 1 taken, 0 not taken, 2 optional (equal children).
+template <class Emit>
+void walk_clauses(Manager& m, NodeId n, unsigned level, std::vector<int>& rec, const Emit& emit) {
+  if (n == kZero) return;
+  if (level == m.zddVarCount()) {
+    emit(rec);
+    return;
+  }
+  std::uint32_t v = m.varAt(level);
+  if (m.isConstant(n) || m.level(n) != level) {
+    rec[v] = 0;
+    walk_clauses(m, n, level + 1, rec, emit);
+  } else if (m.hi(n) != m.lo(n)) {
+    rec[v] = 1;
+    walk_clauses(m, m.hi(n), level + 1, rec, emit);
+    rec[v] = 0;
+    walk_clauses(m, m.lo(n), level + 1, rec, emit);
+  } else {
+    rec[v] = 2;
+    walk_clauses(m, m.hi(n), level + 1, rec, emit);
+  }
+  rec[v] = 3;
+}
+
+template <class Emit>
+void each_clause(Manager& m, NodeId s, const Emit& emit) {
+  std::vector<int> rec(m.zddVarCount(), 3);
+  walk_clauses(m, s, 0, rec, emit);
+}
+
+// The items of one clause, by diagram variable: positive then negative literal
+// of variable 1, then of variable 2, and so on.
+void clause_items(std::string& line, const std::vector<int>& rec, bool dimacs) {
+  char item[32];
+  for (size_t i = 0; i < rec.size(); i++) {
+    int k = static_cast<int>(i / 2) + 1;
+    bool neg = i % 2 == 1;
+    int mark = rec[i];
+    if (mark == 0) continue;
+    if (mark == 1) {
+      if (dimacs)
+        std::snprintf(item, sizeof item, neg ? " -%d" : " %d", k);
+      else
+        std::snprintf(item, sizeof item, neg ? " ~v%d" : " v%d", k);
+    } else {
+      std::snprintf(item, sizeof item, neg ? " [~v%d]" : " [v%d]", k);
+    }
+    line += item;
+  }
+}
+
+}  // namespace
+
+int zddPrintMetaSomme(Manager& m, NodeId s) {
+  if (s == kBase) {
+    std::printf("()\n");
+    return 1;
+  }
+  std::string line;
+  each_clause(m, s, [&](const std::vector<int>& rec) {
+    line.clear();
+    clause_items(line, rec, false);
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+  });
+  return 1;
+}
+
+int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out) {
+  std::fprintf(out, "c The ZCNF has only %d nodes.\nc \n", static_cast<int>(m.dagSize(s)));
+  std::fprintf(out, "p cnf %d %.0f\n", nbv, m.count(s));
+  std::string line;
+  each_clause(m, s, [&](const std::vector<int>& rec) {
+    line.clear();
+    clause_items(line, rec, true);
+    line += " 0\n";
+    std::fputs(line.c_str(), out);
+  });
+  return 1;
+}
+
+void printTracesFile(Manager& m, NodeId s) {
+  static int counter = 0;
+  std::string name = *nomfichierCNF + ".out-" + std::to_string(counter) + ".cnf";
+  double clauses = m.count(s);
+  std::printf("Writing trace file (%.0f clauses) to %s.\n", clauses, name.c_str());
+  std::fflush(stdout);
+  std::FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "Cannot write the trace file %s: %s.\n", name.c_str(), std::strerror(errno));
+    return;
+  }
+  std::fprintf(f, "c Trace of file:%s\nc Trace:%d Cpu:%d Cut:%d Clauses:%.0f Nodes:%d\n", name.c_str(), counter,
+               get_cpu_time() / 100, totalcut, clauses, static_cast<int>(m.dagSize(s)));
+  zddPrintMetaSommeCNF(m, s, f);
+  if (std::fclose(f) != 0)
+    std::fprintf(stderr, "Cannot write the trace file %s: %s.\n", name.c_str(), std::strerror(errno));
+  counter++;
+}
+
+int get_cpu_time() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<int>(u.ru_utime.tv_sec * 1000 + u.ru_utime.tv_usec / 1000);
+}
+
+namespace {
+
+// Rebuilds the set keeping the paths that take at most two literals. Results
+// are memoised by (node, literals so far) and held while the walk runs.
+class Binary {
+ public:
+  explicit Binary(Manager& m) : m_(m) {}
+  ~Binary() {
+    for (auto& [key, r] : memo_) m_.release(r);
+  }
+  NodeId run(NodeId n, int taken) {
+    if (m_.isConstant(n)) return n;
+    if (taken == 2) return kZero;
+    auto it = memo_.find({n, taken});
+    if (it != memo_.end()) return it->second;
+    ddk::Hold e(m_), t(m_);
+    if (!e.set(run(m_.lo(n), taken)) || !t.set(run(m_.hi(n), taken + 1))) return kNull;
+    NodeId r = m_.getNode(m_.var(n), t.get(), e.get());
+    if (r == kNull) return kNull;
+    m_.ref(r);
+    memo_.emplace(std::make_pair(n, taken), r);
+    return r;
+  }
+
+ private:
+  Manager& m_;
+  std::map<std::pair<NodeId, int>, NodeId> memo_;
+};
+
+class Dnf {
+ public:
+  explicit Dnf(Manager& m) : m_(m), tag_(m.registerTag("vontra.cnf2dnf")) {}
+  NodeId run(NodeId n) {
+    if (m_.isConstant(n)) return n;
+    NodeId r;
+    if (m_.cache().lookup1(tag_, n, r)) return r;
+    ddk::Hold t(m_), u(m_), e(m_);
+    if (!t.set(run(m_.lo(n)))) return kNull;
+    if (!u.set(zdd_myunion(m_, m_.hi(n), m_.lo(n)))) return kNull;
+    if (!e.set(run(u.get()))) return kNull;
+    r = m_.getNode(m_.var(n), t.get(), e.get());
+    if (r == kNull) return kNull;
+    m_.ref(r);
+    t.reset();
+    u.reset();
+    e.reset();
+    m_.cache().insert1(tag_, n, r);
+    m_.derefNoFree(r);
+    return r;
+  }
+
+ private:
+  Manager& m_;
+  ddk::Tag tag_;
+};
+
+}  // namespace
+
+NodeId binaryClauses(Manager& m, NodeId s) {
+  NodeId r;
+  {
+    Binary b(m);
+    r = b.run(s, 0);
+    if (r != kNull) m.ref(r);
+  }
+  if (r != kNull) m.derefNoFree(r);
+  return r;
+}
+
+NodeId cnf2dnf(Manager& m, NodeId s) {
+  Dnf d(m);
+  return m.retryWhileReordered([&] { return d.run(s); });
+}
+
+}  // namespace vontra

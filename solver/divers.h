@@ -1,0 +1,29 @@
+// Printers of clause sets (clause notation and DIMACS text), trace files,
+// processor time and small diagram utilities.
+#pragma once
+
+#include <cstdio>
+
+#include "zdd/Manager.h"
+
+namespace vontra {
+
+using ddk::Manager;
+using ddk::NodeId;
+
+// One clause per line: " v1 ~v2" by variable number, " [v3]" for an optional
+// literal; "()" for the family {empty clause}, nothing for the empty family.
+int zddPrintMetaSomme(Manager& m, NodeId s);
+// The set as DIMACS text.
+int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out);
+// Writes the next trace file "<input>.out-<n>.cnf"; a file that cannot be
+// opened is reported on standard error and skipped.
+void printTracesFile(Manager& m, NodeId s);
+// User processor time in milliseconds.
+int get_cpu_time();
+// The clauses of at most two literals (unreferenced; kNull on memory out).
+NodeId binaryClauses(Manager& m, NodeId s);
+// The disjunctive form of a clause set (unreferenced; kNull on memory out).
+NodeId cnf2dnf(Manager& m, NodeId s);
+
+}  // namespace vontra

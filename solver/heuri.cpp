@@ -1,0 +1,159 @@
+#include "solver/heuri.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "solver/comptage.h"
+#include "solver/global.h"
+#include "solver/state.h"
+
+namespace vontra {
+
+namespace {
+
+unsigned graine = 0;
+
+// The clauses holding a literal of v, with the literal removed; referenced.
+struct Halves {
+  Manager& m;
+  NodeId pos, neg;
+  Halves(Manager& mm, NodeId s, int v) : m(mm) {
+    pos = held(m.subset1(s, 2 * v));
+    neg = held(m.subset1(s, 2 * v + 1));
+  }
+  ~Halves() {
+    m.release(pos);
+    m.release(neg);
+  }
+  double dag_pos() const { return static_cast<double>(m.dagSize(pos)); }
+  double dag_neg() const { return static_cast<double>(m.dagSize(neg)); }
+};
+
+double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
+  switch (h) {
+    case 2: {
+      Halves x(m, s, v);
+      double np = m.count(x.pos), nn = m.count(x.neg);
+      return np * nn - np - nn;
+    }
+    case 3: {
+      Halves x(m, s, v);
+      return std::fabs(x.dag_pos() - x.dag_neg()) + x.dag_pos() / 1e10;
+    }
+    case 4:
+    case 5: {
+      Halves x(m, s, v);
+      double d = std::fabs(Poids_Level(m, x.pos) / x.dag_pos() - Poids_Level(m, x.neg) / x.dag_neg());
+      if (d < 1) d += x.dag_pos() / (h == 4 ? 100000.0 : 1000000.0);
+      if (h == 5 && d > 3) d = m.count(x.pos) * m.count(x.neg) + 2;
+      return d;
+    }
+    case 6: {
+      Halves x(m, s, v);
+      return x.dag_pos() * x.dag_neg() - x.dag_pos() - x.dag_neg();
+    }
+    case 7:
+      return v;
+    case 8: {
+      int q = v / nbtrous, r = v % nbtrous;
+      return static_cast<double>(r + 1) * nbpigeons + q + 1;
+    }
+    case 9: {
+      int H = nbtrous, P = nbpigeons, q = v / H, r = v % H, mn = std::min(q, r);
+      double val = (r + 1 - mn) + static_cast<double>(P - mn + H) * mn;
+      if (r < q) val += (q + 1) - mn + (H - mn - 2);
+      return val;
+    }
+    case 10:
+      return melange_pos_neg_var(m, s, v);
+    case 20:
+      return getrand(2 * nbv);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<double>& score, NodeId s,
+                int nbv) {
+  std::printf("h");
+  std::fflush(stdout);
+  if (h == 1) {
+    liste_for_heuri_nbc(m, s, nbv, score);
+  } else if (h == 12) {
+    liste_for_heuri_nbcBIS(m, s, nbv, score);
+  } else {
+    for (int i = 0; i < nbv; i++) score[i] = -9e99;
+    for (int i = 0; i < nbv; i++)
+      if (tabvars[i] == 1) score[i] = score_of(h, m, s, i, nbv);
+  }
+  int choice = 0;
+  while (tabvars[choice] != 1) choice++;  // the sentinel at nbv stops the scan
+  if (choice == nbv) return -1;
+  bool maximum = h == 2 || h == 8;
+  for (int i = choice + 1; i < nbv; i++)
+    if (tabvars[i] == 1 && (maximum ? score[i] > score[choice] : score[i] < score[choice])) choice = i;
+  return choice;
+}
+
+double melange_pos_neg_var(Manager& m, NodeId s, int v) {
+  // The clauses with one literal of v and not the other, the literal kept.
+  NodeId without_neg = held(m.subset0(s, 2 * v + 1));
+  NodeId a1 = held(m.subset1(without_neg, 2 * v));
+  NodeId a = held(m.change(a1, 2 * v));
+  m.release(a1);
+  m.release(without_neg);
+  NodeId without_pos = held(m.subset0(s, 2 * v));
+  NodeId b1 = held(m.subset1(without_pos, 2 * v + 1));
+  NodeId b = held(m.change(b1, 2 * v + 1));
+  m.release(b1);
+  m.release(without_pos);
+  NodeId both[2] = {a, b};
+  double na = static_cast<double>(m.sharingSize({&a, 1}));
+  double nb = static_cast<double>(m.sharingSize({&b, 1}));
+  double nab = static_cast<double>(m.sharingSize(both));
+  m.release(a);
+  m.release(b);
+  double shared = na + nb - nab;
+  return na + nb - 2 * shared;
+}
+
+int getrand(int max) { return 1 + static_cast<int>(std::rand() * static_cast<double>(max) / 2147483648.0); }
+
+void init_heuri_rand() {
+  graine = static_cast<unsigned>(std::time(nullptr) + std::clock() + (getppid() << 8) + getpid());
+  std::srand(graine);
+}
+
+int cout_choix(Manager& m, NodeId s, int v) {
+  Halves x(m, s, v);
+  double np = m.count(x.pos), nn = m.count(x.neg);
+  if (np == 9.9e100 || nn == 9.9e100) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Too many clauses to count for variable %d.\n", v + 1);
+    terminate_run(1);
+  }
+  if (np == 0 || nn == 0) return 0;
+  if (nn < np) return np / nn > 1000 ? static_cast<int>(std::log(np / nn)) : 0;
+  return nn / np > 1000 ? -static_cast<int>(std::log(nn / np)) : 0;
+}
+
+int passage_en_DPL(Manager& m, const std::vector<int>& tabvars, NodeId s, int nbv) {
+  int best = 0, candidate = 0;
+  for (int i = 0; i < nbv; i++) {
+    if (tabvars[i] != 1) continue;
+    int c = cout_choix(m, s, i);
+    if (std::abs(c) > best) {
+      best = std::abs(c);
+      candidate = c < 0 ? -i : i;
+    }
+  }
+  return best < 1 ? 0 : candidate;
+}
+
+}  // namespace vontra

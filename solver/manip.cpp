@@ -1,0 +1,402 @@
+#include "solver/manip.h"
+
+#include <cstdio>
+
+#include "zdd/Zdd.h"
+
+namespace vontra {
+
+using ddk::Hold;
+using ddk::kBase;
+using ddk::kNull;
+using ddk::kZero;
+
+// Takes a reference on a recursive result, or unwinds with kNull.
+#define VONTRA_SET(h, expr) \
+  if (!(h).set(expr)) return kNull
+
+namespace {
+
+// The recursive cores share one context: the manager and their cache tags.
+// Each follows one skeleton: terminal cases, cache look-up, levels, recursion
+// with referenced partial results, node creation, cache insert.
+class Algebra {
+ public:
+  explicit Algebra(Manager& m)
+      : m_(m),
+        tdiff_(m.registerTag("vontra.mydiff")),
+        tunion_(m.registerTag("vontra.myunion")),
+        tprod_(m.registerTag("vontra.myproduct")),
+        tnosub_(m.registerTag("vontra.nosub")),
+        tcontra_(m.registerTag("vontra.contradiction")) {}
+
+  NodeId diff(NodeId p, NodeId q);
+  NodeId unite(NodeId p, NodeId q);
+  NodeId product(NodeId p, NodeId q);
+  NodeId nosub(NodeId p);
+  NodeId contradiction(NodeId p);
+
+ private:
+  // Bodies below the terminal cases and the cache: referenced results.
+  NodeId diff_node(NodeId p, NodeId q);
+  NodeId unite_node(NodeId p, NodeId q);
+  NodeId product_node(NodeId p, NodeId q);
+  NodeId nosub_node(NodeId p);
+  NodeId contradiction_node(NodeId p);
+
+  // Node (v, t, e) from two held children, returned referenced so that the
+  // caller's other holds can go first; the holds give up their references
+  // without freeing, since the node (or the reduced result) keeps them.
+  NodeId make(std::uint32_t v, Hold& t, Hold& e) {
+    NodeId r = m_.getNode(v, t.get(), e.get());
+    if (r == kNull) return kNull;
+    m_.ref(r);
+    t.dropNoFree();
+    e.dropNoFree();
+    return r;
+  }
+  // Takes over the reference of a referenced result.
+  bool adopt(Hold& h, NodeId referenced) {
+    if (referenced == kNull) return false;
+    h.set(referenced);
+    m_.derefNoFree(referenced);
+    return true;
+  }
+  // References a result that passes through unchanged.
+  NodeId refd(NodeId r) {
+    if (r != kNull) m_.ref(r);
+    return r;
+  }
+  // Caches a referenced result and hands it back unreferenced.
+  NodeId finish2(ddk::Tag tag, NodeId p, NodeId q, NodeId r) {
+    if (r == kNull) return kNull;
+    m_.cache().insert2(tag, p, q, r);
+    m_.derefNoFree(r);
+    return r;
+  }
+  NodeId finish1(ddk::Tag tag, NodeId p, NodeId r) {
+    if (r == kNull) return kNull;
+    m_.cache().insert1(tag, p, r);
+    m_.derefNoFree(r);
+    return r;
+  }
+  bool isConst(NodeId n) const { return m_.isConstant(n); }
+
+  // The parts of a diagram rooted at a positive literal x+: A1 the clauses
+  // with x+, An those with x-, A0 those with neither (literals removed).
+  struct Parts {
+    NodeId a1, an, a0;
+  };
+  Parts parts(NodeId a) const {
+    NodeId lo = m_.lo(a);
+    if (!isConst(lo) && m_.level(lo) == m_.level(a) + 1) return {m_.hi(a), m_.hi(lo), m_.lo(lo)};
+    return {m_.hi(a), kZero, lo};
+  }
+
+  NodeId cas_x_D(NodeId a, NodeId b);
+  NodeId cas_xpxn_D(NodeId a, NodeId b);
+  NodeId cas_xp_xp(NodeId a, NodeId b);
+  NodeId cas_xp_xn(NodeId a, NodeId b);
+  NodeId cas_xpxn_xpxn(NodeId a, NodeId b);
+  NodeId cas_xpxn_xn(NodeId a, NodeId b);
+  NodeId cas_xpxn_xp(NodeId a, NodeId b);
+
+  Manager& m_;
+  ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_;
+};
+
+NodeId Algebra::diff(NodeId p, NodeId q) {
+  if (p == kZero) return kZero;
+  if (q == kZero) return p;
+  if (p == q) return kZero;
+  if (p == kBase) return kBase;
+  if (q == kBase) return kZero;  // the empty clause subsumes every clause
+  NodeId r;
+  if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
+  return finish2(tdiff_, p, q, diff_node(p, q));
+}
+
+NodeId Algebra::diff_node(NodeId p, NodeId q) {
+  std::uint32_t lp = m_.level(p), lq = m_.level(q);
+  if (lq < lp) return refd(diff(p, m_.lo(q)));  // no clause with q's root literal subsumes one of p
+  Hold t(m_), e(m_);
+  if (lp < lq) {
+    VONTRA_SET(e, diff(m_.lo(p), q));
+    VONTRA_SET(t, diff(m_.hi(p), q));
+  } else {
+    // A clause with the root literal falls to a clause of q with it or without it.
+    Hold t1(m_);
+    VONTRA_SET(t1, diff(m_.hi(p), m_.hi(q)));
+    VONTRA_SET(t, diff(t1.get(), m_.lo(q)));
+    t1.reset();
+    VONTRA_SET(e, diff(m_.lo(p), m_.lo(q)));
+  }
+  return make(m_.var(p), t, e);
+}
+
+NodeId Algebra::unite(NodeId p, NodeId q) {
+  if (p == kZero) return q;
+  if (q == kZero || p == q) return p;
+  NodeId r;
+  if (m_.cache().lookup2(tunion_, p, q, r)) return r;
+  return finish2(tunion_, p, q, unite_node(p, q));
+}
+
+NodeId Algebra::unite_node(NodeId p, NodeId q) {
+  std::uint32_t lp = m_.level(p), lq = m_.level(q);
+  // Only a clause without the root literal can subsume one with it.
+  Hold t(m_), e(m_);
+  if (lp < lq) {
+    VONTRA_SET(e, unite(m_.lo(p), q));
+    VONTRA_SET(t, diff(m_.hi(p), e.get()));
+    return make(m_.var(p), t, e);
+  }
+  if (lp == lq) {
+    Hold t1(m_);
+    VONTRA_SET(t1, unite(m_.hi(p), m_.hi(q)));
+    VONTRA_SET(e, unite(m_.lo(p), m_.lo(q)));
+    VONTRA_SET(t, diff(t1.get(), e.get()));
+    t1.reset();
+    return make(m_.var(p), t, e);
+  }
+  VONTRA_SET(e, unite(p, m_.lo(q)));
+  VONTRA_SET(t, diff(m_.hi(q), e.get()));
+  return make(m_.var(q), t, e);
+}
+
+NodeId Algebra::product(NodeId p, NodeId q) {
+  if (p == kZero || q == kZero) return kZero;
+  if (p == kBase) return q;
+  if (q == kBase) return p;
+  std::uint32_t lp = m_.level(p), lq = m_.level(q);
+  if (lp > lq) return product(q, p);
+  NodeId r;
+  if (m_.cache().lookup2(tprod_, p, q, r)) return r;
+  return finish2(tprod_, p, q, product_node(p, q));
+}
+
+// Chooses the case by the two top levels lp <= lq.
+NodeId Algebra::product_node(NodeId p, NodeId q) {
+  std::uint32_t lp = m_.level(p), lq = m_.level(q);
+  NodeId r;
+  NodeId plo = m_.lo(p), qlo = m_.lo(q);
+  auto holds_neg = [&](NodeId lo, std::uint32_t l) { return !isConst(lo) && m_.level(lo) == l + 1; };
+  if (lp / 2 != lq / 2) {
+    bool pn = !isConst(plo) && m_.level(plo) / 2 == lp / 2;
+    r = pn ? cas_xpxn_D(p, q) : cas_x_D(p, q);
+  } else if (lp != lq) {
+    r = holds_neg(plo, lp) ? cas_xpxn_xn(p, q) : cas_xp_xn(p, q);
+  } else if (lp % 2 == 0) {
+    bool pn = holds_neg(plo, lp), qn = holds_neg(qlo, lq);
+    if (pn && qn)
+      r = cas_xpxn_xpxn(p, q);
+    else if (pn)
+      r = cas_xpxn_xp(p, q);
+    else if (qn)
+      r = cas_xpxn_xp(q, p);
+    else
+      r = cas_xp_xp(p, q);
+  } else {
+    r = cas_xp_xp(p, q);  // both rooted at x-
+  }
+  return r;
+}
+
+// b holds no literal of a's root variable.
+NodeId Algebra::cas_x_D(NodeId a, NodeId b) {
+  Hold f0(m_), t(m_), f1(m_);
+  VONTRA_SET(f0, product(m_.lo(a), b));
+  VONTRA_SET(t, product(m_.hi(a), b));
+  VONTRA_SET(f1, diff(t.get(), f0.get()));
+  return make(m_.var(a), f1, f0);
+}
+
+// As above, a holding both x+ and x-.
+NodeId Algebra::cas_xpxn_D(NodeId a, NodeId b) {
+  Parts pa = parts(a);
+  Hold f0(m_), x(m_), n(m_), mm(m_), p1(m_);
+  VONTRA_SET(f0, product(pa.a0, b));
+  VONTRA_SET(x, product(pa.an, b));
+  VONTRA_SET(n, diff(x.get(), f0.get()));
+  Hold f0m(m_);
+  f0m.set(f0.get());
+  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
+  VONTRA_SET(x, product(pa.a1, b));
+  VONTRA_SET(p1, diff(x.get(), f0.get()));
+  x.reset();
+  f0.reset();
+  return make(m_.var(a), p1, mm);
+}
+
+// Same root literal, neither holding the other literal of the variable.
+NodeId Algebra::cas_xp_xp(NodeId a, NodeId b) {
+  NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), b1 = m_.hi(b);
+  Hold f0(m_), x(m_), y(m_), s(m_), t(m_);
+  VONTRA_SET(f0, product(a0, b0));
+  VONTRA_SET(x, product(a1, b1));
+  VONTRA_SET(y, product(a1, b0));
+  VONTRA_SET(s, unite(x.get(), y.get()));
+  VONTRA_SET(x, product(a0, b1));
+  VONTRA_SET(y, unite(x.get(), s.get()));
+  VONTRA_SET(t, diff(y.get(), f0.get()));
+  return make(m_.var(a), t, f0);
+}
+
+// a rooted at x+ without x-, b rooted at x-.
+NodeId Algebra::cas_xp_xn(NodeId a, NodeId b) {
+  NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), bn = m_.hi(b);
+  Hold f0(m_), x(m_), n(m_), mm(m_), p1(m_);
+  VONTRA_SET(f0, product(a0, b0));
+  VONTRA_SET(x, product(a0, bn));
+  VONTRA_SET(n, diff(x.get(), f0.get()));
+  Hold f0m(m_);
+  f0m.set(f0.get());
+  if (!adopt(mm, make(m_.var(b), n, f0m))) return kNull;
+  VONTRA_SET(x, product(a1, b0));
+  VONTRA_SET(p1, diff(x.get(), f0.get()));
+  x.reset();
+  f0.reset();
+  return make(m_.var(a), p1, mm);
+}
+
+// Both rooted at x+, both holding x-.
+NodeId Algebra::cas_xpxn_xpxn(NodeId a, NodeId b) {
+  Parts pa = parts(a), pb = parts(b);
+  Hold f0(m_), x(m_), y(m_), s(m_), n(m_), mm(m_), t(m_);
+  VONTRA_SET(f0, product(pa.a0, pb.a0));
+  VONTRA_SET(x, product(pa.an, pb.a0));
+  VONTRA_SET(y, product(pa.an, pb.an));
+  VONTRA_SET(s, unite(x.get(), y.get()));
+  VONTRA_SET(x, product(pa.a0, pb.an));
+  VONTRA_SET(y, unite(s.get(), x.get()));
+  VONTRA_SET(n, diff(y.get(), f0.get()));
+  Hold f0m(m_);
+  f0m.set(f0.get());
+  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
+  VONTRA_SET(x, product(pa.a1, pb.a0));
+  VONTRA_SET(y, product(pa.a1, pb.a1));
+  VONTRA_SET(s, unite(x.get(), y.get()));
+  VONTRA_SET(x, product(pa.a0, pb.a1));
+  VONTRA_SET(y, unite(s.get(), x.get()));
+  VONTRA_SET(t, diff(y.get(), f0.get()));
+  return make(m_.var(a), t, mm);
+}
+
+// a rooted at x+ holding x-, b rooted at x-.
+NodeId Algebra::cas_xpxn_xn(NodeId a, NodeId b) {
+  Parts pa = parts(a);
+  NodeId b0 = m_.lo(b), bn = m_.hi(b);
+  Hold f0(m_), x(m_), y(m_), s(m_), n(m_), mm(m_), p1(m_);
+  VONTRA_SET(f0, product(pa.a0, b0));
+  VONTRA_SET(x, product(bn, pa.an));
+  VONTRA_SET(y, product(bn, pa.a0));
+  VONTRA_SET(s, unite(x.get(), y.get()));
+  VONTRA_SET(x, product(b0, pa.an));
+  VONTRA_SET(y, unite(s.get(), x.get()));
+  VONTRA_SET(n, diff(y.get(), f0.get()));
+  Hold f0m(m_);
+  f0m.set(f0.get());
+  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
+  VONTRA_SET(x, product(pa.a1, b0));
+  VONTRA_SET(p1, diff(x.get(), f0.get()));
+  return make(m_.var(a), p1, mm);
+}
+
+// Both rooted at x+, only a holding x-.
+NodeId Algebra::cas_xpxn_xp(NodeId a, NodeId b) {
+  Parts pa = parts(a);
+  NodeId b0 = m_.lo(b), b1 = m_.hi(b);
+  Hold f0(m_), x(m_), y(m_), s(m_), t(m_), n(m_), mm(m_);
+  VONTRA_SET(f0, product(pa.a0, b0));
+  VONTRA_SET(x, product(b1, pa.a1));
+  VONTRA_SET(y, product(b1, pa.a0));
+  VONTRA_SET(s, unite(x.get(), y.get()));
+  VONTRA_SET(x, product(pa.a1, b0));
+  VONTRA_SET(y, unite(s.get(), x.get()));
+  VONTRA_SET(t, diff(y.get(), f0.get()));
+  VONTRA_SET(x, product(pa.an, b0));
+  VONTRA_SET(n, diff(x.get(), f0.get()));
+  Hold f0m(m_);
+  f0m.set(f0.get());
+  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
+  return make(m_.var(a), t, mm);
+}
+
+NodeId Algebra::nosub(NodeId p) {
+  NodeId r;
+  if (m_.cache().lookup1(tnosub_, p, r)) return r;
+  if (isConst(p)) return p;
+  return finish1(tnosub_, p, nosub_node(p));
+}
+
+NodeId Algebra::nosub_node(NodeId p) {
+  // Each clause with the root literal is a superset of the same clause without it.
+  if (m_.hi(p) == m_.lo(p)) return refd(nosub(m_.lo(p)));
+  Hold e(m_), t1(m_), t(m_);
+  VONTRA_SET(e, nosub(m_.lo(p)));
+  VONTRA_SET(t1, nosub(m_.hi(p)));
+  VONTRA_SET(t, zdd_mydiff(m_, t1.get(), e.get()));
+  t1.reset();
+  return make(m_.var(p), t, e);
+}
+
+NodeId Algebra::contradiction(NodeId p) {
+  if (isConst(p)) return p;
+  NodeId lo = m_.lo(p);
+  if (lo == kBase) {
+    std::printf("$");
+    return kBase;
+  }
+  NodeId r;
+  if (m_.cache().lookup1(tcontra_, p, r)) return r;
+  return finish1(tcontra_, p, contradiction_node(p));
+}
+
+NodeId Algebra::contradiction_node(NodeId p) {
+  NodeId lo = m_.lo(p), hi = m_.hi(p);
+  Hold t(m_), e(m_);
+  if (isConst(hi) && m_.var(p) % 2 == 0) {
+    // The unit clause x+; with the unit x- beside it the family is contradictory.
+    if (!isConst(lo) && m_.var(lo) == m_.var(p) + 1 && isConst(m_.hi(lo))) {
+      std::printf("#");
+      return kBase;
+    }
+    t.set(hi);
+    VONTRA_SET(e, isConst(lo) ? lo : contradiction(lo));
+  } else {
+    VONTRA_SET(t, contradiction(hi));
+    VONTRA_SET(e, contradiction(lo));
+  }
+  return make(m_.var(p), t, e);
+}
+
+}  // namespace
+
+NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.diff(p, q); });
+}
+
+NodeId zdd_myunion(Manager& m, NodeId p, NodeId q) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.unite(p, q); });
+}
+
+NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.product(p, q); });
+}
+
+NodeId zdd_Nosub(Manager& m, NodeId p) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.nosub(p); });
+}
+
+NodeId simplifie_contradiction(Manager& m, NodeId p) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.contradiction(p); });
+}
+
+NodeId recupere_tauto(Manager& m, NodeId) { return m.zero(); }
+
+}  // namespace vontra

@@ -1,0 +1,28 @@
+// Clause-set algebra on diagrams. Every operation returns an unreferenced
+// result, or kNull when memory ran out; the caller references it at once.
+// Operands free of tautologies and subsumed clauses give results free of them.
+#pragma once
+
+#include "zdd/Manager.h"
+
+namespace vontra {
+
+using ddk::Manager;
+using ddk::NodeId;
+
+// Union without subsumed clauses.
+NodeId zdd_myunion(Manager& m, NodeId p, NodeId q);
+// The clauses of p that no clause of q subsumes (q subsumption-free).
+NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q);
+// Every union of a clause of p and one of q holding no complementary pair,
+// subsumed ones removed.
+NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q);
+// p without its subsumed clauses.
+NodeId zdd_Nosub(Manager& m, NodeId p);
+// Sub-families holding the empty clause, or two complementary unit clauses,
+// collapse to the empty clause; prints "$" and "#" when they do.
+NodeId simplifie_contradiction(Manager& m, NodeId p);
+// The load-time tautologies: always the empty family.
+NodeId recupere_tauto(Manager& m, NodeId p);
+
+}  // namespace vontra
