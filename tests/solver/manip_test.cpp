@@ -1,0 +1,134 @@
+#include "solver/manip.h"
+
+#include <gtest/gtest.h>
+
+#include "model.h"
+#include "support.h"
+
+namespace vontra {
+namespace {
+
+using vontra_test::Clause;
+using vontra_test::Family;
+using vontra_test::minimal;
+using vontra_test::SolverFixture;
+
+const Family kZero = {};
+const Family kOne = {{}};
+
+// Variables: x = 1, a = 2, b = 3, c = 4.
+TEST(Manip, TableOfSmallCases) {
+  SolverFixture fx(4);
+  auto& m = fx.m();
+  struct Case {
+    const char* what;
+    int op;  // 0 union, 1 difference, 2 product
+    Family p, q, expected;
+  };
+  const Case cases[] = {
+      {"U(P, zero)", 0, {{2, 3}, {-4}}, kZero, {{2, 3}, {-4}}},
+      {"U(zero, P)", 0, kZero, {{2, 3}, {-4}}, {{2, 3}, {-4}}},
+      {"U(one, Q)", 0, kOne, {{2, 3}, {-4}}, kOne},
+      {"U(Q, one)", 0, {{2, 3}, {-4}}, kOne, kOne},
+      {"U({a}, {a b})", 0, {{2}}, {{2, 3}}, {{2}}},
+      {"U({a b}, {a})", 0, {{2, 3}}, {{2}}, {{2}}},
+      {"D(P, one)", 1, {{2, 3}}, kOne, kZero},
+      {"D(one, one)", 1, kOne, kOne, kZero},
+      {"D(one, Q)", 1, kOne, {{2}}, kOne},
+      {"D({a b, c}, {a})", 1, {{2, 3}, {4}}, {{2}}, {{4}}},
+      {"{x} * {-x}", 2, {{1}}, {{-1}}, kZero},
+      {"one * one", 2, kOne, kOne, kOne},
+      {"{x a} * {-x b}", 2, {{1, 2}}, {{-1, 3}}, kZero},
+      {"{a} * {-x b}", 2, {{2}}, {{-1, 3}}, {{2, -1, 3}}},
+  };
+  for (const Case& c : cases) {
+    NodeId p = fx.build(c.p), q = fx.build(c.q);
+    NodeId r = c.op == 0 ? zdd_myunion(m, p, q) : c.op == 1 ? zdd_mydiff(m, p, q) : zdd_myproduct(m, p, q);
+    EXPECT_EQ(fx.take(r), c.expected) << c.what;
+    m.release(p);
+    m.release(q);
+  }
+}
+
+TEST(Manip, NosubContradictionAndTautologies) {
+  SolverFixture fx(4);
+  auto& m = fx.m();
+  NodeId s = fx.build({{2}, {2, 3}, {3, 4}});
+  EXPECT_EQ(fx.take(zdd_Nosub(m, s)), (Family{{2}, {3, 4}}));
+  EXPECT_EQ(fx.take(recupere_tauto(m, s)), kZero);
+  m.release(s);
+
+  struct Case {
+    Family in, out;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {{{1}, {-1}, {2}}, kOne, "#"},
+      {{{}, {3, 4}}, kOne, "$"},
+      {{{1, 2}, {-1, 3}}, {{1, 2}, {-1, 3}}, ""},
+      {{{2}, {3}, {3, 1}}, {{2}, {3}, {3, 1}}, ""},
+  };
+  for (const Case& c : cases) {
+    NodeId in = fx.build(c.in);
+    Family got;
+    std::string out = vontra_test::capture([&] { got = fx.take(simplifie_contradiction(m, in)); }).out;
+    EXPECT_EQ(got, c.out);
+    EXPECT_EQ(out, c.printed);
+    m.release(in);
+  }
+}
+
+// Randomised checks against the set-of-sets model, under random variable orders.
+TEST(Manip, RandomFamiliesAgreeWithTheModel) {
+  std::mt19937 rng(12345);
+  const int n = 5;
+  for (int round = 0; round < 40; round++) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    auto& m = fx.m();
+    for (int t = 0; t < 25; t++) {
+      Family fp = vontra_test::random_family(rng, n, 7, 4);
+      Family fq = vontra_test::random_family(rng, n, 7, 4);
+      Family p_min = minimal(fp), q_min = minimal(fq);
+      NodeId raw = fx.build(fp), p = fx.build(p_min), q = fx.build(q_min);
+
+      EXPECT_EQ(fx.take(zdd_Nosub(m, raw)), p_min);
+
+      Family both = p_min;
+      both.insert(q_min.begin(), q_min.end());
+      EXPECT_EQ(fx.take(zdd_myunion(m, p, q)), minimal(both));
+
+      Family diff;
+      for (const Clause& c : p_min) {
+        bool sub = false;
+        for (const Clause& d : q_min) sub = sub || vontra_test::subsumes(d, c);
+        if (!sub) diff.insert(c);
+      }
+      EXPECT_EQ(fx.take(zdd_mydiff(m, p, q)), diff);
+
+      Family prod;
+      for (const Clause& a : p_min)
+        for (const Clause& b : q_min) {
+          Clause u = a;
+          u.insert(b.begin(), b.end());
+          if (!vontra_test::tautology(u)) prod.insert(u);
+        }
+      Family got = fx.take(zdd_myproduct(m, p, q));
+      EXPECT_EQ(got, minimal(prod));
+      EXPECT_EQ(fx.take(zdd_myproduct(m, q, p)), got);
+
+      Family filtered;
+      vontra_test::capture([&] { filtered = fx.take(simplifie_contradiction(m, raw)); });
+      EXPECT_EQ(vontra_test::models(filtered, n), vontra_test::models(fp, n));
+
+      m.release(raw);
+      m.release(p);
+      m.release(q);
+    }
+    m.release(zbdd_clause_vide);
+    EXPECT_EQ(m.countReferencedNodes(), 0u);
+    EXPECT_EQ(m.checkKeys(stdout), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vontra

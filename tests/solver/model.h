@@ -1,0 +1,160 @@
+// A naive model of clause sets (sets of sets of signed literals) beside the
+// diagrams, and a fixture holding the solver's one manager.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "solver/lecture.h"
+#include "solver/state.h"
+
+namespace vontra_test {
+
+using Clause = std::set<int>;  // signed literals, DIMACS style
+using Family = std::set<Clause>;
+using ddk::NodeId;
+
+inline unsigned diagram_var(int lit) { return 2 * (std::abs(lit) - 1) + (lit < 0 ? 1 : 0); }
+
+inline bool subsumes(const Clause& a, const Clause& b) {
+  return std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+inline Family minimal(const Family& f) {
+  Family r;
+  for (const Clause& c : f) {
+    bool sub = false;
+    for (const Clause& d : f)
+      if (d != c && subsumes(d, c)) sub = true;
+    if (!sub) r.insert(c);
+  }
+  return r;
+}
+
+inline bool tautology(const Clause& c) {
+  for (int l : c)
+    if (c.count(-l)) return true;
+  return false;
+}
+
+// Every variable assignment over n variables that satisfies f.
+inline std::vector<unsigned> models(const Family& f, int n) {
+  std::vector<unsigned> r;
+  for (unsigned a = 0; a < (1u << n); a++) {
+    bool ok = true;
+    for (const Clause& c : f) {
+      bool sat = false;
+      for (int l : c)
+        if (((a >> (std::abs(l) - 1)) & 1) == (l > 0 ? 1u : 0u)) sat = true;
+      if (!sat) ok = false;
+    }
+    if (ok) r.push_back(a);
+  }
+  return r;
+}
+
+// Sets up the global manager for n variables, in a given order of variables
+// (empty: the input order).
+class SolverFixture {
+ public:
+  explicit SolverFixture(int n, const std::vector<int>& order = {}) {
+    vontra::nbv = n;
+    vontra::nbc = 0;
+    ddk::Config cfg;
+    cfg.zddVars = 2 * n;
+    vontra::manager = ddk::Manager::create(cfg);
+    vontra::init_clause_vide();
+    vontra::nomvars.clear();
+    for (int i = 0; i < n; i++) vontra::nomvars.push_back("v" + std::to_string(i + 1));
+    vontra::pvarelimine.clear();
+    vontra::init_vars();
+    if (!order.empty()) vontra::Reorder_ForCNF(*vontra::manager, order, n);
+  }
+  ~SolverFixture() { vontra::manager.reset(); }
+
+  ddk::Manager& m() { return *vontra::manager; }
+
+  // The diagram of f, referenced.
+  NodeId build(const Family& f) {
+    NodeId s = m().zero();
+    m().ref(s);
+    for (const Clause& c : f) {
+      NodeId cl = m().base();
+      m().ref(cl);
+      for (int l : c) {
+        NodeId x = m().change(cl, diagram_var(l));
+        m().ref(x);
+        m().release(cl);
+        cl = x;
+      }
+      NodeId u = m().unite(s, cl);
+      m().ref(u);
+      m().release(s);
+      m().release(cl);
+      s = u;
+    }
+    return s;
+  }
+
+  Family read(NodeId s) {
+    Family f;
+    Clause path;
+    walk(s, path, f);
+    return f;
+  }
+
+  // Holds a fresh result and reads it.
+  Family take(NodeId r) {
+    EXPECT_NE(r, ddk::kNull);
+    m().ref(r);
+    Family f = read(r);
+    m().release(r);
+    return f;
+  }
+
+ private:
+  void walk(NodeId n, Clause& path, Family& f) {
+    if (n == ddk::kZero) return;
+    if (n == ddk::kBase) {
+      f.insert(path);
+      return;
+    }
+    unsigned v = m().var(n);
+    int lit = v % 2 == 0 ? static_cast<int>(v / 2 + 1) : -static_cast<int>(v / 2 + 1);
+    path.insert(lit);
+    walk(m().hi(n), path, f);
+    path.erase(lit);
+    walk(m().lo(n), path, f);
+  }
+};
+
+// A random clause set over n variables without tautologies.
+inline Family random_family(std::mt19937& rng, int n, int max_clauses, int max_len) {
+  Family f;
+  int k = std::uniform_int_distribution<int>(0, max_clauses)(rng);
+  for (int i = 0; i < k; i++) {
+    Clause c;
+    int len = std::uniform_int_distribution<int>(0, max_len)(rng);
+    for (int j = 0; j < len; j++) {
+      int v = std::uniform_int_distribution<int>(1, n)(rng);
+      if (c.count(v) || c.count(-v)) continue;
+      c.insert(rng() % 2 ? v : -v);
+    }
+    f.insert(c);
+  }
+  return f;
+}
+
+inline std::vector<int> random_order(std::mt19937& rng, int n) {
+  std::vector<int> order(n);
+  for (int i = 0; i < n; i++) order[i] = i;
+  std::shuffle(order.begin(), order.end(), rng);
+  return order;
+}
+
+}  // namespace vontra_test
