@@ -1,0 +1,86 @@
+#include "solver/divers.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "model.h"
+#include "solver/global.h"
+#include "support.h"
+
+namespace vontra {
+namespace {
+
+using vontra_test::capture;
+using vontra_test::Family;
+using vontra_test::SolverFixture;
+
+std::string dimacs_of(ddk::Manager& m, NodeId s) {
+  std::string path = vontra_test::temp_path("dump.cnf");
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  zddPrintMetaSommeCNF(m, s, f);
+  std::fclose(f);
+  return vontra_test::read_file(path);
+}
+
+TEST(Divers, ClauseNotationAndDimacsText) {
+  SolverFixture fx(3);
+  auto& m = fx.m();
+  struct Case {
+    Family f;
+    std::string notation, dimacs;
+  };
+  const Case cases[] = {
+      {{{1, -2}, {3}}, " v1 ~v2\n v3\n", "c The ZCNF has only 3 nodes.\nc \np cnf 3 2\n 1 -2 0\n 3 0\n"},
+      {{}, "", "c The ZCNF has only 0 nodes.\nc \np cnf 3 0\n"},
+      {{{}}, "()\n", "c The ZCNF has only 0 nodes.\nc \np cnf 3 1\n 0\n"},
+      // Equal children: the literal is optional.
+      {{{}, {-3}}, " [~v3]\n", "c The ZCNF has only 1 nodes.\nc \np cnf 3 2\n [~v3] 0\n"},
+  };
+  for (const Case& c : cases) {
+    NodeId s = fx.build(c.f);
+    EXPECT_EQ(capture([&] { zddPrintMetaSomme(m, s); }).out, c.notation);
+    EXPECT_EQ(dimacs_of(m, s), c.dimacs);
+    m.release(s);
+  }
+}
+
+TEST(Divers, NotationFollowsVariableNumbersNotLevels) {
+  SolverFixture fx(3, {2, 0, 1});
+  NodeId s = fx.build({{1, -2}, {3}});
+  EXPECT_EQ(capture([&] { zddPrintMetaSomme(fx.m(), s); }).out, " v3\n v1 ~v2\n");
+  fx.m().release(s);
+}
+
+TEST(Divers, BinaryClauses) {
+  SolverFixture fx(4);
+  NodeId s = fx.build({{1, 2}, {1, 3, 4}, {-2}});
+  EXPECT_EQ(fx.take(binaryClauses(fx.m(), s)), (Family{{1, 2}, {-2}}));
+  fx.m().release(s);
+}
+
+TEST(Divers, TraceFilesAreNumberedWithTheirHeaders) {
+  SolverFixture fx(3);
+  nomfichierCNF = vontra_test::temp_path("f.cnf");
+  totalcut = 4;
+  NodeId s = fx.build({{1, -2}, {3}});
+  std::string out = capture([&] {
+                      printTracesFile(fx.m(), s);
+                      printTracesFile(fx.m(), s);
+                    }).out;
+  std::string first = *nomfichierCNF + ".out-0.cnf", second = *nomfichierCNF + ".out-1.cnf";
+  EXPECT_EQ(out, "Writing trace file (2 clauses) to " + first + ".\nWriting trace file (2 clauses) to " + second +
+                     ".\n");
+  std::regex header("c Trace of file:" + second + "\nc Trace:1 Cpu:[0-9]+ Cut:4 Clauses:2 Nodes:3\n" +
+                    "c The ZCNF has only 3 nodes.\nc \np cnf 3 2\n 1 -2 0\n 3 0\n");
+  EXPECT_TRUE(std::regex_match(vontra_test::read_file(second), header)) << vontra_test::read_file(second);
+
+  // A trace file that cannot be opened is reported and skipped.
+  nomfichierCNF = "/nonexistent/dir/f.cnf";
+  auto c = capture([&] { printTracesFile(fx.m(), s); });
+  EXPECT_NE(c.err.find("Cannot write the trace file /nonexistent/dir/f.cnf.out-2.cnf"), std::string::npos) << c.err;
+  fx.m().release(s);
+}
+
+}  // namespace
+}  // namespace vontra

@@ -1,0 +1,115 @@
+#include "solver/heuri.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model.h"
+#include "solver/comptage.h"
+#include "solver/global.h"
+#include "support.h"
+
+namespace vontra {
+namespace {
+
+using vontra_test::capture;
+using vontra_test::Family;
+using vontra_test::SolverFixture;
+
+int choose(int h, NodeId s, std::vector<double>& score, std::string* out = nullptr) {
+  int v = -2;
+  std::string o = capture([&] { v = heuristique(h, *manager, tabvars, score, s, nbv); }).out;
+  if (out) *out = o;
+  return v;
+}
+
+// a, b, c are the variables 1, 2, 3.
+TEST(Heuri, DefaultScoresAndTies) {
+  for (const std::vector<int>& order : {std::vector<int>{}, std::vector<int>{2, 0, 1}}) {
+    SolverFixture fx(3, order);
+    NodeId s = fx.build({{1, 2}, {-1, 2}, {1, 3}, {-1, 3}});
+    std::vector<double> score(4);
+    std::string out;
+    EXPECT_EQ(choose(1, s, score, &out), 1);
+    EXPECT_EQ(out, "h");
+    EXPECT_EQ(score[0], 0);
+    EXPECT_EQ(score[1], -2);
+    EXPECT_EQ(score[2], -2);
+    EXPECT_EQ(choose(12, s, score), 1);  // n+ n-: 4, 0, 0
+    EXPECT_EQ(score[0], 4);
+    EXPECT_EQ(choose(2, s, score), 0);   // maximum of the same score
+    EXPECT_EQ(choose(7, s, score), 0);
+    EXPECT_EQ(choose(11, s, score), 0);  // no formula: all 0
+    EXPECT_EQ(choose(6, s, score), 1);   // dag products: a 2*2-4, b 0-2-0, c 0-2-0
+    tabvars[1] = 0;
+    EXPECT_EQ(choose(1, s, score), 2);
+    tabvars[0] = 2;
+    tabvars[2] = 0;
+    EXPECT_EQ(choose(1, s, score), -1);  // none marked: the sentinel ends the scan
+    fx.m().release(s);
+  }
+}
+
+TEST(Heuri, NotANumberScoreIsNeverReplaced) {
+  SolverFixture fx(3);
+  NodeId s = fx.build({{1}, {2, 3}, {-2, 3}});  // variable 1's positive part is the empty clause alone
+  std::vector<double> score(4);
+  EXPECT_EQ(choose(4, s, score), 0);
+  EXPECT_TRUE(std::isnan(score[0]));
+  tabvars[0] = 0;
+  EXPECT_EQ(choose(4, s, score), 1);
+  fx.m().release(s);
+}
+
+TEST(Heuri, PigeonHeuristicsUseTheHoleCount) {
+  SolverFixture fx(6);
+  NodeId s = fx.build({{1, 2}});
+  std::vector<double> score(7);
+  nbpigeons = 3;
+  nbtrous = 2;
+  choose(8, s, score);
+  EXPECT_EQ(score[0], 1 * 3 + 0 + 1);  // q 0, r 0
+  EXPECT_EQ(score[5], 2 * 3 + 2 + 1);  // q 2, r 1
+  choose(9, s, score);
+  EXPECT_EQ(score[1], 2);              // q 0, r 1, m 0
+  EXPECT_EQ(score[4], 1 + 3 * 0 + 3 + 0 + 0);  // q 2, r 0, m 0: (1) + (q+1) + (H-2)
+  fx.m().release(s);
+}
+
+TEST(Heuri, LiteralCounts) {
+  SolverFixture fx(3);
+  auto& m = fx.m();
+  NodeId s = fx.build({{1, 2}, {3}});
+  EXPECT_EQ(compteLitt(m, s), 3);
+  EXPECT_EQ(compteLitt(m, m.base()), 0);
+  EXPECT_EQ(compteLitt(m, m.zero()), 0);
+  m.release(s);
+}
+
+TEST(Heuri, BranchingLiteralNeedsAThousandfoldImbalance) {
+  SolverFixture fx(12);
+  Family f;
+  for (int signs = 0; signs < 1024; signs++) {
+    vontra_test::Clause c = {12};
+    for (int k = 0; k < 10; k++) c.insert(signs >> k & 1 ? k + 1 : -(k + 1));
+    f.insert(c);
+  }
+  f.insert({-12, 11});
+  NodeId s = fx.build(f);
+  EXPECT_EQ(cout_choix(*manager, s, 11), 6);  // log(1024 / 1)
+  EXPECT_EQ(cout_choix(*manager, s, 10), 0);
+  EXPECT_EQ(passage_en_DPL(*manager, tabvars, s, nbv), 11);
+  fx.m().release(s);
+}
+
+TEST(Heuri, RandomNumbersStayInRange) {
+  init_heuri_rand();
+  for (int i = 0; i < 1000; i++) {
+    int r = getrand(6);
+    EXPECT_GE(r, 1);
+    EXPECT_LE(r, 6);
+  }
+}
+
+}  // namespace
+}  // namespace vontra
