@@ -1,0 +1,212 @@
+// Runs the real vontra binary on shipped files and checks its output and status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "model.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vontra_test::read_file;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs vontra with `args` from directory `dir`.
+Outcome vontra(const std::string& dir, const std::string& args) {
+  const char* bin = std::getenv("SUITE_BINARY_DIR");
+  std::string exe = std::string(bin ? bin : "build") + "/vontra";
+  std::string out = vontra_test::temp_path("run.out"), err = vontra_test::temp_path("run.err");
+  std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > '" + out + "' 2> '" + err + "'";
+  int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(out);
+  r.err = read_file(err);
+  return r;
+}
+
+std::string examples() { return vontra_test::source_dir() + "/examples"; }
+
+// The clauses of a DIMACS file, read independently of the solver.
+vontra_test::Family dimacs_clauses(const std::string& path, int* n) {
+  std::istringstream in(read_file(path));
+  std::string line;
+  vontra_test::Family f;
+  vontra_test::Clause c;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == 'c') continue;
+    std::istringstream words(line);
+    if (line[0] == 'p') {
+      std::string p, cnf;
+      words >> p >> cnf >> *n;
+      continue;
+    }
+    int lit;
+    while (words >> lit) {
+      if (lit == 0) {
+        bool taut = vontra_test::tautology(c);
+        if (!taut) f.insert(c);
+        c.clear();
+      } else {
+        c.insert(lit);
+      }
+    }
+  }
+  return f;
+}
+
+// Every verdict is checked against a truth table of the formula.
+TEST(EndToEnd, VerdictsAgreeWithTruthTables) {
+  struct Case {
+    const char* file;
+    int status;
+  };
+  const Case cases[] = {
+      {"small_unsat.cnf", 20},   {"sat_two.cnf", 10},       {"empty_clause.cnf", 20},
+      {"cd_partial.cnf", 0},     {"no_clauses.cnf", 10},    {"tautology.cnf", 10},
+      {"blocks.cnf", 10},        {"php_3_3.cnf", 10},       {"php_4_3.cnf", 20},
+      {"random3_sat_1.cnf", 10}, {"random3_sat_2.cnf", 10}, {"random3_unsat_1.cnf", 20},
+      {"random3_unsat_2.cnf", 20},
+  };
+  const char* switches[] = {"",       "-rd 0", "-rd 2",      "-noreorder",    "-h 2",        "-h 3",
+                            "-h 4",   "-h 5",  "-h 6",       "-h 7",          "-h 10",       "-h 12",
+                            "-h 20",  "-h 11", "-nessai 10", "-lessreord 50", "-saveat 0 -DPLat -1",
+                            "-stats", "-print", "-dbg"};
+  for (const Case& c : cases) {
+    int n = 0;
+    vontra_test::Family f = dimacs_clauses(examples() + "/" + c.file, &n);
+    bool sat = !vontra_test::models(f, n).empty();
+    if (c.status == 10) EXPECT_TRUE(sat) << c.file;
+    if (c.status == 20) EXPECT_FALSE(sat) << c.file;
+    for (const char* sw : switches) {
+      Outcome r = vontra(examples(), std::string(c.file) + " " + sw);
+      EXPECT_EQ(r.status, c.status) << c.file << " " << sw << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << c.file << " " << sw;
+    }
+  }
+}
+
+// Masks the banner, the group tree and what depends on the package or the clock.
+std::string masked(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, r;
+  int i = 0;
+  while (std::getline(in, line)) {
+    if (i++ < 2) line = "<banner>";
+    if (std::regex_match(line, std::regex("\\([0-9].*"))) line = "<group tree>";
+    line = std::regex_replace(line, std::regex("manager = [0-9]+"), "manager = M");
+    line = std::regex_replace(line, std::regex("^((?:[0-9]+ ){5})[0-9 .]+$"), "$1<peaks and times>");
+    line = std::regex_replace(line, std::regex("^\\{.*\\}$"), "<members>");
+    r += line + "\n";
+  }
+  return r;
+}
+
+TEST(EndToEnd, DefaultRoadLineByLine) {
+  Outcome r = vontra(examples(), "small_unsat.cnf");
+  EXPECT_EQ(r.status, 20);
+  EXPECT_EQ(masked(r.out), read_file(vontra_test::data_path("small_unsat.out")));
+}
+
+TEST(EndToEnd, BadInputNeverGivesAVerdict) {
+  const std::string data = vontra_test::source_dir() + "/tests/solver/data";
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"truncated.cnf", "Error in truncated.cnf, line 3: the file ends after 1 of the 3 declared clauses.\n"},
+      {"no_header.cnf", "Error in no_header.cnf, line 2: no \"p cnf\" line.\n"},
+      {"bad_word.cnf", "Error in bad_word.cnf, line 3: 'two' is not an integer.\n"},
+      {"bad_literal.cnf", "Error in bad_literal.cnf, line 3: literal 4 outside 1..3.\n"},
+      {"eof_in_clause.cnf", "Error in eof_in_clause.cnf, line 3: end of file inside a clause.\n"},
+      {"eof_in_comment.cnf", "Error in eof_in_comment.cnf, line 1: end of file inside a comment.\n"},
+      {"missing.cnf", "Erreur d'ouverture de missing.cnf\nAborting...\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vontra(data, c.file);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.err, c.message) << c.file;
+    EXPECT_EQ(r.out.find("The formula"), std::string::npos) << c.file;
+  }
+}
+
+TEST(EndToEnd, CommandLineStatuses) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;  // expected in standard output
+    const char* err;  // expected in standard error
+  };
+  const Case cases[] = {
+      {"", 2, "Please give me a file name.\nTry '-help' for more infos.\nStop.\n", ""},
+      {"-help", 0, "Available switches:\n  -help : Print this help and stop.\n", ""},
+      {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
+      {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
+      {"small_unsat.cnf -tison", 1, "", "The mode of switch -tison is not implemented.\n"},
+      {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
+      {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
+      {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
+      {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
+      {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
+      {"small_unsat.cnf -query 4", 1, "", "The variable 4 of -query is not in 1..3.\n"},
+      {"small_unsat.cnf -nessai 1", 0, "(clauses = 6).\n v1 ~v2\n ~v1\n v2 v3\n ~v3\n", ""},
+      {"small_unsat.cnf -nessai 3", 0, "cutting", ""},
+      {"small_unsat.cnf -print", 20, "END.\nClauses in resolvant:\n()\nNumber of clauses in resolvent: 1 in 0 nodes.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vontra(examples(), c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    if (std::string(c.args) == "small_unsat.cnf -nessai 3") {
+      EXPECT_EQ(r.out.find(c.out), std::string::npos) << c.args;  // ends before the loop
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+TEST(EndToEnd, NessaiOnePrintsThePreprocessedSet) {
+  Outcome r = vontra(examples(), "sat_two.cnf -nessai 1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("(clauses = 3).\n v1 v2\n ~v1 v2\n"), std::string::npos) << r.out;
+}
+
+// Sigma = {1 -2}, {2 3}: adding the literal 2 gives the implicate {1}.
+TEST(EndToEnd, QueryMode) {
+  std::string dir = fs::path(vontra_test::write_temp("q.cnf", "p cnf 3 2\n1 -2 0\n2 3 0\n")).parent_path();
+  Outcome r = vontra(dir, "q.cnf -query 2");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("The added litteral is :\nThe size of q U Sigma is : 2 c in 3 nodes \n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("prime implicates of q U Sigma that are not implicates of Sigma alone are :\n"
+                       "BEGINTARNELOTEST\nENDTARNELOTEST\nTARNELOSTATS 2 -10 -10 \n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(EndToEnd, ReportsWriteTraceFilesBesideTheInput) {
+  std::string path = vontra_test::write_temp("r.cnf", read_file(examples() + "/php_4_3.cnf"));
+  std::string dir = fs::path(path).parent_path();
+  Outcome r = vontra(dir, "r.cnf -stepReport 4");
+  EXPECT_EQ(r.status, 20);
+  // After steps 5 and 10 of 12, then a last one at the end.
+  EXPECT_NE(read_file(dir + "/r.cnf.out-0.cnf").find("c Trace of file:r.cnf.out-0.cnf\nc Trace:0 Cpu:"),
+            std::string::npos);
+  EXPECT_NE(read_file(dir + "/r.cnf.out-1.cnf").find(" Cut:10 "), std::string::npos);
+  EXPECT_NE(read_file(dir + "/r.cnf.out-2.cnf").find(" Cut:12 Clauses:1 Nodes:0\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/r.cnf.out-3.cnf"));
+}
+
+}  // namespace
