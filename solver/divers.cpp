@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -22,47 +23,45 @@ using ddk::kZero;
 
 namespace {
 
-// Walks every path to the one terminal level by level, marking in `rec` per
-// diagram variable: 1 taken, 0 not taken, 2 optional (equal children).
+// Walks every path to the one terminal, then-branch first. A path records
+// the diagram variables it takes (mark 1) and those whose node has equal
+// children (mark 2: the literal is optional); the levels it skips are not
+// taken and print nothing.
+struct Item {
+  std::uint32_t var;
+  int mark;
+};
+
 template <class Emit>
-void walk_clauses(Manager& m, NodeId n, unsigned level, std::vector<int>& rec, const Emit& emit) {
+void walk_clauses(Manager& m, NodeId n, std::vector<Item>& path, const Emit& emit) {
   if (n == kZero) return;
-  if (level == m.zddVarCount()) {
-    emit(rec);
+  if (n == kBase) {
+    emit(path);
     return;
   }
-  std::uint32_t v = m.varAt(level);
-  if (m.isConstant(n) || m.level(n) != level) {
-    rec[v] = 0;
-    walk_clauses(m, n, level + 1, rec, emit);
-  } else if (m.hi(n) != m.lo(n)) {
-    rec[v] = 1;
-    walk_clauses(m, m.hi(n), level + 1, rec, emit);
-    rec[v] = 0;
-    walk_clauses(m, m.lo(n), level + 1, rec, emit);
-  } else {
-    rec[v] = 2;
-    walk_clauses(m, m.hi(n), level + 1, rec, emit);
-  }
-  rec[v] = 3;
+  std::uint32_t v = m.var(n);
+  bool optional = m.hi(n) == m.lo(n);
+  path.push_back({v, optional ? 2 : 1});
+  walk_clauses(m, m.hi(n), path, emit);
+  path.pop_back();
+  if (!optional) walk_clauses(m, m.lo(n), path, emit);
 }
 
 template <class Emit>
 void each_clause(Manager& m, NodeId s, const Emit& emit) {
-  std::vector<int> rec(m.zddVarCount(), 3);
-  walk_clauses(m, s, 0, rec, emit);
+  std::vector<Item> path;
+  walk_clauses(m, s, path, emit);
 }
 
-// The items of one clause, by diagram variable: positive then negative literal
-// of variable 1, then of variable 2, and so on.
-void clause_items(std::string& line, const std::vector<int>& rec, bool dimacs) {
+// The items of one clause by diagram variable: the positive then the negative
+// literal of variable 1, then of variable 2, and so on.
+void clause_items(std::string& line, std::vector<Item> items, bool dimacs) {
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.var < b.var; });
   char item[32];
-  for (size_t i = 0; i < rec.size(); i++) {
-    int k = static_cast<int>(i / 2) + 1;
-    bool neg = i % 2 == 1;
-    int mark = rec[i];
-    if (mark == 0) continue;
-    if (mark == 1) {
+  for (const Item& it : items) {
+    int k = static_cast<int>(it.var / 2) + 1;
+    bool neg = it.var % 2 == 1;
+    if (it.mark == 1) {
       if (dimacs)
         std::snprintf(item, sizeof item, neg ? " -%d" : " %d", k);
       else
@@ -82,7 +81,7 @@ int zddPrintMetaSomme(Manager& m, NodeId s) {
     return 1;
   }
   std::string line;
-  each_clause(m, s, [&](const std::vector<int>& rec) {
+  each_clause(m, s, [&](const std::vector<Item>& rec) {
     line.clear();
     clause_items(line, rec, false);
     line += '\n';
@@ -95,7 +94,7 @@ int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out) {
   std::fprintf(out, "c The ZCNF has only %d nodes.\nc \n", static_cast<int>(m.dagSize(s)));
   std::fprintf(out, "p cnf %d %.0f\n", nbv, m.count(s));
   std::string line;
-  each_clause(m, s, [&](const std::vector<int>& rec) {
+  each_clause(m, s, [&](const std::vector<Item>& rec) {
     line.clear();
     clause_items(line, rec, true);
     line += " 0\n";
