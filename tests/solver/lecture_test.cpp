@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model.h"
 #include "solver/global.h"
+#include "solver/state.h"
 #include "support.h"
 
 namespace vontra {
@@ -144,6 +146,71 @@ TEST(Lecture, DegreeOrders) {
   EXPECT_EQ(od, (std::vector<int>{1, 1, 1, 2, 1}));
   EXPECT_EQ(pluspetit(o, od, 5), (std::vector<int>{3, 2, 4, 0, 1}));
   EXPECT_EQ(plusgrand(o, od, 5), (std::vector<int>{0, 1, 2, 4, 3}));
+}
+
+}  // namespace
+}  // namespace vontra
+
+namespace vontra {
+namespace {
+
+struct Built {
+  vontra_test::Family set;
+  std::string out;
+};
+
+Built build_file(const std::string& text, int rd = 1) {
+  option_init();
+  reord_debut = rd;
+  pvarelimine.clear();
+  std::string path = write_temp("built.cnf", text);
+  Built b;
+  NodeId s = ddk::kNull;
+  b.out = capture([&] { s = lectureCNF(path); }).out;
+  b.set = vontra_test::read_family(*manager, s);
+  manager->release(s);
+  return b;
+}
+
+TEST(LectureCNF, ClausesEnterTheDiagramAsWritten) {
+  Built b = build_file("p cnf 3 4\n1 -1 2 0\n1 1 2 0\n0\n-3 0\n");
+  EXPECT_EQ(b.set, (vontra_test::Family{{1, -1, 2}, {1, 2}, {}, {-3}}));
+  // The tautological clause's trace adds both literals of variable 1.
+  EXPECT_NE(b.out.find("Changing value for index 0 to 1 [0,1] :  v1\nChanging value for index 0 to -1 [0,1] :  v1 "
+                       "~v1\nChanging value for index 1 to 1 [2,3] :  v1 ~v1 v2\n"),
+            std::string::npos)
+      << b.out;
+  EXPECT_NE(b.out.find("Construction of ZBDD...Zero :\n()\nPrinted Zero\n"), std::string::npos);
+  EXPECT_EQ(b.out.substr(b.out.size() - 6), "Done.\n");
+}
+
+TEST(LectureCNF, ManagerGroupsAndNames) {
+  build_file("cd 3\ncd 1\np cnf 3 1\n1 2 0\n");
+  EXPECT_EQ(manager->zddVarCount(), 6u);
+  EXPECT_EQ(nomNoeudZ, (std::vector<std::string>{"+v1", "-v1", "+v2", "-v2", "+v3", "-v3"}));
+  EXPECT_EQ(nomvars, (std::vector<std::string>{"v1", "v2", "v3"}));
+  EXPECT_EQ(tabvars, (std::vector<int>{1, 2, 1, 1}));
+  int groups = 0;
+  for (ddk::Group* g = manager->groupRoot()->child; g; g = g->younger, groups++) {
+    EXPECT_EQ(g->firstVar, 2u * groups);
+    EXPECT_EQ(g->size, 2u);
+    EXPECT_EQ(g->kind, ddk::GroupKind::Fixed);
+  }
+  EXPECT_EQ(groups, 3);
+}
+
+TEST(LectureCNF, DegreeOrdersAreApplied) {
+  const char* text = "p cnf 4 4\n1 2 0\n1 3 0\n1 4 0\n2 3 0\n";
+  Built b = build_file(text, 2);
+  EXPECT_NE(b.out.find("Order suggested by topological sort on clauses...Done.\nCUDD manager initialization..."),
+            std::string::npos);
+  // Positions 4, 2, 3, 1: each variable's pair on two adjacent levels.
+  const unsigned expected_level[] = {6, 2, 4, 0};
+  for (int v = 0; v < 4; v++) {
+    EXPECT_EQ(manager->levelOf(2 * v), expected_level[v]);
+    EXPECT_EQ(manager->levelOf(2 * v + 1), expected_level[v] + 1);
+  }
+  EXPECT_EQ(b.set, (vontra_test::Family{{1, 2}, {1, 3}, {1, 4}, {2, 3}}));
 }
 
 }  // namespace

@@ -58,6 +58,28 @@ inline std::vector<unsigned> models(const Family& f, int n) {
   return r;
 }
 
+// The family of a diagram, read path by path.
+inline void read_paths(ddk::Manager& m, NodeId n, Clause& path, Family& f) {
+  if (n == ddk::kZero) return;
+  if (n == ddk::kBase) {
+    f.insert(path);
+    return;
+  }
+  unsigned v = m.var(n);
+  int lit = v % 2 == 0 ? static_cast<int>(v / 2 + 1) : -static_cast<int>(v / 2 + 1);
+  path.insert(lit);
+  read_paths(m, m.hi(n), path, f);
+  path.erase(lit);
+  read_paths(m, m.lo(n), path, f);
+}
+
+inline Family read_family(ddk::Manager& m, NodeId s) {
+  Family f;
+  Clause path;
+  read_paths(m, s, path, f);
+  return f;
+}
+
 // Sets up the global manager for n variables, in a given order of variables
 // (empty: the input order).
 class SolverFixture {
@@ -101,12 +123,7 @@ class SolverFixture {
     return s;
   }
 
-  Family read(NodeId s) {
-    Family f;
-    Clause path;
-    walk(s, path, f);
-    return f;
-  }
+  Family read(NodeId s) { return read_family(m(), s); }
 
   // Holds a fresh result and reads it.
   Family take(NodeId r) {
@@ -117,20 +134,6 @@ class SolverFixture {
     return f;
   }
 
- private:
-  void walk(NodeId n, Clause& path, Family& f) {
-    if (n == ddk::kZero) return;
-    if (n == ddk::kBase) {
-      f.insert(path);
-      return;
-    }
-    unsigned v = m().var(n);
-    int lit = v % 2 == 0 ? static_cast<int>(v / 2 + 1) : -static_cast<int>(v / 2 + 1);
-    path.insert(lit);
-    walk(m().hi(n), path, f);
-    path.erase(lit);
-    walk(m().lo(n), path, f);
-  }
 };
 
 // A random clause set over n variables without tautologies.
