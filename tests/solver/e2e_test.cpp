@@ -23,8 +23,10 @@ struct Outcome {
 
 // Runs vontra with `args` from directory `dir`.
 Outcome vontra(const std::string& dir, const std::string& args) {
+  // The programs sit one level above the test binaries (build/tests/).
   const char* bin = std::getenv("SUITE_BINARY_DIR");
-  std::string exe = std::string(bin ? bin : "build") + "/vontra";
+  std::string exe = bin ? std::string(bin) + "/vontra"
+                        : (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vontra").string();
   std::string out = vontra_test::temp_path("run.out"), err = vontra_test::temp_path("run.err");
   std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > '" + out + "' 2> '" + err + "'";
   int raw = std::system(cmd.c_str());
@@ -86,8 +88,12 @@ TEST(EndToEnd, VerdictsAgreeWithTruthTables) {
     int n = 0;
     vontra_test::Family f = dimacs_clauses(examples() + "/" + c.file, &n);
     bool sat = !vontra_test::models(f, n).empty();
-    if (c.status == 10) EXPECT_TRUE(sat) << c.file;
-    if (c.status == 20) EXPECT_FALSE(sat) << c.file;
+    if (c.status == 10) {
+      EXPECT_TRUE(sat) << c.file;
+    }
+    if (c.status == 20) {
+      EXPECT_FALSE(sat) << c.file;
+    }
     for (const char* sw : switches) {
       Outcome r = vontra(examples(), std::string(c.file) + " " + sw);
       EXPECT_EQ(r.status, c.status) << c.file << " " << sw << "\n" << r.err;
