@@ -222,6 +222,8 @@ bool is_word_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+}  // namespace
+
 bool is_lower_word(std::string_view n) {
   if (n.empty() || !(n[0] >= 'a' && n[0] <= 'z')) return false;
   for (char c : n.substr(1))
@@ -229,15 +231,13 @@ bool is_lower_word(std::string_view n) {
   return true;
 }
 
-// Names that the TPTP reader gives back unchanged from their own text.
-bool prints_bare(std::string_view n) {
-  if (is_lower_word(n)) return true;
-  if (n.size() >= 2 && n[0] == '$') return is_lower_word(n.substr(n[1] == '$' ? 2 : 1));
-  if (n.size() >= 2 && n.front() == '"' && n.back() == '"') return true;
-  return n.size() >= 2 && n.front() == '\'' && n.back() == '\'';
-}
+bool is_quoted_atom(std::string_view n) { return n.size() >= 2 && n.front() == '\'' && n.back() == '\''; }
 
-}  // namespace
+bool needs_quotes(std::string_view n) {
+  if (is_lower_word(n) || is_quoted_atom(n)) return false;
+  if (n.size() >= 2 && n[0] == '$') return !is_lower_word(n.substr(n[1] == '$' ? 2 : 1));
+  return !(n.size() >= 2 && n.front() == '"' && n.back() == '"');
+}
 
 void pp(Buffer& b, t s) {
   switch (case_of(s)) {
@@ -250,7 +250,7 @@ void pp(Buffer& b, t s) {
     }
     case Case::Cst: {
       const std::string& n = as_cst(s).name;
-      if (prints_bare(n)) {
+      if (!needs_quotes(n)) {
         b += n;
       } else {
         b += '\'';

@@ -224,6 +224,14 @@ const Set& connectives();
 // Any connective, fresh ones included.
 bool is_connective(t s);
 
+// A lower word: a lower-case letter, then letters, digits and underscores.
+bool is_lower_word(std::string_view name);
+// Begins and ends with a single quote.
+bool is_quoted_atom(std::string_view name);
+// False for the names that read back unchanged from their own text: lower words,
+// dollar and dollar-dollar words, distinct objects and quoted atoms.
+bool needs_quotes(std::string_view name);
+
 // The TPTP form. A named constant prints unchanged when it is a lower word, a dollar or
 // dollar-dollar word, a distinct object or a quoted atom, and between single quotes
 // otherwise, so that it reads back as the same constant (never as a variable or a

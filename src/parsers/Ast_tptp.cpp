@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "src/base/Symbol.h"
+
 namespace tavrin::Ast_tptp {
 
 namespace {
@@ -10,15 +12,6 @@ constexpr std::array<const char*, 12> role_words = {
     "axiom", "hypothesis", "definition", "assumption", "lemma",    "theorem",
     "conjecture", "negated_conjecture", "plain", "question", "type", "unknown",
 };
-
-bool is_lower_word(std::string_view s) {
-  if (s.empty() || s[0] < 'a' || s[0] > 'z') return false;
-  for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  return true;
-}
-
-bool is_quoted(std::string_view s) { return s.size() >= 2 && s.front() == '\'' && s.back() == '\''; }
 
 void quote_unless(Buffer& b, const std::string& s, bool bare) {
   if (bare) {
@@ -31,7 +24,9 @@ void quote_unless(Buffer& b, const std::string& s, bool bare) {
 }
 
 // Statement names and annotation words.
-void pp_word(Buffer& b, const std::string& s) { quote_unless(b, s, is_lower_word(s) || is_quoted(s)); }
+void pp_word(Buffer& b, const std::string& s) {
+  quote_unless(b, s, Symbol::TPTP::is_lower_word(s) || Symbol::TPTP::is_quoted_atom(s));
+}
 
 }  // namespace
 
@@ -60,12 +55,7 @@ std::string string_of_name(const name& n) {
 
 void pp_name(Buffer& b, const name& n) { b += string_of_name(n); }
 
-void pp_decl_symbol(Buffer& b, const std::string& sym) {
-  std::string_view v = sym;
-  bool dollar = v.size() >= 2 && v[0] == '$' && is_lower_word(v.substr(v[1] == '$' ? 2 : 1));
-  bool distinct = v.size() >= 2 && v.front() == '"' && v.back() == '"';
-  quote_unless(b, sym, is_lower_word(v) || dollar || is_quoted(v) || distinct);
-}
+void pp_decl_symbol(Buffer& b, const std::string& sym) { quote_unless(b, sym, !Symbol::TPTP::needs_quotes(sym)); }
 void fmt_name(Formatter& out, const name& n) { out.string(string_of_name(n)); }
 
 void pp_general(Buffer& b, const general_data& g) {
