@@ -2,7 +2,9 @@
 
 #include "src/base/FOTerm.h"
 #include "src/base/HOTerm.h"
+#include "src/base/KBO.h"
 #include "src/base/Precedence.h"
+#include "src/base/RPO6.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Signature.h"
 #include "src/base/Symbol.h"
@@ -29,6 +31,8 @@ void init() {
   // Formula starts here, before Signature.
   Signature::init();
   Precedence::init();
+  KBO::init();
+  RPO6::init();
   // Options and Sourced start here; type inference comes last.
   TypeInference::init();
 }

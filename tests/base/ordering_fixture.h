@@ -1,0 +1,36 @@
+// Precedences and comparison tables for the term ordering tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "src/base/Comparison.h"
+#include "src/base/FOTerm.h"
+#include "src/base/Precedence.h"
+#include "src/base/Symbol.h"
+#include "base/foterm_fixture.h"
+
+namespace ord_fixture {
+
+namespace C = tavrin::Comparison;
+namespace P = tavrin::Precedence;
+namespace S = tavrin::Symbol;
+using fo_fixture::t;
+
+// The named symbols, greatest first, with the default weight 4.
+inline P::t prec(const std::vector<std::string>& names) {
+  std::vector<S::t> syms;
+  for (const auto& n : names) syms.push_back(S::of_string(n));
+  return P::create(std::nullopt, {P::Constr::of_list(syms)}, syms);
+}
+
+struct Case {
+  const char* what;
+  t a;
+  t b;
+  C::t expected;
+};
+
+inline std::string show(C::t c) { return C::to_string(c); }
+
+}  // namespace ord_fixture
