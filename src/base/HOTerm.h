@@ -186,6 +186,116 @@ using ScopedTerm::Pos::replace;
 // replacement gives.
 inline t replace(t u, t old, t by) { return ScopedTerm::replace(u, old, by); }
 
+// ---- Traversals and measures ----
+// The walks of ScopedTerm::Seq, keeping what belongs to the higher-order level.
+
+namespace Seq {
+
+// The subterms (ScopedTerm::Seq::subterms) of the higher-order kind: the parts of
+// types are left out.
+::tavrin::Seq<t> subterms(t u);
+// The variables (ScopedTerm::Seq::vars) of the higher-order kind.
+::tavrin::Seq<t> vars(t u);
+// ScopedTerm::Seq::symbols without the lambda connective: the symbols of bound
+// variable types and type arguments are included.
+::tavrin::Seq<Symbol::t> symbols(t u);
+// For each subterm in turn, the type variables of its type, repetitions kept.
+::tavrin::Seq<Type::t> ty_vars(t u);
+inline ::tavrin::Seq<std::pair<t, std::int64_t>> subterms_depth(t u) { return ScopedTerm::Seq::subterms_depth(u); }
+inline std::int64_t max_var(const ::tavrin::Seq<t>& s) { return ScopedTerm::Seq::max_var(s); }
+inline std::int64_t min_var(const ::tavrin::Seq<t>& s) { return ScopedTerm::Seq::min_var(s); }
+inline Set add_set(Set s, const ::tavrin::Seq<t>& it) { return ScopedTerm::Seq::add_set(std::move(s), it); }
+
+}  // namespace Seq
+
+// No variable; rigid and bound variables do not count.
+bool is_ground(t u);
+// var is one of the variables of u; stops at the first hit.
+bool var_occurs(t var, t u);
+// No subterm's type has a type variable.
+bool monomorphic(t u);
+std::int64_t max_var(const Set& s);
+std::int64_t min_var(const Set& s);
+// Adds (replacing) every variable of u.
+void add_vars(Tbl<std::monostate>& tbl, t u);
+// The variables of all the terms.
+Set vars(const ::tavrin::Seq<t>& s);
+// The distinct variables of u in the order of their first occurrence.
+std::vector<t> vars_prefix_order(t u);
+Type::Set ty_vars(t u);
+// Variables, rigid variables, bound variables and constants count 1; a lambda 1 plus
+// its body; an application 1 plus both sides, a type argument counting its nodes
+// (1 for a type constant or variable); a multiset 1 plus its elements; a record the
+// sum of its field values and rest, adding nothing itself.
+std::int64_t size(t u);
+// The greatest depth of Seq::subterms_depth.
+std::int64_t depth(t u);
+// The constant found down the function side of applications; a variable raises
+// InvalidArgument "Term.head: variable" (also rigid and bound ones), a lambda "Term.head:
+// lambda", a record "Term.head: record", a multiset "Term.head: multiset".
+Symbol::t head(t u);
+// init with the symbols of Seq::symbols u added.
+Symbol::Set symbols(t u, Symbol::Set init = {});
+// Stops at the first occurrence; always false for the lambda connective.
+bool contains_symbol(Symbol::t s, t u);
+
+// ---- Conversions ----
+
+// The curried form of a first-order term, one At node per argument: f(a, b) becomes
+// (f a) b. An application converts its arguments left to right, then its head. A
+// fresh (negative) variable raises ScopedTerm::IllFormedTerm "var"; misfit types
+// raise Type::Error.
+t curry(FOTerm::t u);
+// The first-order form: an application opens into head, type arguments and
+// arguments, converted head first, then the arguments in order, and is rebuilt with
+// all type arguments first. No value when a rigid variable, lambda, record or
+// multiset occurs; the errors of FOTerm::tyapp and FOTerm::app pass through.
+std::optional<FOTerm::t> uncurry(t u);
+// uncurry would give a value.
+bool is_fo(t u);
+// Every variable turned into the rigid variable of the same index and type.
+t var_to_rigid(t u);
+// Every rigid variable turned into the variable of the same index and type.
+t rigid_to_var(t u);
+
+// ---- Visitor ----
+
+// Rebuilds a term node by node through the nine node methods. visit reads every
+// node's type first; a lambda's body is visited after its variable type is read; a
+// record's rest before its fields (in order); a multiset's elements in order; an
+// application's argument before its function; a type argument is passed on
+// unvisited. Types are never visited.
+class visitor {
+ public:
+  virtual ~visitor() = default;
+  t visit(t u);
+
+  virtual t var(Type::t ty, std::int64_t i) = 0;
+  virtual t rigid_var(Type::t ty, std::int64_t i) = 0;
+  virtual t bvar(Type::t ty, std::int64_t i) = 0;
+  virtual t lambda(Type::t varty, t body) = 0;
+  virtual t const_(Type::t ty, Symbol::t s) = 0;
+  virtual t at(t f, t a) = 0;
+  virtual t tyat(t f, Type::t tau) = 0;
+  virtual t multiset(Type::t elem, std::vector<t> elements) = 0;
+  virtual t record(std::vector<Field> fields, std::optional<t> rest) = 0;
+};
+
+// Each method rebuilds its node with the constructor of the same name, so visiting
+// returns the same term.
+class id_visitor : public visitor {
+ public:
+  t var(Type::t ty, std::int64_t i) override;
+  t rigid_var(Type::t ty, std::int64_t i) override;
+  t bvar(Type::t ty, std::int64_t i) override;
+  t lambda(Type::t varty, t body) override;
+  t const_(Type::t ty, Symbol::t s) override;
+  t at(t f, t a) override;
+  t tyat(t f, Type::t tau) override;
+  t multiset(Type::t elem, std::vector<t> elements) override;
+  t record(std::vector<Field> fields, std::optional<t> rest) override;
+};
+
 // ---- Formulas as terms of type $o ----
 
 namespace TPTP {
