@@ -1,0 +1,218 @@
+// First-order inference of terms.
+#include "src/base/TypeInferenceFO.h"
+
+#include "src/base/UtilList.h"
+#include "src/base/UtilResource.h"
+
+namespace tavrin::TypeInference::FO {
+
+namespace PT = PrologTerm;
+
+namespace {
+
+using TermBuilder = Builder::t<FOTerm::t>;
+
+void debug_var(const std::string& name, Type::t ty) {
+  Util::debug(section(), 5, "type of var %s: %a", name, pp_arg(Type::pp, ty));
+}
+
+void debug_symbol(Symbol::t s, Type::t ty) {
+  Util::debug(section(), 5, "type of symbol %a: %a", pp_arg(Symbol::pp, s), pp_arg(Type::pp, ty));
+}
+
+TermBuilder var_builder(std::int64_t i, Type::t ty) {
+  return [i, ty](Ctx::t& c) { return FOTerm::var(Ctx::apply_ty(c, ty), i); };
+}
+
+// A variable annotated with a type tree.
+typed_term infer_annotated_var(Ctx::t& ctx, const std::string& name, const PT::t& ty_tree) {
+  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, ty_tree);
+  if (!ty) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, ty_tree));
+  auto [i, ty2] = Ctx::_get_var(ty, ctx, name);
+  debug_var(name, ty2);
+  return {ty2, var_builder(i, ty2)};
+}
+
+// The application of s to args.
+typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
+  const auto n = static_cast<std::int64_t>(args.size());
+  Type::t ty_s = Ctx::type_of_fun(n, ctx, s);
+  debug_symbol(s, ty_s);
+  std::int64_t q = 0;
+  std::int64_t k = n;
+  const Type::arity_result arity = Type::arity(ty_s);
+  if (const auto* a = std::get_if<Type::Arity>(&arity)) {
+    q = a->quantifiers;
+    k = a->args;
+  }
+  std::vector<Type::t> tyargs;
+  std::vector<PT::t> term_args;
+  if (n == k) {
+    tyargs = Ctx::_new_ty_vars(ctx, q);
+    term_args = args;
+  } else {
+    auto [ty_part, rest] = Util::list_split_at(q, args);
+    tyargs = _convert_type_args(ctx, ty_part);
+    term_args = std::move(rest);
+  }
+  Type::t ty_inst = Type::apply_list(ty_s, tyargs);
+  std::vector<Type::t> arg_tys;
+  std::vector<TermBuilder> arg_builders;
+  for (const PT::t& a : term_args) {
+    auto [ty_a, b_a] = infer_rec(ctx, a);
+    arg_tys.push_back(ty_a);
+    arg_builders.push_back(std::move(b_a));
+  }
+  Type::t r = Ctx::_new_ty_var(ctx);
+  Ctx::unify_and_set(ctx, ty_inst, Type::arrow_list(arg_tys, r));
+  TermBuilder b = [s, ty_s, tyargs, builders = std::move(arg_builders)](Ctx::t& c) {
+    std::vector<FOTerm::t> built;
+    built.reserve(builders.size());
+    for (const TermBuilder& ba : builders) built.push_back(ba(c));
+    std::vector<Type::t> tys;
+    tys.reserve(tyargs.size());
+    for (Type::t ty : tyargs) tys.push_back(Ctx::apply_ty(c, ty));
+    FOTerm::t head = FOTerm::const_(Type::close_forall(Ctx::apply_ty(c, ty_s)), s);
+    for (Type::t ty : tys) head = FOTerm::tyapp(head, ty);
+    return FOTerm::app(head, built);
+  };
+  return {r, std::move(b)};
+}
+
+}  // namespace
+
+std::vector<Type::t> _convert_type_args(Ctx::t& ctx, const std::vector<PT::t>& l) {
+  std::vector<Type::t> out;
+  out.reserve(l.size());
+  for (const PT::t& x : l) {
+    std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, x);
+    if (!ty) Ctx::_error(ctx, "term %a is not a type", pp_arg(PT::pp, x));
+    out.push_back(*ty);
+  }
+  return out;
+}
+
+typed_term infer_rec(Ctx::t& ctx, const PT::t& t) {
+  if (t->loc) return Ctx::with_loc(ctx, *t->loc, [&] { return infer_rec_view(ctx, t); });
+  return infer_rec_view(ctx, t);
+}
+
+typed_term infer_rec_view(Ctx::t& ctx, const PT::t& t) {
+  const PT::view_t& v = PT::view(t);
+  if (const auto* x = std::get_if<PT::Var>(&v)) {
+    auto [i, ty] = Ctx::_get_var(std::nullopt, ctx, x->name);
+    debug_var(x->name, ty);
+    return {ty, var_builder(i, ty)};
+  }
+  if (const auto* x = std::get_if<PT::Int>(&v)) {
+    Type::t ty = ctx.base.int_;
+    Symbol::t s = Symbol::mk_int(x->value);
+    return {ty, [ty, s](Ctx::t&) { return FOTerm::const_(ty, s); }};
+  }
+  if (const auto* x = std::get_if<PT::Rat>(&v)) {
+    Type::t ty = ctx.base.rat;
+    Symbol::t s = Symbol::mk_rat(x->value);
+    return {ty, [ty, s](Ctx::t&) { return FOTerm::const_(ty, s); }};
+  }
+  if (const auto* x = std::get_if<PT::Const>(&v)) {
+    if (x->sym == Symbol::Base::wildcard) {
+      // Every wildcard is a constant of its own; its variable type is never defaulted.
+      Type::t ty = Ctx::_new_ty_var(ctx);
+      Symbol::t s = Symbol::Base::fresh_symbol();
+      return {ty, [ty, s](Ctx::t& c) {
+                FOTerm::t k = FOTerm::const_(Ctx::apply_ty(c, ty), s);
+                return FOTerm::of_term_exn(Ctx::apply_term(c, k));
+              }};
+    }
+    Symbol::t s = x->sym;
+    Type::t ty = Ctx::type_of_fun(0, ctx, s);
+    debug_symbol(s, ty);
+    return {ty, [ty, s](Ctx::t& c) { return FOTerm::const_(Ctx::apply_ty(c, ty), s); }};
+  }
+  if (const auto* x = std::get_if<PT::Syntactic>(&v)) return infer_app(ctx, x->sym, x->args);
+  if (const auto* x = std::get_if<PT::App>(&v)) {
+    if (const auto* h = std::get_if<PT::Const>(&PT::view(x->head))) return infer_app(ctx, h->sym, x->args);
+  }
+  if (const auto* x = std::get_if<PT::Column>(&v)) {
+    if (const auto* name = std::get_if<PT::Var>(&PT::view(x->x))) return infer_annotated_var(ctx, name->name, x->ty);
+  }
+  Ctx::_error(ctx, "expected first-order term");
+}
+
+typed_term infer_exn(Ctx::t& ctx, const PT::t& t) {
+  Util::profiler& prof = profiler();
+  Util::enter_prof(prof);
+  Util::debug(section(), 5, "infer_term %a", pp_arg(PT::pp, t));
+  return Util::finally([&] { Util::exit_prof(prof); }, [&] { return infer_rec(ctx, t); });
+}
+
+result<typed_term> infer(Ctx::t& ctx, const PT::t& t) {
+  return _err_wrap2([](Ctx::t& c, const PT::t& x) { return infer_exn(c, x); }, ctx, t);
+}
+
+void constrain_term_term_exn(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
+  Type::t ty_a = infer_exn(ctx, a).first;
+  Type::t ty_b = infer_exn(ctx, b).first;
+  Ctx::unify_and_set(ctx, ty_a, ty_b);
+}
+
+result<unit> constrain_term_term(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
+  return _err_wrap3([](Ctx::t& c, const PT::t& x, const PT::t& y) { constrain_term_term_exn(c, x, y); }, ctx, a, b);
+}
+
+void constrain_term_type_exn(Ctx::t& ctx, const PT::t& t, Type::t ty) {
+  Type::t ty_t = infer_exn(ctx, t).first;
+  Ctx::unify_and_set(ctx, ty_t, ty);
+}
+
+result<unit> constrain_term_type(Ctx::t& ctx, const PT::t& t, Type::t ty) {
+  return _err_wrap3([](Ctx::t& c, const PT::t& x, Type::t y) { constrain_term_type_exn(c, x, y); }, ctx, t, ty);
+}
+
+namespace {
+void finish(Ctx::t& ctx, bool generalize) {
+  if (generalize) {
+    Ctx::generalize(ctx);
+  } else {
+    Ctx::bind_to_default(ctx);
+  }
+}
+}  // namespace
+
+FOTerm::t convert_exn(Ctx::t& ctx, const PT::t& t, bool generalize) {
+  TermBuilder b = infer_exn(ctx, t).second;
+  finish(ctx, generalize);
+  return b(ctx);
+}
+
+result<FOTerm::t> convert(Ctx::t& ctx, const PT::t& t, bool generalize) {
+  return _err_wrap1([&](const PT::t& x) { return convert_exn(ctx, x, generalize); }, t);
+}
+
+Builder::t<FOTerm::t> infer_var_scope(Ctx::t& ctx, const PT::t& v) {
+  const PT::view_t& view = PT::view(v);
+  std::string name;
+  Type::t ty = ctx.base.i;
+  if (const auto* x = std::get_if<PT::Var>(&view)) {
+    name = x->name;
+  } else {
+    const auto* col = std::get_if<PT::Column>(&view);
+    TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
+    name = std::get<PT::Var>(PT::view(col->x)).name;
+    std::optional<Type::t> given = Type::Conv::of_prolog(ctx.ty_vars, col->ty);
+    if (!given) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, col->ty));
+    ty = *given;
+  }
+  std::int64_t i = Ctx::_enter_var_scope(ctx, name, ty);
+  return var_builder(i, ty);
+}
+
+void exit_var_scope(Ctx::t& ctx, const PT::t& v) {
+  const PT::view_t& view = PT::view(v);
+  if (const auto* x = std::get_if<PT::Var>(&view)) return Ctx::_exit_var_scope(ctx, x->name);
+  const auto* col = std::get_if<PT::Column>(&view);
+  TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
+  Ctx::_exit_var_scope(ctx, std::get<PT::Var>(PT::view(col->x)).name);
+}
+
+}  // namespace tavrin::TypeInference::FO

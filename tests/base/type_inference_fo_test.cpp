@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/base/Exn.h"
+#include "src/base/FOTerm.h"
+#include "src/base/PrologTerm.h"
+#include "src/base/Signature.h"
+#include "src/base/Type.h"
+#include "src/base/TypeInferenceFO.h"
+#include "src/base/UtilProfile.h"
+#include "support/thrown.h"
+
+namespace {
+
+namespace TI = tavrin::TypeInference;
+namespace FO = tavrin::TypeInference::FO;
+namespace C = tavrin::TypeInference::Ctx;
+namespace T = tavrin::Type;
+namespace Sg = tavrin::Signature;
+namespace Sym = tavrin::Symbol;
+namespace PT = tavrin::PrologTerm;
+namespace FT = tavrin::FOTerm;
+
+using test_support::thrown;
+
+T::t i() { return T::TPTP::i(); }
+T::t o() { return T::TPTP::o(); }
+T::t int_() { return T::TPTP::int_(); }
+Sym::t sym(const std::string& s) { return Sym::of_string(s); }
+
+PT::t c(const std::string& s) { return PT::const_(sym(s)); }
+PT::t v(const std::string& s) { return PT::var(s); }
+PT::t ap(const std::string& f, std::vector<PT::t> args) { return PT::app(c(f), std::move(args)); }
+
+tavrin::ParseLocation::t loc(long line) { return tavrin::ParseLocation::mk(tavrin::FileName("in.p"), line, 0, line, 9); }
+
+T::t list(T::t a) { return T::app(sym("list"), {a}); }
+
+// nil : ∀A. list(A) and cons : ∀A. A → list(A) → list(A).
+Sg::t list_sig() {
+  T::t a = T::var(0);
+  Sg::t s = Sg::declare(Sg::empty(), sym("nil"), T::forall({a}, list(a)));
+  return Sg::declare(s, sym("cons"), T::forall({a}, T::arrow_list({a, list(a)}, list(a))));
+}
+
+}  // namespace
+
+TEST(TypeInferenceFO, UndeclaredSymbolsDefaultToIndividuals) {
+  C::t ctx = C::create(Sg::empty());
+  FT::t t = FO::convert_exn(ctx, ap("f", {c("a"), ap("g", {v("X")}), v("X")}));
+  EXPECT_EQ(FT::ty(t), i());
+  Sg::t sig = C::to_signature(ctx);
+  EXPECT_EQ(Sg::find(sig, sym("f")), T::arrow_list({i(), i(), i()}, i()));
+  EXPECT_EQ(Sg::find(sig, sym("g")), T::arrow(i(), i()));
+  EXPECT_EQ(Sg::find(sig, sym("a")), i());
+  auto open = FT::open_app(t);
+  ASSERT_EQ(open.args.size(), 3u);
+  EXPECT_EQ(open.args[2], FT::var(i(), 0));
+
+  // Numbers force their own types on the arguments they fill.
+  FT::t h = FO::convert_exn(ctx, ap("h", {PT::of_int(1), PT::rat(tavrin::Q(1, 2))}));
+  EXPECT_EQ(FT::ty(h), i());
+  EXPECT_EQ(Sg::find(C::to_signature(ctx), sym("h")), T::arrow_list({int_(), T::TPTP::rat()}, i()));
+}
+
+TEST(TypeInferenceFO, VariablesKeepOneTypeAcrossConversionsOfOneContext) {
+  C::t ctx = C::create(Sg::empty());
+  FT::t x = FO::convert_exn(ctx, PT::var("X", std::nullopt, PT::const_(Sym::TPTP::int_())));
+  EXPECT_EQ(x, FT::var(int_(), 0));
+  EXPECT_EQ(FO::convert_exn(ctx, v("X")), x);
+  EXPECT_EQ(FO::convert_exn(ctx, v("Y")), FT::var(i(), 1));
+  // An annotation that contradicts the first type is no type error: it passes the twin.
+  EXPECT_THROW(FO::convert(ctx, PT::var("X", std::nullopt, PT::const_(Sym::TPTP::o()))), tavrin::Failure);
+  EXPECT_EQ(FO::convert(ctx, PT::var("Z", std::nullopt, PT::of_int(3))).error(), "expected type, got 3");
+  C::exit_scope(ctx);
+  EXPECT_EQ(FO::convert_exn(ctx, v("Y")), FT::var(i(), 0));
+}
+
+TEST(TypeInferenceFO, PolymorphicSymbolsTakeImplicitOrExplicitTypeArguments) {
+  C::t ctx = C::create(list_sig());
+  // As many arguments as the type has: the type argument is implicit.
+  PT::t nil_int = ap("nil", {PT::const_(Sym::TPTP::int_())});
+  FT::t l = FO::convert_exn(ctx, ap("cons", {PT::of_int(1), nil_int}));
+  EXPECT_EQ(FT::ty(l), list(int_()));
+  // One more: the first one is the type.
+  FT::t m = FO::convert_exn(ctx, ap("cons", {PT::const_(Sym::TPTP::int_()), PT::of_int(2), nil_int}));
+  EXPECT_EQ(FT::ty(m), list(int_()));
+  EXPECT_EQ(FT::open_app(m).tyargs, std::vector<T::t>{int_()});
+  EXPECT_EQ(FO::convert(ctx, ap("cons", {PT::of_int(1), PT::of_int(2), nil_int})).error(), "term 1 is not a type");
+  EXPECT_EQ(FO::convert(ctx, ap("cons", {c("$o"), PT::of_int(2), nil_int})).error().rfind(
+                "could not unify types $o → list($o) → list($o) and $int → list($int) → A-", 0),
+            0u);
+  // A bare polymorphic constant is not instantiated.
+  EXPECT_FALSE(FO::convert(ctx, ap("cons", {PT::of_int(1), c("nil")})).ok());
+}
+
+TEST(TypeInferenceFO, ErrorsAndTheirLocations) {
+  struct Case {
+    PT::t term;
+    std::string message;
+  };
+  PT::t lam = PT::TPTP::lambda({v("X")}, v("X"));
+  const std::vector<Case> cases = {
+      {lam, "expected first-order term"},
+      {ap("f", {PT::list_({c("a")})}), "expected first-order term"},
+      {PT::app(v("F"), {c("a")}), "expected first-order term"},
+      {PT::column(c("a"), c("$i")), "expected first-order term"},
+      {ap("f", {PT::at_loc(loc(3), lam)}), "at file 'in.p': line 3, col 0 to 9: expected first-order term"},
+  };
+  for (const Case& k : cases) {
+    C::t ctx = C::create(Sg::empty());
+    auto r = FO::convert(ctx, k.term);
+    ASSERT_FALSE(r.ok()) << k.message;
+    EXPECT_EQ(r.error(), k.message);
+    EXPECT_TRUE(ctx.locs.empty());
+  }
+
+  // Arity clash of an undeclared symbol, reported at the innermost located node; the
+  // constraints gathered before the error stay.
+  C::t ctx = C::create(Sg::singleton(sym("p"), T::arrow(i(), o())));
+  FO::constrain_term_type_exn(ctx, ap("q", {c("a")}), o());
+  PT::t inner = PT::at_loc(loc(2), ap("q", {c("a"), c("b")}));
+  PT::t outer = PT::at_loc(loc(1), ap("p", {inner}));
+  auto r = FO::constrain_term_type(ctx, outer, o());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("at file 'in.p': line 2, col 0 to 9: could not unify types ", 0), 0u) << r.error();
+  C::bind_to_default(ctx);
+  EXPECT_EQ(Sg::find(C::to_signature(ctx), sym("q")), T::arrow(i(), o()));
+}
+
+TEST(TypeInferenceFO, ConstrainingOperations) {
+  C::t ctx = C::create(Sg::empty());
+  FO::constrain_term_term_exn(ctx, v("X"), PT::of_int(4));
+  EXPECT_EQ(FO::convert_exn(ctx, v("X")), FT::var(int_(), 0));
+  EXPECT_TRUE(FO::constrain_term_term(ctx, c("b"), v("X")).ok());
+  EXPECT_EQ(Sg::find(C::to_signature(ctx), sym("b")), int_());
+  EXPECT_EQ(FO::constrain_term_term(ctx, c("b"), PT::rat(tavrin::Q(1, 3))).error(), "could not unify types $int and $rat");
+  EXPECT_EQ(FO::constrain_term_type(ctx, c("b"), o()).error(), "could not unify types $int and $o");
+  auto inferred = FO::infer(ctx, c("b"));
+  ASSERT_TRUE(inferred.ok());
+  EXPECT_EQ(C::eval_ty(ctx, inferred.value().first), int_());
+  EXPECT_FALSE(FO::infer(ctx, PT::list_({})).ok());
+}
+
+TEST(TypeInferenceFO, WildcardsAreDistinctAndNeverDefaulted) {
+  C::t ctx = C::create(Sg::empty());
+  auto [t1, b1] = FO::infer_exn(ctx, PT::wildcard());
+  auto [t2, b2] = FO::infer_exn(ctx, PT::wildcard());
+  EXPECT_NE(t1, t2);
+  C::bind_to_default(ctx);
+  EXPECT_TRUE(T::is_var(C::eval_ty(ctx, t1)));
+  // Of an open type, a wildcard is built as a variable; two are two variables.
+  FT::t w1 = b1(ctx);
+  FT::t w2 = b2(ctx);
+  EXPECT_TRUE(FT::is_var(w1));
+  EXPECT_NE(w1, w2);
+  // Of a fixed type it stays a constant of its own.
+  FO::constrain_term_type_exn(ctx, PT::wildcard(), i());
+  auto [t3, b3] = FO::infer_exn(ctx, PT::wildcard());
+  C::unify_and_set(ctx, t3, i());
+  FT::t w3 = b3(ctx);
+  EXPECT_TRUE(FT::is_const(w3));
+  EXPECT_EQ(FT::ty(w3), i());
+}
+
+TEST(TypeInferenceFO, GeneralizeKeepsFreeVariablesPolymorphic) {
+  C::t ctx = C::create(Sg::empty());
+  EXPECT_EQ(FO::convert_exn(ctx, v("X"), true), FT::var(T::var(0), 0));
+  C::t other = C::create(Sg::empty());
+  EXPECT_EQ(FO::convert_exn(other, v("X")), FT::var(i(), 0));
+}
+
+TEST(TypeInferenceFO, EveryInferenceIsTimed) {
+  tavrin::Util::enable_profiling = true;
+  C::t ctx = C::create(Sg::empty());
+  std::int64_t before = TI::profiler().calls;
+  FO::constrain_term_term_exn(ctx, ap("f", {c("a")}), c("b"));
+  EXPECT_FALSE(FO::infer(ctx, PT::list_({})).ok());
+  EXPECT_EQ(TI::profiler().calls, before + 3);
+  tavrin::Util::enable_profiling = false;
+}
