@@ -3,6 +3,7 @@
 #include "src/base/FOTerm.h"
 #include "src/base/HOTerm.h"
 #include "src/base/KBO.h"
+#include "src/base/Ordering.h"
 #include "src/base/Precedence.h"
 #include "src/base/RPO6.h"
 #include "src/base/ScopedTerm.h"
@@ -33,6 +34,7 @@ void init() {
   Precedence::init();
   KBO::init();
   RPO6::init();
+  Ordering::init();
   // Options and Sourced start here; type inference comes last.
   TypeInference::init();
 }

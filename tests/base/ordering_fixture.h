@@ -17,11 +17,12 @@ namespace P = tavrin::Precedence;
 namespace S = tavrin::Symbol;
 using fo_fixture::t;
 
-// The named symbols, greatest first, with the default weight 4.
+// The named symbols, greatest first, with the default weight 4; symbols added
+// later are placed by the symbol order.
 inline P::t prec(const std::vector<std::string>& names) {
   std::vector<S::t> syms;
   for (const auto& n : names) syms.push_back(S::of_string(n));
-  return P::create(std::nullopt, {P::Constr::of_list(syms)}, syms);
+  return P::create(std::nullopt, {P::Constr::of_list(syms), P::Constr::alpha}, syms);
 }
 
 struct Case {
