@@ -1,14 +1,21 @@
 // TPTP problems on disk: finding files, reading them with their includes expanded
-// in place, and turning every reading failure into an error message.
+// in place, and turning every reading failure into an error message; writing
+// statement sequences, the signature their type declarations state, and type
+// declarations for the symbols of a signature.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "src/base/Format.h"
 #include "src/base/LexBuf.h"
 #include "src/base/Result.h"
 #include "src/base/Seq.h"
+#include "src/base/Signature.h"
 #include "src/parsers/Ast_tptp.h"
 
 namespace tavrin::Util_tptp {
@@ -35,5 +42,33 @@ result<untyped_seq> parse_lexbuf(const name_filter& only, LexBuf& b);
 // through others is an error. Locations name files as written. Any failure gives
 // an error message and nothing read.
 result<untyped_seq> parse_file(bool recursive, const std::string& file);
+
+// The name of the i-th generated type declaration: "'ty_decl_%d_%s'" with i and
+// the symbol's name, the quotes being part of the name.
+using naming = std::function<Ast_tptp::name(std::int64_t, const std::string&)>;
+Ast_tptp::name name_symbol(std::int64_t i, const std::string& sym);
+
+namespace Untyped {
+
+using declaration = Ast_tptp::Untyped::declaration;
+using seq = untyped_seq;
+
+// Each statement and a newline, in order, then a flush. A write error raises SysError.
+void print_into(std::FILE* out, const seq& s);
+// The file is created or truncated (mode 0666 under the umask) and closed, also when
+// writing fails. Failing to create it or to write raises SysError.
+void print_into_file(const std::string& file, const seq& s);
+void print_into_buf(Buffer& b, const seq& s);
+bool has_includes(const seq& s);
+// The symbols of the TypeDecl statements, declared in order into the empty
+// signature (one type-variable table for the whole sequence). A declared type that
+// is not a type raises Type::Error "expected type, got ..."; the errors of
+// Signature::declare pass through.
+Signature::t declared_signature(const seq& s);
+// A TypeDecl for each symbol of sig outside the TPTP base signature, in symbol
+// order, numbered from 0 and named by n (name_symbol when absent) on every walk.
+seq declare_symbols(const naming& n, const Signature::t& sig);
+
+}  // namespace Untyped
 
 }  // namespace tavrin::Util_tptp
