@@ -1,11 +1,37 @@
 #include "src/base/Exn.h"
 
+#include <execinfo.h>
+
+#include <cstdlib>
 #include <new>
 
 namespace tavrin {
 
+namespace {
+bool recording = false;
+
+std::string current_stack() {
+  void* frames[64];
+  const int n = ::backtrace(frames, 64);
+  char** names = ::backtrace_symbols(frames, n);
+  std::string out;
+  // Frame 0 is this function and frame 1 the constructor.
+  for (int i = 2; i < n; ++i) {
+    out += names != nullptr ? names[i] : "?";
+    out += '\n';
+  }
+  std::free(names);
+  return out;
+}
+}  // namespace
+
+void record_backtrace(bool on) { recording = on; }
+bool backtrace_status() { return recording; }
+
 Exception::Exception(std::string name, std::string text, bool has_text)
-    : name_(std::move(name)), text_(std::move(text)), has_text_(has_text) {}
+    : name_(std::move(name)), text_(std::move(text)), has_text_(has_text) {
+  if (recording) backtrace_ = current_stack();
+}
 
 namespace {
 // OCaml-style string literal: backslash and double quote escaped, control bytes as \n, \t or \ddd.

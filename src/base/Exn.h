@@ -17,12 +17,20 @@ class Exception : public std::exception {
   const std::string& name() const { return name_; }
   // "Name" or "Name(\"text\")".
   virtual std::string printed() const;
+  // The call stack where the exception was made, one frame a line; empty unless
+  // backtraces were recorded then.
+  const std::string& backtrace() const { return backtrace_; }
 
  private:
   std::string name_;
   std::string text_;
   bool has_text_;
+  std::string backtrace_;
 };
+
+// Whether exceptions made from now on record their call stack (the option "-bt").
+void record_backtrace(bool on);
+bool backtrace_status();
 
 // A general failure with a text.
 class Failure : public Exception {
