@@ -1,8 +1,10 @@
 #include "src/base/Init.h"
 
 #include "src/base/FOTerm.h"
+#include "src/base/Formula.h"
 #include "src/base/HOTerm.h"
 #include "src/base/KBO.h"
+#include "src/base/Options.h"
 #include "src/base/Ordering.h"
 #include "src/base/Precedence.h"
 #include "src/base/RPO6.h"
@@ -29,13 +31,15 @@ void init() {
   Type::init();
   FOTerm::init();
   HOTerm::init();
-  // Formula starts here, before Signature.
+  Formula::FO::init();
   Signature::init();
   Precedence::init();
   KBO::init();
   RPO6::init();
   Ordering::init();
-  // Options and Sourced start here; type inference comes last.
+  // The option table lists the debug sections made so far; Sourced starts next, the
+  // type inference last.
+  Options::init();
   TypeInference::init();
 }
 

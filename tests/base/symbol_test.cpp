@@ -26,7 +26,8 @@ TEST(SymbolStartUp, BuiltinNamesHoldIdsZeroToTwentyNine) {
   EXPECT_EQ(S::id(S::TPTP::Arith::greatereq()), 29);
   EXPECT_EQ(S::of_string("$floor"), S::TPTP::Arith::floor());
   S::t later = S::of_string("later");
-  EXPECT_EQ(S::id(later), 30);
+  // The formula module's start-up interns "prop" as 30.
+  EXPECT_EQ(S::id(later), 31);
   EXPECT_LT(S::cmp(S::TPTP::i(), S::TPTP::Arith::floor()), 0);
   EXPECT_LT(S::cmp(S::TPTP::Arith::floor(), S::TPTP::Arith::greatereq()), 0);
   EXPECT_LT(S::cmp(S::TPTP::Arith::greatereq(), later), 0);
