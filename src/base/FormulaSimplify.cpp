@@ -145,43 +145,15 @@ std::vector<t> open_or(t f) {
   return out;
 }
 
-namespace {
-// Rebuilds every non-leaf node through g on its children (children left to right),
-// and the n-ary connectives through nary on the operand list.
-template <class G, class Nary>
-t rebuild(t f, G g, Nary nary) {
-  const view_t v = FO::view(f);
-  if (std::holds_alternative<And>(v) || std::holds_alternative<Or>(v)) return nary(f, v);
-  if (auto* n = std::get_if<Not>(&v)) return not_(g(n->f));
-  if (auto* i = std::get_if<Imply>(&v)) {
-    const t a = g(i->a);
-    const t b = g(i->b);
-    return imply(a, b);
-  }
-  if (auto* e = std::get_if<Equiv>(&v)) {
-    const t a = g(e->a);
-    const t b = g(e->b);
-    return equiv(a, b);
-  }
-  if (auto* x = std::get_if<Xor>(&v)) {
-    const t a = g(x->a);
-    const t b = g(x->b);
-    return xor_(a, b);
-  }
-  if (auto* q = std::get_if<Forall>(&v)) return _mk_forall(q->ty, g(q->body));
-  if (auto* q = std::get_if<Exists>(&v)) return _mk_exists(q->ty, g(q->body));
-  if (auto* q = std::get_if<ForallTy>(&v)) return _mk_forall_ty(g(q->body));
-  return f;
-}
-}  // namespace
-
 t flatten(t f) {
-  return rebuild(f, flatten, [](t g, const view_t& v) {
-    const bool is_and = std::holds_alternative<And>(v);
-    std::vector<t> ops = is_and ? open_and(g) : open_or(g);
-    for (t& x : ops) x = flatten(x);
-    return is_and ? and_(ops) : or_(ops);
-  });
+  const view_t v = FO::view(f);
+  const bool is_and = std::holds_alternative<And>(v);
+  if (!is_and && !std::holds_alternative<Or>(v))
+    return detail::map_children(f, 0, [](std::int64_t, t g) { return flatten(g); });
+  // The operands are collected in one pass before they are flattened.
+  std::vector<t> ops = is_and ? open_and(f) : open_or(f);
+  for (t& x : ops) x = flatten(x);
+  return is_and ? and_(ops) : or_(ops);
 }
 
 bool is_trivial(t f) {
@@ -252,15 +224,15 @@ t ac_nf(t f) {
   const view_t v = FO::view(f);
   if (auto* e = std::get_if<Eq>(&v)) return ScopedTerm::cmp(e->l, e->r) < 0 ? Base::eq(e->r, e->l) : f;
   if (auto* e = std::get_if<Neq>(&v)) return ScopedTerm::cmp(e->l, e->r) < 0 ? neq(e->r, e->l) : f;
-  return rebuild(f, ac_nf, [](t, const view_t& w) {
-    const bool is_and = std::holds_alternative<And>(w);
-    std::span<const t> l = is_and ? std::get<And>(w).l : std::get<Or>(w).l;
-    std::vector<t> ops;
-    ops.reserve(l.size());
-    for (const t& x : l) ops.push_back(ac_nf(x));
-    std::stable_sort(ops.begin(), ops.end(), [](t x, t y) { return structural_cmp(x, y) < 0; });
-    return is_and ? and_(ops) : or_(ops);
-  });
+  const bool is_and = std::holds_alternative<And>(v);
+  if (!is_and && !std::holds_alternative<Or>(v))
+    return detail::map_children(f, 0, [](std::int64_t, t g) { return ac_nf(g); });
+  std::span<const t> l = is_and ? std::get<And>(v).l : std::get<Or>(v).l;
+  std::vector<t> ops;
+  ops.reserve(l.size());
+  for (const t& x : l) ops.push_back(ac_nf(x));
+  std::stable_sort(ops.begin(), ops.end(), [](t x, t y) { return structural_cmp(x, y) < 0; });
+  return is_and ? and_(ops) : or_(ops);
 }
 
 }  // namespace

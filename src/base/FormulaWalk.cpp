@@ -3,49 +3,17 @@
 
 #include "src/base/DBEnv.h"
 #include "src/base/Formula.h"
+#include "src/base/FormulaState.h"
 
 namespace tavrin::Formula::FO {
+
+using detail::map_children;
 
 namespace {
 
 bool is_leaf(const view_t& v) {
   return std::holds_alternative<True>(v) || std::holds_alternative<False>(v) || std::holds_alternative<Atom>(v) ||
          std::holds_alternative<Eq>(v) || std::holds_alternative<Neq>(v);
-}
-
-// Rebuilds f with each immediate subformula g replaced by sub(depth of g, g); leaves
-// are returned unchanged. The two operands of a binary connective go left then right.
-template <class Sub>
-t map_children(t f, std::int64_t d, Sub sub) {
-  const view_t v = FO::view(f);
-  auto list = [&](std::span<const t> l) {
-    std::vector<t> out;
-    out.reserve(l.size());
-    for (const t& x : l) out.push_back(sub(d, x));
-    return out;
-  };
-  if (auto* a = std::get_if<And>(&v)) return Base::and_(list(a->l));
-  if (auto* o = std::get_if<Or>(&v)) return Base::or_(list(o->l));
-  if (auto* n = std::get_if<Not>(&v)) return Base::not_(sub(d, n->f));
-  if (auto* i = std::get_if<Imply>(&v)) {
-    const t a = sub(d, i->a);
-    const t b = sub(d, i->b);
-    return Base::imply(a, b);
-  }
-  if (auto* e = std::get_if<Equiv>(&v)) {
-    const t a = sub(d, e->a);
-    const t b = sub(d, e->b);
-    return Base::equiv(a, b);
-  }
-  if (auto* x = std::get_if<Xor>(&v)) {
-    const t a = sub(d, x->a);
-    const t b = sub(d, x->b);
-    return Base::xor_(a, b);
-  }
-  if (auto* q = std::get_if<Forall>(&v)) return Base::_mk_forall(q->ty, sub(d + 1, q->body));
-  if (auto* q = std::get_if<Exists>(&v)) return Base::_mk_exists(q->ty, sub(d + 1, q->body));
-  if (auto* q = std::get_if<ForallTy>(&v)) return Base::_mk_forall_ty(sub(d + 1, q->body));
-  return f;
 }
 
 t leaf_map(const std::function<t(std::int64_t, t)>& fn, std::int64_t d, t f) {

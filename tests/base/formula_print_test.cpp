@@ -22,8 +22,8 @@ TEST(FormulaPrint, BothForms) {
   const form p = prop("p"), q = prop("q"), r = prop("r");
   const form a = prop("a"), b = prop("b"), c = prop("c"), d = prop("d");
   const term u = cst("u"), v = cst("v");
-  const form empty_and =
-      tavrin::ScopedTerm::simple_app(F::kind(), B::true_().type(), tavrin::Symbol::Base::and_, std::initializer_list<form>{});
+  const form empty_and = tavrin::ScopedTerm::simple_app(F::kind(), B::true_().type(), tavrin::Symbol::Base::and_,
+                                                        std::initializer_list<form>{});
   const std::vector<PrintCase> cases = {
       {B::and_({p, B::or_({q, r})}), "p ∧ (q ∨ r)", "p & (q | r)"},
       {B::not_(B::and_({p, q})), "¬ (p ∧ q)", "~ (p & q)"},

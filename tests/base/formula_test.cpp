@@ -167,7 +167,8 @@ TEST(FormulaSimplify, ResultsAreMarked) {
 TEST(FormulaSimplify, IllTypedNegatedDisequationRaises) {
   const form ill = B::neq(cst("a"), cst("n", Ty::TPTP::int_()));
   EXPECT_EQ(F::simplify(B::and_({B::true_(), ill})), ill);
-  EXPECT_NE(thrown([&] { F::simplify(B::not_(B::and_({B::true_(), ill}))); }).find("TavrinType.Error"), std::string::npos);
+  const form negated = B::not_(B::and_({B::true_(), ill}));
+  EXPECT_NE(thrown([&] { F::simplify(negated); }).find("TavrinType.Error"), std::string::npos);
 }
 
 TEST(FormulaFlatten, OpensAndMerges) {

@@ -125,7 +125,8 @@ TEST(FormulaWalk, Tests) {
   EXPECT_TRUE(F::is_closed(all));
   EXPECT_TRUE(F::is_ground(pred("p", {a})));
   EXPECT_FALSE(F::is_closed(pred("p", {bvar(0)})));
-  for (const form atomic : {B::true_(), B::false_(), pred("p", {a}), B::eq(a, b), B::neq(a, b)}) EXPECT_TRUE(F::is_atomic(atomic));
+  for (const form atomic : {B::true_(), B::false_(), pred("p", {a}), B::eq(a, b), B::neq(a, b)})
+    EXPECT_TRUE(F::is_atomic(atomic));
   EXPECT_FALSE(F::is_atomic(B::not_(pred("p", {a}))));
   EXPECT_FALSE(F::is_atomic(all));
 }
@@ -142,7 +143,8 @@ TEST(FormulaWalk, Weight) {
   };
   for (const auto& [f, w] : cases) EXPECT_EQ(F::weight(f), w) << F::to_string(f);
   // The negation node of true, which not_ never builds, weighs 2.
-  const form not_true = tavrin::ScopedTerm::simple_app(F::kind(), B::true_().type(), tavrin::Symbol::Base::not_, {B::true_()});
+  const form not_true =
+      tavrin::ScopedTerm::simple_app(F::kind(), B::true_().type(), tavrin::Symbol::Base::not_, {B::true_()});
   EXPECT_EQ(F::weight(not_true), 2);
 }
 

@@ -44,8 +44,8 @@ void run(const std::vector<O::Entry>& opts, const std::string& key, const std::s
 }
 
 const std::vector<std::string> toolkit_keys = {
-    "-bt",        "-debug",      "-debug.tavrin", "-debug.tavrin.cnf", "-debug.tavrin.precedence", "-debug.tavrin.skolem",
-    "-mem-limit", "-print",      "-print-types",  "-profile",          "-stats"};
+    "-bt",        "-debug", "-debug.tavrin", "-debug.tavrin.cnf", "-debug.tavrin.precedence", "-debug.tavrin.skolem",
+    "-mem-limit", "-print", "-print-types",  "-profile",          "-stats"};
 
 TEST(Options, GlobalOptsHoldTheSectionsMadeBeforeTheOptionModule) {
   if (!registered("tavrin.skolem")) GTEST_SKIP() << "the skolem, cnf and precedence sections are not built yet";
@@ -55,7 +55,8 @@ TEST(Options, GlobalOptsHoldTheSectionsMadeBeforeTheOptionModule) {
 TEST(Options, GlobalOptsAreSortedAndLackLaterSections) {
   const auto k = keys(O::global_opts());
   EXPECT_TRUE(std::is_sorted(k.begin(), k.end()));
-  for (const char* fixed : {"-bt", "-debug", "-debug.tavrin", "-mem-limit", "-print", "-print-types", "-profile", "-stats"})
+  for (const char* fixed :
+       {"-bt", "-debug", "-debug.tavrin", "-mem-limit", "-print", "-print-types", "-profile", "-stats"})
     EXPECT_NE(std::find(k.begin(), k.end(), fixed), k.end()) << fixed;
   EXPECT_EQ(std::find(k.begin(), k.end(), "-debug.tavrin.ty_infer"), k.end());
 }
