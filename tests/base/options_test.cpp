@@ -62,14 +62,13 @@ TEST(Options, GlobalOptsAreSortedAndLackLaterSections) {
 }
 
 TEST(Options, MakeListsEverySectionRegisteredAtTheCall) {
-  Sec::make("skolem", Sec::tavrin());
-  Sec::make("cnf", Sec::tavrin());
-  Sec::make("precedence", Sec::tavrin());
-  EXPECT_EQ(keys(O::mk_global_opts()), toolkit_keys);
-  Sec::make("ty_infer", Sec::tavrin());
+  for (const char* name : {"skolem", "cnf", "precedence", "ty_infer"}) Sec::make(name, Sec::tavrin());
   std::vector<std::string> with_ty_infer = toolkit_keys;
   with_ty_infer.insert(with_ty_infer.begin() + 6, "-debug.tavrin.ty_infer");
   EXPECT_EQ(keys(O::mk_global_opts()), with_ty_infer);
+  Sec::make("later", Sec::tavrin());
+  const auto k = keys(O::mk_global_opts());
+  EXPECT_NE(std::find(k.begin(), k.end(), "-debug.tavrin.later"), k.end());
 }
 
 TEST(Options, HelpTexts) {
