@@ -3,12 +3,16 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "src/base/Init.h"
 #include "src/base/ParseLocation.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"
+#include "src/parsers/Util_tptp.h"
 
 namespace {
 
@@ -51,5 +55,36 @@ static void BM_ParseDeclarations(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
 }
 BENCHMARK(BM_ParseDeclarations)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The same problem from a file, through the reader that expands includes.
+static void BM_ParseFile(benchmark::State& state) {
+  tavrin::init();
+  const std::string text = problem(state.range(0) / 2);
+  char path[] = "/tmp/parse_tptp_bench_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    state.SkipWithError("cannot write the generated problem");
+    return;
+  }
+  close(fd);
+  size_t statements = 0;
+  for (auto _ : state) {
+    auto r = tavrin::Util_tptp::parse_file(true, path);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    statements = 0;
+    r.value()([&](const auto&) { ++statements; });
+    state.PauseTiming();
+    r = tavrin::result<tavrin::Util_tptp::untyped_seq>::Error("");
+    state.ResumeTiming();
+  }
+  std::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["statements"] = static_cast<double>(statements);
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
+}
+BENCHMARK(BM_ParseFile)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

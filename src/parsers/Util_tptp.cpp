@@ -155,16 +155,16 @@ class Reader {
 
   void read(const name_filter& only, const std::string& name, bool top) {
     struct stat st;
-    const std::vector<U::declaration> ds = statements(name, top, st);
+    std::vector<U::declaration> ds = statements(name, top, st);
     reading_.emplace_back(st.st_dev, st.st_ino);
-    for (const U::declaration& d : ds) {
+    for (U::declaration& d : ds) {
       if (recursive_ && std::holds_alternative<Ast_tptp::Include>(d)) {
         read(std::nullopt, std::get<Ast_tptp::Include>(d).file, false);
       } else if (recursive_ && std::holds_alternative<Ast_tptp::IncludeOnly>(d)) {
         const auto& x = std::get<Ast_tptp::IncludeOnly>(d);
         read(x.names, x.file, false);
       } else if (is_include(d) || selected(only, d)) {
-        out_.push_back(d);
+        out_.push_back(std::move(d));
       }
     }
     reading_.pop_back();
