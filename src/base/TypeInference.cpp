@@ -224,4 +224,48 @@ ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u) { return detail::apply(ctx.sub
 
 }  // namespace Ctx
 
+namespace detail {
+
+namespace PT = PrologTerm;
+
+Type::t annotation_type(Ctx::t& ctx, const PT::t& ty_tree) {
+  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, ty_tree);
+  if (!ty) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, ty_tree));
+  return *ty;
+}
+
+std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PT::t>& l) {
+  std::vector<Type::t> out;
+  out.reserve(l.size());
+  for (const PT::t& x : l) {
+    std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, x);
+    if (!ty) Ctx::_error(ctx, "term %a is not a type", pp_arg(PT::pp, x));
+    out.push_back(*ty);
+  }
+  return out;
+}
+
+const std::string& bound_var_name(const PT::t& v) {
+  if (const auto* x = std::get_if<PT::Var>(&PT::view(v))) return x->name;
+  const auto* col = std::get_if<PT::Column>(&PT::view(v));
+  TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
+  return std::get<PT::Var>(PT::view(col->x)).name;
+}
+
+std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PT::t& v) {
+  const std::string& name = bound_var_name(v);
+  if (PT::is_var(v)) return {name, ctx.base.i};
+  return {name, annotation_type(ctx, std::get<PT::Column>(PT::view(v)).ty)};
+}
+
+void finish(Ctx::t& ctx, bool generalize) {
+  if (generalize) {
+    Ctx::generalize(ctx);
+  } else {
+    Ctx::bind_to_default(ctx);
+  }
+}
+
+}  // namespace detail
+
 }  // namespace tavrin::TypeInference

@@ -228,6 +228,20 @@ ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u);
 
 }  // namespace Ctx
 
+// Shared by the two inference engines.
+namespace detail {
+// The type that an annotation denotes; "expected type, got T" otherwise.
+Type::t annotation_type(Ctx::t& ctx, const PrologTerm::t& ty_tree);
+// Each tree converted to a type, in order; "term T is not a type" otherwise.
+std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PrologTerm::t>& l);
+// The name of a bound variable, plain or annotated.
+const std::string& bound_var_name(const PrologTerm::t& v);
+// The name and type of a bound variable: base.i unless annotated.
+std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PrologTerm::t& v);
+// generalize or bind_to_default.
+void finish(Ctx::t& ctx, bool generalize);
+}  // namespace detail
+
 // ---- Builders ----
 namespace Builder {
 

@@ -26,8 +26,7 @@ TermBuilder var_builder(std::int64_t i, Type::t ty) {
 
 // A variable annotated with a type tree.
 typed_term infer_annotated_var(Ctx::t& ctx, const std::string& name, const PT::t& ty_tree) {
-  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, ty_tree);
-  if (!ty) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, ty_tree));
+  Type::t ty = detail::annotation_type(ctx, ty_tree);
   auto [i, ty2] = Ctx::_get_var(ty, ctx, name);
   debug_var(name, ty2);
   return {ty2, var_builder(i, ty2)};
@@ -82,14 +81,7 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
 }  // namespace
 
 std::vector<Type::t> _convert_type_args(Ctx::t& ctx, const std::vector<PT::t>& l) {
-  std::vector<Type::t> out;
-  out.reserve(l.size());
-  for (const PT::t& x : l) {
-    std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, x);
-    if (!ty) Ctx::_error(ctx, "term %a is not a type", pp_arg(PT::pp, x));
-    out.push_back(*ty);
-  }
-  return out;
+  return detail::convert_type_args(ctx, l);
 }
 
 typed_term infer_rec(Ctx::t& ctx, const PT::t& t) {
@@ -169,19 +161,9 @@ result<unit> constrain_term_type(Ctx::t& ctx, const PT::t& t, Type::t ty) {
   return _err_wrap3([](Ctx::t& c, const PT::t& x, Type::t y) { constrain_term_type_exn(c, x, y); }, ctx, t, ty);
 }
 
-namespace {
-void finish(Ctx::t& ctx, bool generalize) {
-  if (generalize) {
-    Ctx::generalize(ctx);
-  } else {
-    Ctx::bind_to_default(ctx);
-  }
-}
-}  // namespace
-
 FOTerm::t convert_exn(Ctx::t& ctx, const PT::t& t, bool generalize) {
   TermBuilder b = infer_exn(ctx, t).second;
-  finish(ctx, generalize);
+  detail::finish(ctx, generalize);
   return b(ctx);
 }
 
@@ -190,29 +172,11 @@ result<FOTerm::t> convert(Ctx::t& ctx, const PT::t& t, bool generalize) {
 }
 
 Builder::t<FOTerm::t> infer_var_scope(Ctx::t& ctx, const PT::t& v) {
-  const PT::view_t& view = PT::view(v);
-  std::string name;
-  Type::t ty = ctx.base.i;
-  if (const auto* x = std::get_if<PT::Var>(&view)) {
-    name = x->name;
-  } else {
-    const auto* col = std::get_if<PT::Column>(&view);
-    TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
-    name = std::get<PT::Var>(PT::view(col->x)).name;
-    std::optional<Type::t> given = Type::Conv::of_prolog(ctx.ty_vars, col->ty);
-    if (!given) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, col->ty));
-    ty = *given;
-  }
+  auto [name, ty] = detail::bound_var(ctx, v);
   std::int64_t i = Ctx::_enter_var_scope(ctx, name, ty);
   return var_builder(i, ty);
 }
 
-void exit_var_scope(Ctx::t& ctx, const PT::t& v) {
-  const PT::view_t& view = PT::view(v);
-  if (const auto* x = std::get_if<PT::Var>(&view)) return Ctx::_exit_var_scope(ctx, x->name);
-  const auto* col = std::get_if<PT::Column>(&view);
-  TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
-  Ctx::_exit_var_scope(ctx, std::get<PT::Var>(PT::view(col->x)).name);
-}
+void exit_var_scope(Ctx::t& ctx, const PT::t& v) { Ctx::_exit_var_scope(ctx, detail::bound_var_name(v)); }
 
 }  // namespace tavrin::TypeInference::FO
