@@ -21,6 +21,14 @@ std::size_t defaultMemory() {
 
 unsigned bucketShift(std::size_t buckets) { return 64 - std::countr_zero(buckets); }
 
+// The per-variable hint, cut so that empty tables take at most a sixteenth
+// of the bound; tables grow with their keys anyway.
+unsigned initialBuckets(const Config& cfg, std::size_t maxMemory) {
+  const std::size_t vars = std::max<std::size_t>(1, std::size_t(cfg.zddVars) + cfg.bddVars);
+  const std::size_t cap = std::max<std::size_t>(8, maxMemory / 16 / sizeof(NodeId) / vars);
+  return static_cast<unsigned>(std::bit_floor(std::min<std::size_t>(std::max(8u, cfg.uniqueSlots), cap)));
+}
+
 double msSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -39,7 +47,7 @@ std::unique_ptr<Manager> Manager::create(const Config& cfg) {
 
 Manager::Manager(const Config& cfg)
     : maxMemory_(cfg.maxMemory ? cfg.maxMemory : defaultMemory()),
-      initialBuckets_(std::bit_ceil(std::max(8u, cfg.uniqueSlots))),
+      initialBuckets_(initialBuckets(cfg, maxMemory_)),
       cache_(cfg.cacheSlots) {
   // Page 0 holds the four terminals.
   addPage();
@@ -125,13 +133,17 @@ bool Manager::reserveFree(std::size_t n) {
 }
 
 // Takes a node from the free store. May collect garbage first when dead
-// nodes make up a fifth of the pool, or when the bound forbids a new page.
+// nodes make up a fifth of the pool (and a quarter of the collection's
+// scan), or when the bound forbids a new page.
 NodeId Manager::allocNode(bool mayCollect) {
   if (freeList_ == kNull) {
     const std::size_t cap = nodeCapacity();
     const std::size_t deadAll = deadZ_ + deadB_;
     bool ok = false;
-    if (mayCollect && deadAll * 5 >= cap) {
+    // A collection scans every bucket and the whole cache: only worth it
+    // when it frees a fair share of the pool and of that scan.
+    const std::size_t scan = bucketBytes_ / sizeof(NodeId) + cache_.slots();
+    if (mayCollect && deadAll * 5 >= cap && deadAll * 4 >= scan) {
       collectGarbage();
       ok = freeList_ != kNull;
       // Keep some slack so that collections do not follow one another.
@@ -156,9 +168,9 @@ NodeId Manager::allocNode(bool mayCollect) {
 
 // ---- Unique table ---------------------------------------------------------
 
-void Manager::growSubtable(Subtable& st) {
-  const std::size_t nb = st.buckets.size() * 2;
-  if (memoryInUse() + nb * sizeof(NodeId) / 2 > maxMemory_) return;
+void Manager::resizeSubtable(Subtable& st, std::size_t nb) {
+  const std::size_t old = st.buckets.size();
+  if (nb > old && memoryInUse() + (nb - old) * sizeof(NodeId) > maxMemory_) return;
   std::vector<NodeId> fresh;
   try {
     fresh.assign(nb, kNull);
@@ -178,7 +190,15 @@ void Manager::growSubtable(Subtable& st) {
   }
   st.buckets.swap(fresh);
   st.shift = shift;
-  bucketBytes_ += (nb / 2) * sizeof(NodeId);
+  bucketBytes_ = bucketBytes_ + nb * sizeof(NodeId) - old * sizeof(NodeId);
+}
+
+// After a collection: a table far emptier than its size shrinks, so that
+// scans of nearly empty levels (swaps, collections) stay cheap.
+void Manager::shrinkSubtable(Subtable& st) {
+  std::size_t nb = st.buckets.size();
+  while (nb > kMinBuckets && st.keys * 8 < nb) nb /= 2;
+  if (nb != st.buckets.size()) resizeSubtable(st, nb);
 }
 
 NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId e, bool mayCollect) {
@@ -207,7 +227,7 @@ NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId 
     ++keysZ_;
   }
   ++usedNodes_;
-  if (st.keys > 2 * st.buckets.size()) growSubtable(st);
+  if (st.keys > 2 * st.buckets.size()) resizeSubtable(st, 2 * st.buckets.size());
   noteSize();
   return n;
 }
@@ -343,7 +363,10 @@ void Manager::collectGarbage() {
           if (d.ref == 0 && !(d.var & kDeadBit)) kill(n);
         }
   for (auto* tables : {&zddSub_, &bddSub_})
-    for (Subtable& st : *tables) freeDeadIn(st);
+    for (Subtable& st : *tables) {
+      freeDeadIn(st);
+      shrinkSubtable(st);
+    }
   cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
   ++stats_.gcCount;
   stats_.gcMs += msSince(t0);

@@ -323,6 +323,7 @@ class Manager {
   static constexpr std::uint32_t kRefMax = 0xFFFFFFFFu;
   static constexpr NodeId kFirstInternal = 4;
   static constexpr unsigned kPageBits = 14;
+  static constexpr std::size_t kMinBuckets = 8;
   static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
 
   Node& node(NodeId n) { return pages_[n >> kPageBits][n & kPageMask]; }
@@ -337,7 +338,8 @@ class Manager {
   NodeId allocNode(bool mayCollect);
   bool addPage();
   bool reserveFree(std::size_t n);
-  void growSubtable(Subtable& st);
+  void resizeSubtable(Subtable& st, std::size_t buckets);
+  void shrinkSubtable(Subtable& st);
   void revive(NodeId n);
   void kill(NodeId n);
   void freeDeadIn(Subtable& st);

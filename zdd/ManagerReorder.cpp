@@ -97,7 +97,7 @@ bool Manager::swapLevels(unsigned l) {
     release(f1);
     release(f0);
   }
-  if (Y.keys > 2 * Y.buckets.size()) growSubtable(Y);
+  if (Y.keys > 2 * Y.buckets.size()) resizeSubtable(Y, 2 * Y.buckets.size());
   permZ_[x] = l + 1;
   permZ_[y] = l;
   invpermZ_[l] = y;
