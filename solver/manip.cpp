@@ -1,6 +1,8 @@
 #include "solver/manip.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 #include "zdd/Zdd.h"
 
@@ -93,6 +95,18 @@ class Algebra {
     return {m_.hi(a), kZero, lo};
   }
 
+  // The product's cases. A pair (p, q) stands for the product p x q; F0, the
+  // part without the variable, comes first, since every difference needs it.
+  // Products of a part holding x+ with one holding x- are never formed: they
+  // would all be tautologies.
+  using Pair = std::pair<NodeId, NodeId>;
+  using Pairs = std::initializer_list<Pair>;
+  // D(union of the products, f0), referenced.
+  NodeId resolvents(Pairs pairs, NodeId f0);
+  // node(v, D(with, F0), F0) with F0 = base.
+  NodeId one_level(std::uint32_t v, Pair base, Pairs with);
+  // node(vpos, D(pos, F0), node(vneg, D(neg, F0), F0)) with F0 = base.
+  NodeId two_levels(std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos);
   NodeId cas_x_D(NodeId a, NodeId b);
   NodeId cas_xpxn_D(NodeId a, NodeId b);
   NodeId cas_xp_xp(NodeId a, NodeId b);
@@ -202,124 +216,78 @@ NodeId Algebra::product_node(NodeId p, NodeId q) {
   return r;
 }
 
-// b holds no literal of a's root variable.
-NodeId Algebra::cas_x_D(NodeId a, NodeId b) {
-  Hold f0(m_), t(m_), f1(m_);
-  VONTRA_SET(f0, product(m_.lo(a), b));
-  VONTRA_SET(t, product(m_.hi(a), b));
-  VONTRA_SET(f1, diff(t.get(), f0.get()));
-  return make(m_.var(a), f1, f0);
+NodeId Algebra::resolvents(Pairs pairs, NodeId f0) {
+  Hold s(m_), x(m_), u(m_);
+  for (auto [p, q] : pairs) {
+    VONTRA_SET(x, product(p, q));
+    if (s.get() == kNull) {
+      s.set(x.get());
+    } else {
+      VONTRA_SET(u, unite(s.get(), x.get()));
+      s.set(u.get());
+    }
+  }
+  return refd(diff(s.get(), f0));
 }
+
+NodeId Algebra::one_level(std::uint32_t v, Pair base, Pairs with) {
+  Hold f0(m_), t(m_);
+  VONTRA_SET(f0, product(base.first, base.second));
+  if (!adopt(t, resolvents(with, f0.get()))) return kNull;
+  return make(v, t, f0);
+}
+
+NodeId Algebra::two_levels(std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos) {
+  Hold f0(m_), n(m_), f0m(m_), mm(m_), p(m_);
+  VONTRA_SET(f0, product(base.first, base.second));
+  if (!adopt(n, resolvents(neg, f0.get()))) return kNull;
+  f0m.set(f0.get());
+  if (!adopt(mm, make(vneg, n, f0m))) return kNull;
+  if (!adopt(p, resolvents(pos, f0.get()))) return kNull;
+  return make(vpos, p, mm);
+}
+
+// b holds no literal of a's root variable.
+NodeId Algebra::cas_x_D(NodeId a, NodeId b) { return one_level(m_.var(a), {m_.lo(a), b}, {{m_.hi(a), b}}); }
 
 // As above, a holding both x+ and x-.
 NodeId Algebra::cas_xpxn_D(NodeId a, NodeId b) {
   Parts pa = parts(a);
-  Hold f0(m_), x(m_), n(m_), mm(m_), p1(m_);
-  VONTRA_SET(f0, product(pa.a0, b));
-  VONTRA_SET(x, product(pa.an, b));
-  VONTRA_SET(n, diff(x.get(), f0.get()));
-  Hold f0m(m_);
-  f0m.set(f0.get());
-  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
-  VONTRA_SET(x, product(pa.a1, b));
-  VONTRA_SET(p1, diff(x.get(), f0.get()));
-  x.reset();
-  f0.reset();
-  return make(m_.var(a), p1, mm);
+  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b}, {{pa.an, b}}, {{pa.a1, b}});
 }
 
 // Same root literal, neither holding the other literal of the variable.
 NodeId Algebra::cas_xp_xp(NodeId a, NodeId b) {
   NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), b1 = m_.hi(b);
-  Hold f0(m_), x(m_), y(m_), s(m_), t(m_);
-  VONTRA_SET(f0, product(a0, b0));
-  VONTRA_SET(x, product(a1, b1));
-  VONTRA_SET(y, product(a1, b0));
-  VONTRA_SET(s, unite(x.get(), y.get()));
-  VONTRA_SET(x, product(a0, b1));
-  VONTRA_SET(y, unite(x.get(), s.get()));
-  VONTRA_SET(t, diff(y.get(), f0.get()));
-  return make(m_.var(a), t, f0);
+  return one_level(m_.var(a), {a0, b0}, {{a1, b1}, {a1, b0}, {a0, b1}});
 }
 
 // a rooted at x+ without x-, b rooted at x-.
 NodeId Algebra::cas_xp_xn(NodeId a, NodeId b) {
   NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), bn = m_.hi(b);
-  Hold f0(m_), x(m_), n(m_), mm(m_), p1(m_);
-  VONTRA_SET(f0, product(a0, b0));
-  VONTRA_SET(x, product(a0, bn));
-  VONTRA_SET(n, diff(x.get(), f0.get()));
-  Hold f0m(m_);
-  f0m.set(f0.get());
-  if (!adopt(mm, make(m_.var(b), n, f0m))) return kNull;
-  VONTRA_SET(x, product(a1, b0));
-  VONTRA_SET(p1, diff(x.get(), f0.get()));
-  x.reset();
-  f0.reset();
-  return make(m_.var(a), p1, mm);
+  return two_levels(m_.var(a), m_.var(b), {a0, b0}, {{a0, bn}}, {{a1, b0}});
 }
 
 // Both rooted at x+, both holding x-.
 NodeId Algebra::cas_xpxn_xpxn(NodeId a, NodeId b) {
   Parts pa = parts(a), pb = parts(b);
-  Hold f0(m_), x(m_), y(m_), s(m_), n(m_), mm(m_), t(m_);
-  VONTRA_SET(f0, product(pa.a0, pb.a0));
-  VONTRA_SET(x, product(pa.an, pb.a0));
-  VONTRA_SET(y, product(pa.an, pb.an));
-  VONTRA_SET(s, unite(x.get(), y.get()));
-  VONTRA_SET(x, product(pa.a0, pb.an));
-  VONTRA_SET(y, unite(s.get(), x.get()));
-  VONTRA_SET(n, diff(y.get(), f0.get()));
-  Hold f0m(m_);
-  f0m.set(f0.get());
-  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
-  VONTRA_SET(x, product(pa.a1, pb.a0));
-  VONTRA_SET(y, product(pa.a1, pb.a1));
-  VONTRA_SET(s, unite(x.get(), y.get()));
-  VONTRA_SET(x, product(pa.a0, pb.a1));
-  VONTRA_SET(y, unite(s.get(), x.get()));
-  VONTRA_SET(t, diff(y.get(), f0.get()));
-  return make(m_.var(a), t, mm);
+  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, pb.a0}, {{pa.an, pb.a0}, {pa.an, pb.an}, {pa.a0, pb.an}},
+                    {{pa.a1, pb.a0}, {pa.a1, pb.a1}, {pa.a0, pb.a1}});
 }
 
 // a rooted at x+ holding x-, b rooted at x-.
 NodeId Algebra::cas_xpxn_xn(NodeId a, NodeId b) {
   Parts pa = parts(a);
   NodeId b0 = m_.lo(b), bn = m_.hi(b);
-  Hold f0(m_), x(m_), y(m_), s(m_), n(m_), mm(m_), p1(m_);
-  VONTRA_SET(f0, product(pa.a0, b0));
-  VONTRA_SET(x, product(bn, pa.an));
-  VONTRA_SET(y, product(bn, pa.a0));
-  VONTRA_SET(s, unite(x.get(), y.get()));
-  VONTRA_SET(x, product(b0, pa.an));
-  VONTRA_SET(y, unite(s.get(), x.get()));
-  VONTRA_SET(n, diff(y.get(), f0.get()));
-  Hold f0m(m_);
-  f0m.set(f0.get());
-  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
-  VONTRA_SET(x, product(pa.a1, b0));
-  VONTRA_SET(p1, diff(x.get(), f0.get()));
-  return make(m_.var(a), p1, mm);
+  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{bn, pa.an}, {bn, pa.a0}, {b0, pa.an}},
+                    {{pa.a1, b0}});
 }
 
 // Both rooted at x+, only a holding x-.
 NodeId Algebra::cas_xpxn_xp(NodeId a, NodeId b) {
   Parts pa = parts(a);
   NodeId b0 = m_.lo(b), b1 = m_.hi(b);
-  Hold f0(m_), x(m_), y(m_), s(m_), t(m_), n(m_), mm(m_);
-  VONTRA_SET(f0, product(pa.a0, b0));
-  VONTRA_SET(x, product(b1, pa.a1));
-  VONTRA_SET(y, product(b1, pa.a0));
-  VONTRA_SET(s, unite(x.get(), y.get()));
-  VONTRA_SET(x, product(pa.a1, b0));
-  VONTRA_SET(y, unite(s.get(), x.get()));
-  VONTRA_SET(t, diff(y.get(), f0.get()));
-  VONTRA_SET(x, product(pa.an, b0));
-  VONTRA_SET(n, diff(x.get(), f0.get()));
-  Hold f0m(m_);
-  f0m.set(f0.get());
-  if (!adopt(mm, make(m_.var(a) + 1, n, f0m))) return kNull;
-  return make(m_.var(a), t, mm);
+  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{pa.an, b0}}, {{b1, pa.a1}, {b1, pa.a0}, {pa.a1, b0}});
 }
 
 NodeId Algebra::nosub(NodeId p) {
