@@ -316,6 +316,78 @@ t neq();
 t forall();
 t exists();
 
+// not_ a; the binary connectives as ((c a) b). An operand that is not of type $o
+// (the same record) raises Type::Error from Type::apply.
+t mk_not(t a);
+t mk_and(t a, t b);
+t mk_or(t a, t b);
+t mk_imply(t a, t b);
+t mk_equiv(t a, t b);
+t mk_xor(t a, t b);
+// ((eq (ty a)) a) b, of type $o; sides of different types raise Type::Error.
+t mk_eq(t a, t b);
+t mk_neq(t a, t b);
+// true_ (false_) for an empty list, the element itself for one, else nested to the
+// right: a1 ∧ (a2 ∧ ...). The innermost conjunction is built first.
+t mk_and_list(std::span<const t> l);
+t mk_and_list(std::initializer_list<t> l);
+t mk_or_list(std::span<const t> l);
+t mk_or_list(std::initializer_list<t> l);
+// The quantifier constant applied directly to the lambda, without a type argument:
+// for a variable of type τ and a body of type $o the result has the type that
+// Type::apply gives when it instantiates α with τ → $o, ((τ → $o) → $o) → $o, so it
+// is no operand for the connective builders.
+t _mk_forall(Type::t varty, t body);
+t _mk_exists(Type::t varty, t body);
+// One quantifier per variable, the first outermost, built from the last variable;
+// the body itself for an empty list.
+t mk_forall(const std::vector<t>& vars, t body);
+t mk_exists(const std::vector<t>& vars, t body);
+// Quantified over the variables of u, the oldest outermost.
+t close_forall(t u);
+t close_exists(t u);
+
+}  // namespace TPTP
+
+// ---- Printers ----
+
+// Set by the option "-print-types".
+inline bool print_all_types = false;
+
+using Printer = ScopedTerm::Printer;
+// A hook gets (depth, the debug printer's own recursive printer, buffer, term) and
+// returns true when it has printed the term itself.
+using print_hook = ScopedTerm::Hook;
+
+// Puts h in front of the global hook list (newest first).
+void add_hook(print_hook h);
+
+// Debug form: "f a (g X0)", "λY0:$i. (f Y0)", "p $int", "[a, b]", "{a=x, b=y | R}",
+// rigid variables "?x%d". The hooks are asked first, in list order. A variable prints
+// "X%d:" and its type unless print_all_types is set, then "X%d" alone. A bound
+// variable prints the number its binder printed; depth is the number of enclosing
+// binders. Lambdas and applications in argument position are parenthesised.
+void pp_depth(std::int64_t depth, Buffer& b, t u, const std::vector<print_hook>& hooks = {});
+// pp_depth at depth 0 with the global hooks.
+void pp(Buffer& b, t u);
+std::string to_string(t u);
+void fmt(Formatter& f, t u);
+// Every variable with its type: "(lambda $i (f Y0))", "(f X0:$i)", "{| [a, b] |}",
+// "{ [a: x] | R:{..} }"; bound variables print their index.
+void debug(Formatter& f, t u);
+
+namespace TPTP {
+
+// THF notation with symbols and types in their debug forms: "^[Y0:$i]: (f @ Y0)",
+// "(f @ a) @ b", "f @ $int". A variable prints ":" and its type unless it is $i
+// (always with print_all_types); rigid variables print "?x%d". A multiset raises
+// Failure "cannot print multiset in TPTP", a record "cannot print records in TPTP";
+// text appended before a failure stays in the buffer. Hooks are not consulted.
+void pp_depth(std::int64_t depth, Buffer& b, t u, const std::vector<print_hook>& hooks = {});
+void pp(Buffer& b, t u);
+std::string to_string(t u);
+void fmt(Formatter& f, t u);
+
 }  // namespace TPTP
 
 // Start-up: the typed connective constants, in the order listed.
