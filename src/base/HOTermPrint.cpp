@@ -31,15 +31,33 @@ class DepthPrinter {
     }
   }
 
-  // The bound variable's name, then the body one binder deeper.
-  template <class P>
-  void lambda_body(Buffer& b, t body, P print) {
-    ++depth_;
-    inner(b, body, print);
-    --depth_;
+  // The nodes both textual forms print alike but for the lambda's head (a format
+  // taking the binder number and the variable type, printed by pp_ty); false for any
+  // other node.
+  template <class P, class TyP>
+  bool common(Buffer& b, t u, P print, std::string_view lambda_head, TyP pp_ty) {
+    switch (u.node()) {
+      case Node::RigidVar:
+        bprintf(b, "?x%d", u.index());
+        return true;
+      case Node::BVar:
+        bprintf(b, "Y%d", depth_ - u.index() - 1);
+        return true;
+      case Node::Bind: {
+        Lambda l = std::get<Lambda>(HOTerm::view(u));
+        bprintf(b, lambda_head, depth_, pp_arg(pp_ty, l.varty));
+        ++depth_;
+        inner(b, l.body, print);
+        --depth_;
+        return true;
+      }
+      case Node::Const:
+        Symbol::pp(b, u.symbol());
+        return true;
+      default:
+        return false;
+    }
   }
-
-  void bvar(Buffer& b, t u) const { bprintf(b, "Y%d", depth_ - u.index() - 1); }
 
   std::int64_t depth_;
 };
@@ -58,25 +76,11 @@ class DebugPrinter : DepthPrinter {
  private:
   void node(Buffer& b, t u) {
     auto self = [this](Buffer& bb, t v) { print(bb, v); };
+    if (common(b, u, self, "λY%d:%a. ", Type::pp_surrounded)) return;
     switch (u.node()) {
       case Node::Var:
         bprintf(b, "X%d", u.index());
         if (!print_all_types) bprintf(b, ":%a", pp_arg(Type::pp_surrounded, HOTerm::ty(u)));
-        return;
-      case Node::RigidVar:
-        bprintf(b, "?x%d", u.index());
-        return;
-      case Node::BVar:
-        bvar(b, u);
-        return;
-      case Node::Bind: {
-        Lambda l = std::get<Lambda>(HOTerm::view(u));
-        bprintf(b, "λY%d:%a. ", depth_, pp_arg(Type::pp_surrounded, l.varty));
-        lambda_body(b, l.body, self);
-        return;
-      }
-      case Node::Const:
-        Symbol::pp(b, u.symbol());
         return;
       case Node::At:
         print(b, u.fn());
@@ -118,25 +122,11 @@ class TPTPPrinter : DepthPrinter {
 
   void print(Buffer& b, t u) {
     auto self = [this](Buffer& bb, t v) { print(bb, v); };
+    if (common(b, u, self, "^[Y%d:%a]: ", Type::pp)) return;
     switch (u.node()) {
       case Node::Var:
         bprintf(b, "X%d", u.index());
         if (print_all_types || HOTerm::ty(u) != Type::TPTP::i()) bprintf(b, ":%a", pp_arg(Type::pp, HOTerm::ty(u)));
-        return;
-      case Node::RigidVar:
-        bprintf(b, "?x%d", u.index());
-        return;
-      case Node::BVar:
-        bvar(b, u);
-        return;
-      case Node::Bind: {
-        Lambda l = std::get<Lambda>(HOTerm::view(u));
-        bprintf(b, "^[Y%d:%a]: ", depth_, pp_arg(Type::pp, l.varty));
-        lambda_body(b, l.body, self);
-        return;
-      }
-      case Node::Const:
-        Symbol::pp(b, u.symbol());
         return;
       case Node::At:
         inner(b, u.fn(), self);

@@ -20,6 +20,16 @@ std::string typed(t u) {
   return b;
 }
 
+// Unary f and g, binary h, constants a and b, the variable X0, all over $i.
+struct Sig {
+  t f = fn("f", {i()});
+  t g = fn("g", {i()});
+  t a = c("a");
+  t b = c("b");
+  t x = X(0);
+  t h = fn("h", {i(), i()});
+};
+
 // The print-types switch, reset when the scope ends.
 struct PrintTypes {
   PrintTypes() { H::print_all_types = true; }
@@ -95,12 +105,8 @@ TEST(HOTermFormula, Quantifiers) {
 }
 
 TEST(HOTermPrint, DebugForm) {
-  t f = fn("f", {i()});
-  t g = fn("g", {i()});
-  t a = c("a");
-  t b = c("b");
-  t x = X(0);
-  t h = fn("h", {i(), i()});
+  Sig sg;
+  auto [f, g, a, b, x, h] = sg;
   T::t r_ty = T::record({{"c", o()}}, std::nullopt);
   struct Row {
     t u;
@@ -136,12 +142,8 @@ TEST(HOTermPrint, DebugForm) {
 }
 
 TEST(HOTermPrint, TPTPForm) {
-  t f = fn("f", {i()});
-  t g = fn("g", {i()});
-  t a = c("a");
-  t b = c("b");
-  t x = X(0);
-  t h = fn("h", {i(), i()});
+  Sig sg;
+  auto [f, g, a, b, x, h] = sg;
   struct Row {
     t u;
     std::string text;
