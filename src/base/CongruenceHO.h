@@ -1,0 +1,73 @@
+// The congruence closure over higher-order terms. The immediate subterms are a
+// lambda's body, an application's function and argument, a type application's
+// function and a multiset's elements; variables, constants and records have none
+// (a record is a leaf). Rebuilding a term with representatives of another type
+// counts as not congruent.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "src/base/Congruence.h"
+#include "src/base/Exn.h"
+#include "src/base/HOTerm.h"
+#include "src/base/ScopedTerm.h"
+#include "src/base/Type.h"
+
+namespace tavrin::Congruence {
+
+struct HOTerms {
+  using t = HOTerm::t;
+  using type_error = Type::Error;
+
+  static bool eq(const t& a, const t& b) { return ScopedTerm::eq(a, b); }
+  static std::size_t hash(const t& a) { return static_cast<std::size_t>(ScopedTerm::hash(a)); }
+
+  static std::vector<t> subterms(const t& u) {
+    return std::visit(
+        [](const auto& v) -> std::vector<t> {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, HOTerm::Lambda>) {
+            return {v.body};
+          } else if constexpr (std::is_same_v<V, HOTerm::At>) {
+            return {v.fn, v.arg};
+          } else if constexpr (std::is_same_v<V, HOTerm::TyAt>) {
+            return {v.fn};
+          } else if constexpr (std::is_same_v<V, HOTerm::Multiset>) {
+            return {v.elements.begin(), v.elements.end()};
+          } else {
+            return {};
+          }
+        },
+        HOTerm::view(u));
+  }
+
+  static t update_subterms(const t& u, const std::vector<t>& l) {
+    return std::visit(
+        [&u, &l](const auto& v) -> t {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, HOTerm::Lambda>) {
+            TAVRIN_ASSERT(l.size() == 1);
+            return HOTerm::_mk_lambda(v.varty, l[0]);
+          } else if constexpr (std::is_same_v<V, HOTerm::At>) {
+            TAVRIN_ASSERT(l.size() == 2);
+            return HOTerm::at(l[0], l[1]);
+          } else if constexpr (std::is_same_v<V, HOTerm::TyAt>) {
+            TAVRIN_ASSERT(l.size() == 1);
+            return HOTerm::tyat(l[0], v.ty);
+          } else if constexpr (std::is_same_v<V, HOTerm::Multiset>) {
+            return HOTerm::multiset(v.elem, l);
+          } else {
+            TAVRIN_ASSERT(l.empty());
+            return u;
+          }
+        },
+        HOTerm::view(u));
+  }
+};
+
+using HO = Make<HOTerms>;
+
+}  // namespace tavrin::Congruence
