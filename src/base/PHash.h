@@ -1,0 +1,223 @@
+// A persistent hash map: a hash array mapped trie with shared, immutable nodes.
+//
+// Each level of the trie consumes 5 bits of the 64-bit key hash; a node holds a
+// 32-bit occupancy bitmap and one entry per set bit (a binding or a child node).
+// Keys whose hashes are equal in all 64 bits share a collision node. Adding or
+// removing a binding copies only the path from the root to it (O(log32 n)); every
+// older version stays valid and shares the rest. Iteration follows the hash bits, so
+// it is deterministic when the hash is.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tavrin {
+
+// Hash is a callable `uint64_t(const K&)`; Eq a callable `bool(const K&, const K&)`.
+template <class K, class V, class Hash, class Eq>
+class PHash {
+  struct Node;
+  using Ptr = std::shared_ptr<const Node>;
+  struct Leaf {
+    std::uint64_t hash;
+    K key;
+    V value;
+  };
+  using Entry = std::variant<Leaf, Ptr>;
+  struct Node {
+    std::uint32_t bitmap = 0;
+    bool collision = false;  // every entry is a Leaf of one hash
+    std::vector<Entry> entries;
+  };
+
+  static constexpr int bits = 5;
+  static constexpr int hash_bits = 64;
+
+ public:
+  PHash() = default;
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  // True when both maps are the same version.
+  bool same(const PHash& o) const { return root_ == o.root_; }
+
+  // The value bound to k, or nullptr.
+  const V* find(const K& k) const {
+    std::uint64_t h = Hash{}(k);
+    const Node* n = root_.get();
+    for (int shift = 0; n != nullptr; shift += bits) {
+      if (n->collision) {
+        for (const Entry& e : n->entries) {
+          const Leaf& l = std::get<Leaf>(e);
+          if (l.hash == h && Eq{}(l.key, k)) return &l.value;
+        }
+        return nullptr;
+      }
+      std::uint32_t bit = bit_of(h, shift);
+      if ((n->bitmap & bit) == 0) return nullptr;
+      const Entry& e = n->entries[pos_of(n->bitmap, bit)];
+      if (const Leaf* l = std::get_if<Leaf>(&e)) return l->hash == h && Eq{}(l->key, k) ? &l->value : nullptr;
+      n = std::get<Ptr>(e).get();
+    }
+    return nullptr;
+  }
+  bool mem(const K& k) const { return find(k) != nullptr; }
+
+  // The map with k bound to v (replacing an earlier binding of k).
+  PHash add(const K& k, const V& v) const {
+    bool added = false;
+    Leaf leaf{Hash{}(k), k, v};
+    Ptr r = root_ ? insert(*root_, 0, leaf, added) : single(leaf, 0);
+    return PHash(std::move(r), root_ ? size_ + (added ? 1 : 0) : 1);
+  }
+
+  // The map without a binding of k; the same version when k is unbound.
+  PHash remove(const K& k) const {
+    if (!root_) return *this;
+    bool removed = false;
+    Ptr r = erase(root_, 0, Hash{}(k), k, removed);
+    if (!removed) return *this;
+    return PHash(std::move(r), size_ - 1);
+  }
+
+  // Calls f(key, value) for each binding, in trie order.
+  template <class F>
+  void iter(F&& f) const {
+    if (root_) walk(*root_, f);
+  }
+
+ private:
+  PHash(Ptr r, std::size_t n) : root_(std::move(r)), size_(n) {}
+
+  static std::uint32_t bit_of(std::uint64_t h, int shift) {
+    return std::uint32_t{1} << ((h >> shift) & ((1u << bits) - 1));
+  }
+  static std::size_t pos_of(std::uint32_t bitmap, std::uint32_t bit) {
+    return static_cast<std::size_t>(std::popcount(bitmap & (bit - 1)));
+  }
+
+  static Ptr single(const Leaf& l, int shift) {
+    auto n = std::make_shared<Node>();
+    n->bitmap = bit_of(l.hash, shift);
+    n->entries.emplace_back(l);
+    return n;
+  }
+
+  // A node holding two leaves of different keys, split at shift and below.
+  static Ptr pair(const Leaf& a, const Leaf& b, int shift) {
+    auto n = std::make_shared<Node>();
+    if (shift >= hash_bits || a.hash == b.hash) {
+      n->collision = true;
+      n->entries.emplace_back(a);
+      n->entries.emplace_back(b);
+      return n;
+    }
+    std::uint32_t ba = bit_of(a.hash, shift);
+    std::uint32_t bb = bit_of(b.hash, shift);
+    n->bitmap = ba | bb;
+    if (ba == bb) {
+      n->entries.emplace_back(pair(a, b, shift + bits));
+    } else if (ba < bb) {
+      n->entries.emplace_back(a);
+      n->entries.emplace_back(b);
+    } else {
+      n->entries.emplace_back(b);
+      n->entries.emplace_back(a);
+    }
+    return n;
+  }
+
+  static Ptr insert(const Node& n, int shift, const Leaf& leaf, bool& added) {
+    auto c = std::make_shared<Node>(n);
+    if (n.collision) {
+      for (Entry& e : c->entries) {
+        Leaf& l = std::get<Leaf>(e);
+        if (Eq{}(l.key, leaf.key)) {
+          l.value = leaf.value;
+          return c;
+        }
+      }
+      added = true;
+      c->entries.emplace_back(leaf);
+      return c;
+    }
+    std::uint32_t bit = bit_of(leaf.hash, shift);
+    std::size_t pos = pos_of(n.bitmap, bit);
+    if ((n.bitmap & bit) == 0) {
+      added = true;
+      c->bitmap |= bit;
+      c->entries.insert(c->entries.begin() + static_cast<std::ptrdiff_t>(pos), Entry(leaf));
+      return c;
+    }
+    Entry& e = c->entries[pos];
+    if (Leaf* l = std::get_if<Leaf>(&e)) {
+      if (l->hash == leaf.hash && Eq{}(l->key, leaf.key)) {
+        l->value = leaf.value;
+      } else {
+        added = true;
+        e = pair(*l, leaf, shift + bits);
+      }
+      return c;
+    }
+    e = insert(*std::get<Ptr>(e), shift + bits, leaf, added);
+    return c;
+  }
+
+  // The node without k (nullptr when it becomes empty); n itself when k is absent.
+  static Ptr erase(const Ptr& n, int shift, std::uint64_t h, const K& k, bool& removed) {
+    std::size_t pos = 0;
+    if (n->collision) {
+      for (; pos < n->entries.size(); ++pos)
+        if (Eq{}(std::get<Leaf>(n->entries[pos]).key, k)) break;
+      if (pos == n->entries.size()) return n;
+    } else {
+      std::uint32_t bit = bit_of(h, shift);
+      if ((n->bitmap & bit) == 0) return n;
+      pos = pos_of(n->bitmap, bit);
+      const Entry& e = n->entries[pos];
+      if (const Leaf* l = std::get_if<Leaf>(&e)) {
+        if (l->hash != h || !Eq{}(l->key, k)) return n;
+      } else {
+        Ptr sub = erase(std::get<Ptr>(e), shift + bits, h, k, removed);
+        if (!removed) return n;
+        if (sub) {
+          auto c = std::make_shared<Node>(*n);
+          c->entries[pos] = std::move(sub);
+          return c;
+        }
+      }
+      removed = true;
+      if (n->entries.size() == 1) return nullptr;
+      auto c = std::make_shared<Node>(*n);
+      c->bitmap &= ~bit;
+      c->entries.erase(c->entries.begin() + static_cast<std::ptrdiff_t>(pos));
+      return c;
+    }
+    removed = true;
+    if (n->entries.size() == 1) return nullptr;
+    auto c = std::make_shared<Node>(*n);
+    c->entries.erase(c->entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    return c;
+  }
+
+  template <class F>
+  static void walk(const Node& n, F& f) {
+    for (const Entry& e : n.entries) {
+      if (const Leaf* l = std::get_if<Leaf>(&e)) {
+        f(l->key, l->value);
+      } else {
+        walk(*std::get<Ptr>(e), f);
+      }
+    }
+  }
+
+  Ptr root_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tavrin
