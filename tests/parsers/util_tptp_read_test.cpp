@@ -12,6 +12,7 @@
 #include "src/base/Exn.h"
 #include "src/base/LexBuf.h"
 #include "src/base/ParseLocation.h"
+#include "src/base/UtilDebug.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Util_tptp.h"
 
@@ -103,6 +104,13 @@ TEST_F(UtilTptpRead, FindFileSearchesTheDirectoryItsAncestorsThenTptp) {
 
   unsetenv("TPTP");
   EXPECT_EQ(UT::find_file("Axioms/t.ax", "top/a/b"), std::nullopt);
+
+  tavrin::Util::set_debug(2);
+  testing::internal::CaptureStdout();
+  UT::find_file("Axioms/u.ax", "top/a");
+  const std::string lines = testing::internal::GetCapturedStdout();
+  EXPECT_NE(lines.find("] search Axioms/u.ax as top/a/Axioms/u.ax\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("] search Axioms/u.ax as top/Axioms/u.ax\n"), std::string::npos) << lines;
 }
 
 TEST_F(UtilTptpRead, FindFileRaisesOnStatusErrorsOtherThanMissing) {
