@@ -1,5 +1,8 @@
 // First-order type inference: untyped trees to first-order terms, formulas and
-// clauses, against one inference context.
+// clauses, against one inference context. Conversions infer, then default (or
+// generalise), then build; they never empty the variable tables themselves, so a
+// free variable name means one variable across the conversions of a context until
+// exit_scope.
 //
 // Connectives are typed from the signature like any symbol. An application of a
 // symbol whose type has q type quantifiers takes q fresh type arguments when it has
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "src/base/FOTerm.h"
+#include "src/base/Formula.h"
 #include "src/base/PrologTerm.h"
 #include "src/base/Result.h"
 #include "src/base/Seq.h"
@@ -36,9 +40,46 @@ result<unit> constrain_term_term(Ctx::t& ctx, const PrologTerm::t& a, const Prol
 void constrain_term_type_exn(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
 result<unit> constrain_term_type(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
 
-// Infers, then defaults (or generalises) and builds the term.
+using form_builder = Builder::t<Formula::FO::t>;
+
+// The builder of a formula (whose type is $o by construction).
+form_builder infer_form_exn(Ctx::t& ctx, const PrologTerm::t& f);
+result<form_builder> infer_form(Ctx::t& ctx, const PrologTerm::t& f);
+// Adds the formula's constraints to the context.
+void constrain_form_exn(Ctx::t& ctx, const PrologTerm::t& f);
+result<unit> constrain_form(Ctx::t& ctx, const PrologTerm::t& f);
+// The signature of the formulas over sig, without defaulting: types of undeclared
+// symbols that keep type variables are quantified over them.
+Signature::t signature_forms_exn(const Signature::t& sig, const Seq<PrologTerm::t>& s);
+result<Signature::t> signature_forms(const Signature::t& sig, const Seq<PrologTerm::t>& s);
+
 FOTerm::t convert_exn(Ctx::t& ctx, const PrologTerm::t& t, bool generalize = false);
 result<FOTerm::t> convert(Ctx::t& ctx, const PrologTerm::t& t, bool generalize = false);
+Formula::FO::t convert_form_exn(Ctx::t& ctx, const PrologTerm::t& f, bool generalize = false);
+result<Formula::FO::t> convert_form(Ctx::t& ctx, const PrologTerm::t& f, bool generalize = false);
+// The literals share one variable scope, which ends before defaulting: the next
+// clause starts with new variables, and its leftover type variables count from 0.
+std::vector<Formula::FO::t> convert_clause_exn(Ctx::t& ctx, const std::vector<PrologTerm::t>& lits,
+                                               bool generalize = false);
+result<std::vector<Formula::FO::t>> convert_clause(Ctx::t& ctx, const std::vector<PrologTerm::t>& lits,
+                                                   bool generalize = false);
+
+// Where convert_seq works: a new context over a signature, or an existing one.
+class seq_init {
+ public:
+  static seq_init sign(Signature::t s) { return seq_init(std::move(s)); }
+  static seq_init ctx(Ctx::t& c) { return seq_init(&c); }
+  const std::variant<Signature::t, Ctx::t*>& value() const { return v_; }
+
+ private:
+  explicit seq_init(std::variant<Signature::t, Ctx::t*> v) : v_(std::move(v)) {}
+  std::variant<Signature::t, Ctx::t*> v_;
+};
+
+// The formulas in order, one variable scope for all.
+std::vector<Formula::FO::t> convert_seq_exn(const seq_init& init, const Seq<PrologTerm::t>& s, bool generalize = false);
+result<std::vector<Formula::FO::t>> convert_seq(const seq_init& init, const Seq<PrologTerm::t>& s,
+                                                bool generalize = false);
 
 // ---- Internals ----
 
@@ -49,5 +90,7 @@ std::vector<Type::t> _convert_type_args(Ctx::t& ctx, const std::vector<PrologTer
 // Enters a quantified variable (untyped: base.i); the builder of its variable.
 Builder::t<FOTerm::t> infer_var_scope(Ctx::t& ctx, const PrologTerm::t& v);
 void exit_var_scope(Ctx::t& ctx, const PrologTerm::t& v);
+form_builder infer_form_rec(Ctx::t& ctx, const PrologTerm::t& f);
+form_builder infer_form_rec_view(Ctx::t& ctx, const PrologTerm::t& f);
 
 }  // namespace tavrin::TypeInference::FO
