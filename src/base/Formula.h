@@ -26,6 +26,7 @@
 
 #include "src/base/FOTerm.h"
 #include "src/base/Format.h"
+#include "src/base/HOTerm.h"
 #include "src/base/PrologTerm.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Seq.h"
@@ -272,6 +273,17 @@ void fmt(Formatter& out, t f);
 // disjunction, quantified variables Y<d> annotated with their types and type
 // variables B<d> named as the type conversion names them.
 PrologTerm::t to_prolog(t f, std::int64_t depth = 0);
+
+// ---- Higher-order terms ----
+
+// Curried atoms and sides, the connective constants of HOTerm::TPTP, conjunctions
+// and disjunctions nested to the right, a quantifier as its constant applied to the
+// lambda over its body. A type quantifier raises Failure "TavrinHOTerm doesn't
+// support dependent types".
+HOTerm::t to_hoterm(t f);
+// The formula whose image u is, or none; Type::Error from an ill-typed equation
+// passes through.
+std::optional<t> of_hoterm(HOTerm::t u);
 
 // Start-up: the profiler "formula.simplify", the name "prop", prop, true and false,
 // then the simplified mark.

@@ -5,6 +5,7 @@
 
 #include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
+#include "src/base/HOTerm.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
 
@@ -35,7 +36,12 @@ std::vector<Entry> make(t& cell) {
                     *c = std::move(next);
                   }},
                   " choose printing format for terms and formulas (default \"debug\")"});
-  opts.push_back({"-print-types", Unit{[] { FOTerm::print_all_types = true; }}, " print type annotations everywhere"});
+  opts.push_back({"-print-types",
+                  Unit{[] {
+                    FOTerm::print_all_types = true;
+                    HOTerm::print_all_types = true;
+                  }},
+                  " print type annotations everywhere"});
   opts.push_back({"-profile", SetFlag{&Util::enable_profiling}, " tavrin: enable profiling"});
   opts.push_back({"-stats",
                   Unit{[c] {

@@ -5,7 +5,9 @@
 
 #include "formula_fixture.h"
 #include "src/base/PrologTerm.h"
+#include "src/base/HOTerm.h"
 #include "src/base/ScopedTerm.h"
+#include "support/thrown.h"
 
 namespace {
 
@@ -103,6 +105,49 @@ TEST(FormulaToProlog, TypeQuantifierNamesItsVariableAsTypesReferToIt) {
                PT::bind(tavrin::Symbol::Base::forall, {PT::column(PT::var("Y1"), PT::var("B0"))},
                         PT::app(PT::const_(tavrin::Symbol::of_string("q")), {PT::var("Y1")})));
   EXPECT_TRUE(PT::eq(F::to_prolog(f), expected)) << PT::to_string(F::to_prolog(f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormulaHOTerm, RoundTrips) {
+  const form a = prop("a"), b = prop("b"), c = prop("c");
+  const term u = cst("u"), v = cst("v");
+  const std::vector<form> same = {
+      B::true_(),
+      B::false_(),
+      a,
+      pred("p", {app("f", {u}), v}),
+      B::not_(a),
+      B::and_({a, b}),
+      B::or_({a, b}),
+      B::imply(a, b),
+      B::equiv(a, B::xor_(b, c)),
+      B::eq(u, v),
+      B::neq(u, v),
+      B::forall({var(0)}, pred("p", {var(0)})),
+      B::exists({var(0)}, B::forall({var(1)}, pred("p", {var(0), var(1)}))),
+  };
+  for (const form f : same) EXPECT_EQ(F::of_hoterm(F::to_hoterm(f)), f) << F::to_string(f);
+  // Higher-order conjunctions are binary, nested to the right.
+  EXPECT_EQ(F::of_hoterm(F::to_hoterm(B::and_({a, b, c}))), B::and_({a, B::and_({b, c})}));
+  namespace HO = tavrin::HOTerm;
+  EXPECT_EQ(F::to_hoterm(B::and_({a, b})), HO::TPTP::mk_and(HO::curry(a), HO::curry(b)));
+}
+
+TEST(FormulaHOTerm, WhatHasNoImage) {
+  namespace HO = tavrin::HOTerm;
+  const form with_ty = B::and_({prop("a"), B::forall_ty({Ty::var(0)}, prop("b"))});
+  EXPECT_EQ(test_support::thrown([&] { F::to_hoterm(with_ty); }),
+            "Failure(\"TavrinHOTerm doesn't support dependent types\")");
+  EXPECT_EQ(F::of_hoterm(HO::var(o(), 0)), std::nullopt);
+  EXPECT_EQ(F::of_hoterm(HO::_mk_lambda(i(), HO::TPTP::true_())), std::nullopt);
+  // A quantifier constant applied to something other than a lambda.
+  EXPECT_EQ(F::of_hoterm(HO::at(HO::TPTP::forall(), HO::const_(Ty::arrow(i(), o()), tavrin::Symbol::of_string("p")))),
+            std::nullopt);
+  // A constant becomes a first-order constant of the same type.
+  EXPECT_EQ(F::of_hoterm(HO::const_(o(), tavrin::Symbol::of_string("a"))), prop("a"));
 }
 
 }  // namespace

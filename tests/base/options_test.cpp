@@ -6,6 +6,7 @@
 
 #include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
+#include "src/base/HOTerm.h"
 #include "src/base/Options.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
@@ -122,6 +123,7 @@ TEST(Options, SwitchesReachTheirModules) {
   EXPECT_TRUE(tavrin::Util::enable_profiling);
   run(O::global_opts(), "-print-types");
   EXPECT_TRUE(tavrin::FOTerm::print_all_types);
+  EXPECT_TRUE(tavrin::HOTerm::print_all_types);
   EXPECT_TRUE(tavrin::NotFound().backtrace().empty());
   run(O::global_opts(), "-bt", "true");
   EXPECT_TRUE(tavrin::backtrace_status());
