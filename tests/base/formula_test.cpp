@@ -95,6 +95,20 @@ TEST(FormulaBase, QuantifiersAbstractTheLastVariableFirst) {
   EXPECT_EQ(std::get<tavrin::Formula::Forall>(v).ty, i());
 }
 
+TEST(FormulaBase, QuantifyingCreatesTheInnerBodyFirst) {
+  const term x = var(0), y = var(1);
+  const form pxy = pred("cr", {x, y});
+  const std::int64_t before = ST::hashcons_stats().entries;
+  B::forall({x, y}, pxy);
+  const std::int64_t after = ST::hashcons_stats().entries;
+  // Both abstracted bodies exist already: y was abstracted first, then x.
+  const form y_abstracted = pred("cr", {x, bvar(0)});
+  const form both = pred("cr", {bvar(1), bvar(0)});
+  EXPECT_EQ(ST::hashcons_stats().entries, after);
+  EXPECT_GE(y_abstracted.id(), before);
+  EXPECT_LT(y_abstracted.id(), both.id());
+}
+
 TEST(FormulaBase, TypeQuantifierAbstractsTypesInsideTerms) {
   const Ty::t alpha = Ty::var(0);
   const term q = cst("q", Ty::arrow(alpha, o()));
