@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "model.h"
 #include "solver/global.h"
 #include "support.h"
@@ -115,6 +117,58 @@ TEST_F(Boucle, BigReorderEnds) {
   EXPECT_EQ(out.find("BigReorder From "), 0u);
   EXPECT_EQ(fx.read(s), before);
   fx.m().release(s);
+}
+
+}  // namespace
+}  // namespace vontra
+
+namespace vontra {
+namespace {
+
+// With a tiny memory bound the elimination step gets no diagram: the run ends
+// with the manager's error code and status 1.
+TEST(BoucleMemory, ExhaustedMemoryEndsTheRunWithOne) {
+  option_init();
+  const int n = 40;
+  nbv = n;
+  ddk::Config cfg;
+  cfg.zddVars = 2 * n;
+  cfg.cacheSlots = 1024;
+  cfg.maxMemory = 1 << 20;
+  manager = ddk::Manager::create(cfg);
+  if (!manager) GTEST_SKIP() << "no manager within 1 MiB";
+  init_clause_vide();
+  nomvars.clear();
+  for (int i = 0; i < n; i++) nomvars.push_back("v" + std::to_string(i + 1));
+  init_vars();
+  int status = -1;
+  auto c = capture([&] {
+    try {
+      // Random clauses {+-1, a, b, c, d}: the resolvents on variable 1 outgrow the bound.
+      std::mt19937 rng(7);
+      NodeId s = manager->zero();
+      manager->ref(s);
+      for (int k = 0; k < 4000; k++) {
+        NodeId c = held(manager->change(zbdd_clause_vide, k % 2));
+        for (int j = 0; j < 4; j++) {
+          int v = 1 + static_cast<int>(rng() % (n - 1));
+          NodeId d = held(manager->change(c, 2 * v + rng() % 2));
+          manager->release(c);
+          c = d;
+        }
+        NodeId u = held(manager->unite(s, c));
+        manager->release(c);
+        manager->release(s);
+        s = u;
+      }
+      coupe(s, 0);
+    } catch (const RunExit& e) {
+      status = e.status;
+    }
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(c.err == "Internal Error(1).\n" || c.err == "Internal Error.\n") << c.err;
+  manager.reset();
 }
 
 }  // namespace
