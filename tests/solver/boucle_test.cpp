@@ -167,7 +167,8 @@ TEST(BoucleMemory, ExhaustedMemoryEndsTheRunWithOne) {
     }
   });
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(c.err == "Internal Error(1).\n" || c.err == "Internal Error.\n") << c.err;
+  EXPECT_EQ(c.err, "Internal Error(1).\n");
+  EXPECT_EQ(c.out.substr(0, 2), "dp");  // the set was built; the step ran out
   manager.reset();
 }
 
