@@ -153,7 +153,7 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
       s = t;
     }
     int size = static_cast<int>(m.dagSize(s));
-    double count = m.count(s);
+    double count = compteClauses(m, s);
     if (count > nbmaxclauses) nbmaxclauses = count;
     if (size > nbmaxnoeuds) nbmaxnoeuds = size;
     std::printf("%4ds | %4d  | %7g C ", get_cpu_time() / 1000, step, count);

@@ -12,7 +12,10 @@ struct Record {
 };
 
 NodeMemo<Record> records;
-NodeMemo<std::pair<double, double>> litt;  // (literals, clauses) below a node
+// (literals, clauses) below a node: they depend on the node's family alone,
+// so they are kept from step to step until the manager frees a node (whose
+// id may then come back for another family).
+NodeMemo<std::pair<double, double>> litt;
 NodeMemo<char> seen;
 
 double clauses_below(NodeId n) { return n == ddk::kBase ? 1 : n == ddk::kZero ? 0 : records[n].nbclauses; }
@@ -81,6 +84,11 @@ std::pair<double, double> litt_below(Manager& m, NodeId n) {
   return r;
 }
 
+std::pair<double, double> litt_counts(Manager& m, NodeId s) {
+  litt.resume(m.nodeCapacity(), m.stats().freed);
+  return litt_below(m, s);
+}
+
 double level_sum(Manager& m, NodeId n) {
   if (m.isConstant(n) || seen.has(n)) return 0;
   seen.set(n, 1);
@@ -89,10 +97,10 @@ double level_sum(Manager& m, NodeId n) {
 
 }  // namespace
 
-double compteLitt(Manager& m, NodeId s) {
-  litt.begin(m.nodeCapacity());
-  return litt_below(m, s).first;
-}
+
+double compteLitt(Manager& m, NodeId s) { return litt_counts(m, s).first; }
+
+double compteClauses(Manager& m, NodeId s) { return litt_counts(m, s).second; }
 
 double Poids_Level(Manager& m, NodeId s) {
   seen.begin(m.nodeCapacity());

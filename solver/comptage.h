@@ -17,14 +17,15 @@ template <class T>
 class NodeMemo {
  public:
   void begin(std::size_t capacity) {
-    if (stamp_.size() < capacity) {
-      stamp_.resize(capacity, 0);
-      val_.resize(capacity);
-    }
-    if (++epoch_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      epoch_ = 1;
-    }
+    grow(capacity);
+    next_epoch();
+  }
+  // Keeps the values of the previous traversals while `generation` stays the
+  // same: for values that a node's family alone decides.
+  void resume(std::size_t capacity, std::uint64_t generation) {
+    grow(capacity);
+    if (epoch_ == 0 || generation != generation_) next_epoch();
+    generation_ = generation;
   }
   bool has(NodeId n) const { return stamp_[n] == epoch_; }
   T& operator[](NodeId n) { return val_[n]; }
@@ -34,9 +35,22 @@ class NodeMemo {
   }
 
  private:
+  void grow(std::size_t capacity) {
+    if (stamp_.size() < capacity) {
+      stamp_.resize(capacity, 0);
+      val_.resize(capacity);
+    }
+  }
+  void next_epoch() {
+    if (++epoch_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      epoch_ = 1;
+    }
+  }
   std::vector<std::uint32_t> stamp_;
   std::vector<T> val_;
   std::uint32_t epoch_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 // For every level, the number of clauses of s that hold that level's literal.
@@ -47,6 +61,8 @@ void liste_for_heuri_nbc(Manager& m, NodeId s, int nbv, std::vector<double>& sco
 void liste_for_heuri_nbcBIS(Manager& m, NodeId s, int nbv, std::vector<double>& score);
 // Literal occurrences over all clauses.
 double compteLitt(Manager& m, NodeId s);
+// The number of clauses (as the manager counts them), from the same memo.
+double compteClauses(Manager& m, NodeId s);
 // Sum of the levels of the distinct nodes of s.
 double Poids_Level(Manager& m, NodeId s);
 
