@@ -216,3 +216,20 @@ TEST(EndToEnd, ReportsWriteTraceFilesBesideTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EndToEnd, BlocksAreEliminatedInFileOrderWithTheirTraces) {
+  std::string path = vontra_test::write_temp("b.cnf", read_file(examples() + "/blocks.cnf"));
+  std::string dir = fs::path(path).parent_path();
+  Outcome r = vontra(dir, "b.cnf -blockprints");
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.out.find("Variables are eliminated by blocks.\nNext Step: Block of 2 vars.\n "), std::string::npos);
+  EXPECT_NE(r.out.find("Next Step: Block of 1 vars.\n "), std::string::npos);
+  EXPECT_NE(r.out.find("dp     v3 |"), std::string::npos);
+  EXPECT_EQ(r.out.find("dp     v2 |"), std::string::npos);  // in no block
+  EXPECT_NE(read_file(dir + "/b.cnf.out-0.cnf").find(" Cut:2 "), std::string::npos);
+  EXPECT_NE(read_file(dir + "/b.cnf.out-1.cnf").find(" Cut:3 "), std::string::npos);
+}
+
+}  // namespace
