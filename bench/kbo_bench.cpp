@@ -77,27 +77,28 @@ tavrin::Precedence::t precedence() {
   return tavrin::Precedence::default_(syms);
 }
 
-void BM_KBOUncached(benchmark::State& state) {
+// cmp(s, t) over the pairs of depth state.range(0), round and round.
+template <class Cmp>
+void run_pairs(benchmark::State& state, Cmp cmp) {
   const Pairs pairs = make_pairs(static_cast<int>(state.range(0)), 1024);
-  const tavrin::Precedence::t p = precedence();
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tavrin::KBO::compare_terms(p, pairs[k].first, pairs[k].second));
+    benchmark::DoNotOptimize(cmp(pairs[k].first, pairs[k].second));
     k = (k + 1) % pairs.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_KBOUncached(benchmark::State& state) {
+  const tavrin::Precedence::t p = precedence();
+  run_pairs(state, [&p](F::t s, F::t t) { return tavrin::KBO::compare_terms(p, s, t); });
+}
 BENCHMARK(BM_KBOUncached)->Arg(2)->Arg(4)->Arg(6);
 
+// Up to a fifth of the pairs share a slot with another pair and miss every round.
 void BM_KBOCached(benchmark::State& state) {
-  const Pairs pairs = make_pairs(static_cast<int>(state.range(0)), 1024);
   const tavrin::Ordering::t o = tavrin::Ordering::kbo(precedence());
-  std::size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(tavrin::Ordering::compare(o, pairs[k].first, pairs[k].second));
-    k = (k + 1) % pairs.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  run_pairs(state, [&o](F::t s, F::t t) { return tavrin::Ordering::compare(o, s, t); });
 }
 BENCHMARK(BM_KBOCached)->Arg(2)->Arg(4)->Arg(6);
 

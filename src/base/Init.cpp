@@ -3,11 +3,9 @@
 #include "src/base/FOTerm.h"
 #include "src/base/Formula.h"
 #include "src/base/HOTerm.h"
-#include "src/base/KBO.h"
 #include "src/base/Options.h"
 #include "src/base/Ordering.h"
 #include "src/base/Precedence.h"
-#include "src/base/RPO6.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Signature.h"
 #include "src/base/Symbol.h"
@@ -34,8 +32,6 @@ void init() {
   Formula::FO::init();
   Signature::init();
   Precedence::init();
-  KBO::init();
-  RPO6::init();
   Ordering::init();
   // The option table lists the debug sections made so far; Sourced starts next, the
   // type inference last.

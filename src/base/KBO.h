@@ -22,16 +22,11 @@
 #include "src/base/Comparison.h"
 #include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
-#include "src/base/MultisetTerm.h"
+#include "src/base/OrderingTerms.h"
 #include "src/base/Precedence.h"
 #include "src/base/Symbol.h"
-#include "src/base/UtilProfile.h"
 
 namespace tavrin::KBO {
-
-// The profiler "compare_kbo", made at start-up.
-Util::profiler& profiler();
-void init();
 
 template <class P>
 struct Make {
@@ -43,11 +38,7 @@ struct Make {
   // The comparison, timed by the profiler "compare_kbo". A failure leaves the
   // profiler entered.
   static Comparison::t compare_terms(const prec& p, term a, term b) {
-    Util::profiler& prof = profiler();
-    Util::enter_prof(prof);
-    const Comparison::t r = kbo(p, a, b);
-    Util::exit_prof(prof);
-    return r;
+    return Ordering::timed(Ordering::kbo_profiler(), [&] { return kbo(p, a, b); });
   }
 
   static Comparison::t kbo(const prec& p, term a, term b) {
@@ -240,7 +231,7 @@ struct Make {
     // Each pair of arguments is a separate, complete comparison.
     Res tckbocommute(std::int64_t wb, Args ss, Args ts) {
       const prec& q = p;
-      const Comparison::t r = Multiset::Term::compare_partial_l([&q](const term& x, const term& y) { return kbo(q, x, y); },
+      const Comparison::t r = Ordering::TermMultiset::compare_partial_l([&q](const term& x, const term& y) { return kbo(q, x, y); },
                                                                 std::vector<term>(ss.begin(), ss.end()),
                                                                 std::vector<term>(ts.begin(), ts.end()));
       return {weigh_both(wb, ss, ts), r};

@@ -234,7 +234,8 @@ inline t default_of_prec(const Precedence::t& p) { return Default::default_of_pr
 inline t by_name(const std::string& name, const Precedence::t& p) { return Default::by_name(name, p); }
 inline void register_(const std::string& name, constructor c) { Default::register_(name, std::move(c)); }
 
-// Start-up: the registry and the values none and subterm of Default.
+// Start-up: the profilers, then the registry and the values none and subterm of
+// Default.
 void init();
 
 }  // namespace tavrin::Ordering

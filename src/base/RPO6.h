@@ -16,16 +16,11 @@
 #include "src/base/Comparison.h"
 #include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
-#include "src/base/MultisetTerm.h"
+#include "src/base/OrderingTerms.h"
 #include "src/base/Precedence.h"
 #include "src/base/Symbol.h"
-#include "src/base/UtilProfile.h"
 
 namespace tavrin::RPO6 {
-
-// The profiler "compare_rpo6", made at start-up.
-Util::profiler& profiler();
-void init();
 
 template <class P>
 struct Make {
@@ -37,11 +32,7 @@ struct Make {
   // The comparison, timed by the profiler "compare_rpo6". A failure leaves the
   // profiler entered.
   static Comparison::t compare_terms(const prec& p, term s, term t) {
-    Util::profiler& prof = profiler();
-    Util::enter_prof(prof);
-    const Comparison::t r = rpo6(p, s, t);
-    Util::exit_prof(prof);
-    return r;
+    return Ordering::timed(Ordering::rpo6_profiler(), [&] { return rpo6(p, s, t); });
   }
 
   static Comparison::t rpo6(const prec& p, term s, term t) {
@@ -125,7 +116,7 @@ struct Make {
   }
 
   static Comparison::t cMultiset(const prec& p, Args ss, Args ts) {
-    return Multiset::Term::compare_partial_l([&p](const term& x, const term& y) { return rpo6(p, x, y); },
+    return Ordering::TermMultiset::compare_partial_l([&p](const term& x, const term& y) { return rpo6(p, x, y); },
                                              std::vector<term>(ss.begin(), ss.end()),
                                              std::vector<term>(ts.begin(), ts.end()));
   }

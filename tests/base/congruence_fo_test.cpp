@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/foterm_fixture.h"
-#include "src/base/CongruenceFO.h"
+#include "src/base/CongruenceTerms.h"
 #include "src/base/FOTerm.h"
 
 namespace {

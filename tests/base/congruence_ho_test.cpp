@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/hoterm_fixture.h"
-#include "src/base/CongruenceHO.h"
+#include "src/base/CongruenceTerms.h"
 #include "src/base/HOTerm.h"
 
 namespace {

@@ -1,8 +1,12 @@
-// The congruence closure over higher-order terms. The immediate subterms are a
-// lambda's body, an application's function and argument, a type application's
-// function and a multiset's elements; variables, constants and records have none
-// (a record is a leaf). Rebuilding a term with representatives of another type
-// counts as not congruent.
+// The congruence closures over the toolkit's terms: FO over first-order terms, HO
+// over higher-order terms. Equality is identity of hash-consed terms. Rebuilding a
+// term with representatives of another type counts as not congruent.
+//
+// FO: the immediate subterms are the arguments of a symbol application (type
+// arguments are not subterms); every other term has none.
+// HO: the immediate subterms are a lambda's body, an application's function and
+// argument, a type application's function and a multiset's elements; variables,
+// constants and records have none (a record is a leaf).
 #pragma once
 
 #include <cstddef>
@@ -12,18 +16,44 @@
 
 #include "src/base/Congruence.h"
 #include "src/base/Exn.h"
+#include "src/base/FOTerm.h"
 #include "src/base/HOTerm.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Type.h"
 
 namespace tavrin::Congruence {
 
-struct HOTerms {
-  using t = HOTerm::t;
+struct HashconsedTerms {
   using type_error = Type::Error;
 
-  static bool eq(const t& a, const t& b) { return ScopedTerm::eq(a, b); }
-  static std::size_t hash(const t& a) { return static_cast<std::size_t>(ScopedTerm::hash(a)); }
+  static bool eq(const ScopedTerm::t& a, const ScopedTerm::t& b) { return ScopedTerm::eq(a, b); }
+  static std::size_t hash(const ScopedTerm::t& a) { return static_cast<std::size_t>(ScopedTerm::hash(a)); }
+};
+
+struct FOTerms : HashconsedTerms {
+  using t = FOTerm::t;
+
+  static std::vector<t> subterms(const t& u) {
+    const FOTerm::Classic::view_t v = FOTerm::Classic::view(u);
+    if (const auto* app = std::get_if<FOTerm::Classic::App>(&v)) return {app->args.begin(), app->args.end()};
+    return {};
+  }
+
+  // The head of an application over the new arguments; the term itself for none.
+  static t update_subterms(const t& u, const std::vector<t>& l) {
+    const FOTerm::view_t v = FOTerm::view(u);
+    if (const auto* app = std::get_if<FOTerm::App>(&v); app != nullptr && app->args.size() == l.size()) {
+      return FOTerm::app(app->head, l);
+    }
+    TAVRIN_ASSERT(l.empty());
+    return u;
+  }
+};
+
+using FO = Make<FOTerms>;
+
+struct HOTerms : HashconsedTerms {
+  using t = HOTerm::t;
 
   static std::vector<t> subterms(const t& u) {
     return std::visit(

@@ -1,0 +1,35 @@
+// What the term orderings share: the multiset instance over first-order terms
+// ordered by identity number (for the arguments of symbols of multiset status), and
+// the profilers that time top-level comparisons.
+#pragma once
+
+#include "src/base/Comparison.h"
+#include "src/base/FOTerm.h"
+#include "src/base/Multiset.h"
+#include "src/base/ScopedTerm.h"
+#include "src/base/UtilProfile.h"
+
+namespace tavrin::Ordering {
+
+struct TermElt {
+  using t = FOTerm::t;
+  static int compare(const t& a, const t& b) { return ScopedTerm::cmp(a, b); }
+};
+
+using TermMultiset = Multiset::Make<TermElt>;
+
+// The profilers "compare_kbo" and "compare_rpo6", made at start-up.
+Util::profiler& kbo_profiler();
+Util::profiler& rpo6_profiler();
+void init_profilers();
+
+// f() timed by p; an exception leaves p entered.
+template <class F>
+Comparison::t timed(Util::profiler& p, F&& f) {
+  Util::enter_prof(p);
+  const Comparison::t r = f();
+  Util::exit_prof(p);
+  return r;
+}
+
+}  // namespace tavrin::Ordering
