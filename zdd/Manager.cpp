@@ -63,7 +63,11 @@ Manager::Manager(const Config& cfg)
     freeList_ = n;
     ++freeCount_;
   }
-  cache_.setMaxSlots(std::max<std::size_t>(cache_.slots(), maxMemory_ / 8 / 20));
+  // The cache may grow to an eighth of the bound; node pages leave room for it.
+  const std::size_t entryBytes = cache_.bytes() / cache_.slots();
+  const std::size_t maxSlots = std::max<std::size_t>(cache_.slots(), std::bit_floor(maxMemory_ / 8 / entryBytes));
+  cache_.setMaxSlots(maxSlots);
+  cacheCapBytes_ = maxSlots * entryBytes;
   tagUnion_ = cache_.registerTag("ddk.union");
   tagMinus_ = cache_.registerTag("ddk.diff");
   tagIntersect_ = cache_.registerTag("ddk.intersect");
@@ -111,7 +115,8 @@ std::size_t Manager::memoryInUse() const {
 
 bool Manager::addPage() {
   if (pages_.size() >= (std::size_t(1) << (31 - kPageBits))) return false;
-  if (!pages_.empty() && memoryInUse() + (sizeof(Node) << kPageBits) > maxMemory_) return false;
+  if (!pages_.empty() && memoryInUse() - cache_.bytes() + cacheCapBytes_ + (sizeof(Node) << kPageBits) > maxMemory_)
+    return false;
   std::unique_ptr<Node[]> page(new (std::nothrow) Node[std::size_t(1) << kPageBits]);
   if (!page) return false;
   const NodeId first = static_cast<NodeId>(pages_.size() << kPageBits);

@@ -399,6 +399,7 @@ class Manager {
   std::vector<std::uint32_t> permZ_, invpermZ_;
   std::size_t keysZ_ = 0, deadZ_ = 0, keysB_ = 0, deadB_ = 0;
   std::size_t bucketBytes_ = 0;
+  std::size_t cacheCapBytes_ = 0;
   unsigned initialBuckets_;
 
   // Manager-held nodes

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "tests/zdd/ZddModel.h"
 #include "zdd/Manager.h"
@@ -78,13 +79,15 @@ TEST(Random, SeededNonNegative31Bit) {
   auto a = Manager::create(cfg), b = Manager::create(cfg);
   a->seedRandom(42);
   b->seedRandom(42);
-  bool differs = false;
+  std::vector<std::int32_t> first;
   for (int i = 0; i < 1000; ++i) {
     const auto x = a->random();
     EXPECT_GE(x, 0);
-    EXPECT_EQ(x, b->random());
-    differs |= x != a->random() - 0;  // consumes one more from a
-    b->random();
+    EXPECT_EQ(x, b->random()) << "same seed, same stream";
+    first.push_back(x);
   }
-  EXPECT_TRUE(differs);
+  b->seedRandom(43);
+  int same = 0;
+  for (int i = 0; i < 1000; ++i) same += b->random() == first[i];
+  EXPECT_LT(same, 5) << "another seed, another stream";
 }

@@ -133,3 +133,10 @@ TEST(ZddMemory, TinyBoundGivesNoResultAndErrorOne) {
   m->collectGarbage();
   EXPECT_EQ(m->keys(), 0u);
 }
+
+TEST(ZddMemory, CreationFailsBelowTheInitialTables) {
+  ddk::Config cfg;
+  cfg.zddVars = 10;
+  cfg.maxMemory = 1000;
+  EXPECT_EQ(Manager::create(cfg), nullptr);
+}

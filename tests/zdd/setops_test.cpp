@@ -187,3 +187,23 @@ TEST(ZddHandles, ZddAndHoldManageReferences) {
   m->release(raw);
   EXPECT_EQ(m->countReferencedNodes(), 0u);
 }
+
+TEST(ZddPrint, DotDumpNamesNodesAndEdges) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  const NodeId p = build(*m, {{0, 3}, {3}});
+  char buf[4096] = {};
+  std::FILE* out = fmemopen(buf, sizeof buf, "w");
+  const NodeId roots[] = {p};
+  m->dumpDot(roots, {"a", "b", "c", "d"}, {"S"}, out);
+  std::fclose(out);
+  const std::string text = buf;
+  EXPECT_EQ(text.rfind("digraph", 0), 0u);
+  EXPECT_NE(text.find("\" d \""), std::string::npos) << "variable names used";
+  EXPECT_NE(text.find("\"S\" ->"), std::string::npos) << "root named";
+  std::size_t edges = 0;
+  for (std::size_t at = 0; (at = text.find("\" -> \"", at)) != std::string::npos; ++at) ++edges;
+  // Two arcs per internal node, one root arc and the level chain a, d, constants.
+  EXPECT_EQ(edges, 2 * m->dagSize(p) + 1 + 2);
+  m->release(p);
+}
