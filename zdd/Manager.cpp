@@ -263,20 +263,30 @@ void Manager::noteSize() {
 
 // ---- References -----------------------------------------------------------
 
-// A dead node found again: it takes back its references on its children.
+// A dead node found again: it takes back its references on its children,
+// reviving the dead ones in turn (iteratively: dead chains can be long).
 void Manager::revive(NodeId n) {
-  Node& d = node(n);
-  d.var &= ~kDeadBit;
-  Subtable& st = subtableOf(d);
-  --st.dead;
-  if (d.var & kBddBit) {
-    --deadB_;
-  } else {
-    --deadZ_;
+  reviveStack_.push_back(n);
+  while (!reviveStack_.empty()) {
+    const NodeId x = reviveStack_.back();
+    reviveStack_.pop_back();
+    Node& d = node(x);
+    d.var &= ~kDeadBit;
+    Subtable& st = subtableOf(d);
+    --st.dead;
+    if (d.var & kBddBit) {
+      --deadB_;
+    } else {
+      --deadZ_;
+    }
+    ++stats_.reclaimed;
+    for (NodeId c : {d.hi, d.lo}) {
+      if (c < kFirstInternal) continue;
+      Node& cd = node(c);
+      if (cd.var & kDeadBit) reviveStack_.push_back(c);
+      if (cd.ref != kRefMax) ++cd.ref;
+    }
   }
-  ++stats_.reclaimed;
-  ref(d.hi);
-  ref(d.lo);
 }
 
 void Manager::kill(NodeId n) {

@@ -432,6 +432,7 @@ class Manager {
   std::uint32_t epoch_ = 0;
   std::vector<double> dscratch_;
   std::vector<NodeId> stack_;
+  std::vector<NodeId> reviveStack_;
 };
 
 }  // namespace ddk

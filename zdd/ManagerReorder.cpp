@@ -269,12 +269,12 @@ std::vector<Manager::Block> Manager::blocksOf(const Group& g) const {
 }
 
 // Exchanges blocks pos and pos+1: each variable of the lower block bubbles up
-// through the upper block, which keeps the inner order of both.
+// through the upper block, which keeps the inner order of both. The swaps
+// count against the budget; callers stop exploring when it is spent.
 bool Manager::exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size_t pos) {
   unsigned start = low;
   for (std::size_t i = 0; i < pos; ++i) start += blocks[i].size;
   const unsigned na = blocks[pos].size, nb = blocks[pos + 1].size;
-  if (swapBudget_ < std::size_t(na) * nb) return false;
   std::vector<unsigned> done;
   for (unsigned j = 0; j < nb; ++j)
     for (unsigned lev = start + na + j; lev-- > start + j;) {
@@ -284,7 +284,7 @@ bool Manager::exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size
       }
       done.push_back(lev);
     }
-  swapBudget_ -= std::size_t(na) * nb;
+  swapBudget_ -= std::min(swapBudget_, std::size_t(na) * nb);
   shiftGroup(blocks[pos].group, static_cast<int>(nb));
   shiftGroup(blocks[pos + 1].group, -static_cast<int>(na));
   std::swap(blocks[pos], blocks[pos + 1]);
@@ -331,7 +331,7 @@ bool Manager::siftBlocks(unsigned low, std::vector<Block>& blocks) {
     const bool downFirst = pos >= n / 2;
     for (int pass = 0; pass < 2 && ok; ++pass) {
       const bool down = (pass == 0) == downFirst;
-      while (ok && (down ? pos + 1 < n : pos > 0)) {
+      while (ok && swapBudget_ > 0 && (down ? pos + 1 < n : pos > 0)) {
         ok = step(down);
         if (liveNodes() > best * kMaxGrowth) break;
       }
@@ -384,6 +384,7 @@ bool Manager::randomExchanges(std::vector<Block>& blocks, bool pivot, unsigned l
     }
     if (i > j) std::swap(i, j);
     if (i == j) continue;
+    if (swapBudget_ == 0) break;
     const std::size_t before = liveNodes();
     std::vector<std::size_t> done;
     bool ok = true;
