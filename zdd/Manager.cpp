@@ -264,26 +264,31 @@ void Manager::noteSize() {
 // ---- References -----------------------------------------------------------
 
 // A dead node found again: it takes back its references on its children,
-// reviving the dead ones in turn (iteratively: dead chains can be long).
+// reviving the dead ones in turn (iteratively: dead chains can be long). A
+// node leaves the dead state when it is queued, so that a child met twice
+// (then == else, or shared) is revived once.
 void Manager::revive(NodeId n) {
-  reviveStack_.push_back(n);
-  while (!reviveStack_.empty()) {
-    const NodeId x = reviveStack_.back();
-    reviveStack_.pop_back();
+  auto wake = [this](NodeId x) {
     Node& d = node(x);
     d.var &= ~kDeadBit;
-    Subtable& st = subtableOf(d);
-    --st.dead;
+    --subtableOf(d).dead;
     if (d.var & kBddBit) {
       --deadB_;
     } else {
       --deadZ_;
     }
     ++stats_.reclaimed;
+    reviveStack_.push_back(x);
+  };
+  wake(n);
+  while (!reviveStack_.empty()) {
+    const NodeId x = reviveStack_.back();
+    reviveStack_.pop_back();
+    const Node& d = node(x);
     for (NodeId c : {d.hi, d.lo}) {
       if (c < kFirstInternal) continue;
       Node& cd = node(c);
-      if (cd.var & kDeadBit) reviveStack_.push_back(c);
+      if (cd.var & kDeadBit) wake(c);
       if (cd.ref != kRefMax) ++cd.ref;
     }
   }

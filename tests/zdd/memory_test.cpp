@@ -23,29 +23,38 @@ std::unique_ptr<Manager> managerWith(unsigned vars, std::size_t maxMemory = 0) {
 }  // namespace
 
 TEST(ZddRefs, DeadNodesAreRevivedAndCollected) {
-  auto m = managerWith(6);
-  ASSERT_TRUE(m);
-  const Family f = {{0, 1}, {2, 3}, {4}};
-  const NodeId p = build(*m, f);
-  m->collectGarbage();
-  const std::size_t live = m->liveNodes();
-  EXPECT_EQ(m->keys(), live);
-  m->release(p);
-  EXPECT_EQ(m->dead(), live);
-  EXPECT_EQ(m->keys(), live) << "dead nodes stay until collection";
-  // Found again through the unique table: same id, revived.
-  const auto before = m->stats().reclaimed;
-  const NodeId q = build(*m, f);
-  EXPECT_EQ(q, p);
-  EXPECT_GT(m->stats().reclaimed, before);
-  EXPECT_EQ(m->debugCheck(), 0);
-  m->release(q);
-  m->collectGarbage();
-  EXPECT_EQ(m->dead(), 0u);
-  EXPECT_EQ(m->keys(), 0u);
-  EXPECT_EQ(m->checkKeys(), 0);
-  EXPECT_EQ(m->countReferencedNodes(), 0u);
-  EXPECT_EQ(m->stats().gcCount, 2u);
+  // Plain chains; a node whose two children are one node, (0, u, u); two
+  // parents sharing a child, (0, w, (1, w, 0)) with w = (2, base, 0).
+  const Family cases[] = {{{0, 1}, {2, 3}, {4}}, {{0, 1}, {0}, {1}, {}}, {{0, 2}, {1, 2}}};
+  for (const Family& f : cases) {
+    auto m = managerWith(6);
+    ASSERT_TRUE(m);
+    const NodeId p = build(*m, f);
+    m->collectGarbage();
+    const std::size_t live = m->liveNodes();
+    EXPECT_EQ(m->keys(), live);
+    m->release(p);
+    EXPECT_EQ(m->dead(), live);
+    EXPECT_EQ(m->keys(), live) << "dead nodes stay until collection";
+    // Revived from its id, as a cache hit hands it out: all its nodes come back.
+    m->ref(p);
+    EXPECT_EQ(m->dead(), 0u);
+    EXPECT_EQ(m->debugCheck(), 0);
+    m->release(p);
+    EXPECT_EQ(m->dead(), live);
+    // Found again through the unique table: same id, revived with its children.
+    const auto before = m->stats().reclaimed;
+    const NodeId q = build(*m, f);
+    EXPECT_EQ(q, p);
+    EXPECT_GE(m->stats().reclaimed - before, live);
+    EXPECT_EQ(m->debugCheck(), 0);
+    m->release(q);
+    m->collectGarbage();
+    EXPECT_EQ(m->dead(), 0u);
+    EXPECT_EQ(m->keys(), 0u);
+    EXPECT_EQ(m->checkKeys(), 0);
+    EXPECT_EQ(m->countReferencedNodes(), 0u);
+  }
 }
 
 TEST(ZddRefs, FloatingNodesReleaseTheirChildrenAtCollection) {
