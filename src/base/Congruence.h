@@ -12,6 +12,8 @@
 // term is entered before its subterms), so `iter`, `iter_roots` and `cycles` visit
 // nodes in the same order on every run.
 //
+// The instances FO and HO over the toolkit's terms are in CongruenceTerms.h.
+//
 // Term traits T, as used by Make<T>:
 //   using t = ...;                                          // copyable term handle
 //   static bool eq(const t&, const t&);                     // identity of terms

@@ -58,7 +58,7 @@ struct Make {
     term a;
     term b;
     Comparison::t result;
-    std::uint64_t stamp;
+    std::uint64_t stamp;  // of the ordering value that computed it
   };
   using cache_array = std::vector<std::optional<entry>>;
 
@@ -73,9 +73,9 @@ struct Make {
   static Comparison::t compare(const t& o, term a, term b) { return o.compare(o.precedence, a, b); }
   static const prec& precedence(const t& o) { return o.precedence; }
 
-  // The ordering over p, sharing o's cache, which is emptied. p must keep every
-  // consecutive pair of o's snapshot in strict order, else InvalidArgument
-  // "TavrinOrdering.set_precedence" and o's cache is left as it was.
+  // The ordering over p, sharing o's cache, which is emptied, with a stamp of its
+  // own. p must keep every consecutive pair of o's snapshot in strict order, else
+  // InvalidArgument "TavrinOrdering.set_precedence" and o's cache is left as it was.
   static t set_precedence(const t& o, const prec& p) {
     if (!check_precedence(o.precedence, p)) throw InvalidArgument("TavrinOrdering.set_precedence");
     clear_cache(o);
