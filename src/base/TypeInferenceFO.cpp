@@ -71,7 +71,9 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     std::vector<Type::t> tys;
     tys.reserve(tyargs.size());
     for (Type::t ty : tyargs) tys.push_back(Ctx::apply_ty(c, ty));
-    FOTerm::t head = FOTerm::const_(Type::close_forall(Ctx::apply_ty(c, ty_s)), s);
+    // The head keeps its solved type: closing it over leftover type variables would
+    // make it polymorphic without type arguments to instantiate it.
+    FOTerm::t head = FOTerm::const_(Ctx::apply_ty(c, ty_s), s);
     for (Type::t ty : tys) head = FOTerm::tyapp(head, ty);
     return FOTerm::app(head, built);
   };

@@ -172,6 +172,19 @@ TEST(TypeInferenceFO, GeneralizeKeepsFreeVariablesPolymorphic) {
   EXPECT_EQ(FO::convert_exn(other, v("X")), FT::var(i(), 0));
 }
 
+TEST(TypeInferenceFO, LeftoverTypeVariablesStayInstancesInBuiltTerms) {
+  // The argument type of f stays a variable (wildcards and generalised variables are
+  // never defaulted); the built application is still of the result type.
+  C::t ctx = C::create(Sg::empty());
+  FT::t t = FO::convert_exn(ctx, ap("f", {PT::wildcard()}));
+  EXPECT_EQ(FT::ty(t), i());
+  EXPECT_TRUE(T::is_forall(*Sg::find(C::to_signature(ctx), sym("f"))));
+  C::t gen = C::create(Sg::empty());
+  FT::t u = FO::convert_exn(gen, ap("g", {v("X")}), true);
+  EXPECT_EQ(FT::ty(u), i());
+  EXPECT_EQ(FT::open_app(u).args[0], FT::var(T::var(0), 0));
+}
+
 TEST(TypeInferenceFO, EveryInferenceIsTimed) {
   tavrin::Util::enable_profiling = true;
   C::t ctx = C::create(Sg::empty());
@@ -180,4 +193,24 @@ TEST(TypeInferenceFO, EveryInferenceIsTimed) {
   EXPECT_FALSE(FO::infer(ctx, PT::list_({})).ok());
   EXPECT_EQ(TI::profiler().calls, before + 3);
   tavrin::Util::enable_profiling = false;
+}
+
+TEST(TypeInferenceFO, DebugLinesAtLevelFive) {
+  namespace Sec = tavrin::Util::Section;
+  C::t ctx = C::create(Sg::TPTP::base());
+  PT::t atom = ap("p", {v("X")});
+  testing::internal::CaptureStdout();
+  FO::convert_form_exn(ctx, atom);
+  Sec::set_debug(TI::section(), 4);
+  FO::convert_form_exn(ctx, atom);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  Sec::set_debug(TI::section(), 5);
+  testing::internal::CaptureStdout();
+  FO::convert_form_exn(ctx, atom);
+  std::string out = testing::internal::GetCapturedStdout();
+  Sec::clear_debug(TI::section());
+  for (const char* line : {"tavrin.ty_infer] infer_form p(X)\n", "tavrin.ty_infer] infer_term p(X)\n",
+                           "tavrin.ty_infer] type of symbol p: ", "tavrin.ty_infer] type of var X: ",
+                           "tavrin.ty_infer] unify types "})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 }
