@@ -11,6 +11,7 @@
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
 #include "src/base/TypeInference.h"
+#include "src/base/Unif.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
 
@@ -31,6 +32,8 @@ void init() {
   HOTerm::init();
   Formula::FO::init();
   Signature::init();
+  // Substs keeps no start-up state.
+  Unif::init();
   Precedence::init();
   Ordering::init();
   // The option table lists the debug sections made so far; Sourced starts next, the

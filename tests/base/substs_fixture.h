@@ -14,9 +14,17 @@ namespace substs_fixture {
 namespace S = tavrin::Substs;
 using namespace fo_fixture;
 
-// First-order terms and types by their own printers, other terms by the debug one.
+// First-order terms and types by their own printers, other terms (rigid variables,
+// records, multisets) by the debug one.
 inline std::string str(t u) {
-  if (F::is_term(u)) return F::to_string(u);
+  namespace ST = tavrin::ScopedTerm;
+  bool fo = F::is_term(u);
+  ST::Seq::subterms(u)([&](const t& x) {
+    ST::Node n = x.node();
+    fo = fo && (n == ST::Node::Var || n == ST::Node::BVar || n == ST::Node::Const || n == ST::Node::App ||
+                n == ST::Node::At);
+  });
+  if (fo) return F::to_string(u);
   if (T::is_type(u)) return T::to_string(u);
   return tavrin::ScopedTerm::to_string(u);
 }
