@@ -348,6 +348,46 @@ class Manager {
   void addZddVars(unsigned n);
   std::uint32_t nextEpoch();
 
+  // Builds (v, thenPart(), elsePart()) in the skeleton's order: each part is
+  // referenced as soon as it exists, kNull unwinds releasing what is held,
+  // and the result comes back unreferenced.
+  template <class Then, class Else>
+  NodeId branch(std::uint32_t v, bool bdd, Then thenPart, Else elsePart) {
+    const NodeId t = thenPart();
+    if (t == kNull) return kNull;
+    ref(t);
+    const NodeId e = elsePart();
+    if (e == kNull) {
+      release(t);
+      return kNull;
+    }
+    ref(e);
+    const NodeId r = bdd ? bddNode(v, t, e) : getNode(v, t, e);
+    if (r == kNull) {
+      release(t);
+      release(e);
+      return kNull;
+    }
+    derefNoFree(t);
+    derefNoFree(e);
+    return r;
+  }
+
+  // The same with a then-child held by an operand (no reference taken).
+  template <class Else>
+  NodeId branchHeld(std::uint32_t v, NodeId heldThen, Else elsePart) {
+    const NodeId e = elsePart();
+    if (e == kNull) return kNull;
+    ref(e);
+    const NodeId r = getNode(v, heldThen, e);
+    if (r == kNull) {
+      release(e);
+      return kNull;
+    }
+    derefNoFree(e);
+    return r;
+  }
+
   // Recursive cores (ManagerOps.cpp)
   NodeId uniteRec(NodeId p, NodeId q);
   NodeId minusRec(NodeId p, NodeId q);

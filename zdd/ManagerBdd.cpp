@@ -36,23 +36,8 @@ NodeId Manager::bddApplyRec(bool isOr, NodeId f, NodeId g) {
   const std::uint32_t v = vf < vg ? vf : vg;
   const NodeId f1 = vf == v ? hi(f) : f, f0 = vf == v ? lo(f) : f;
   const NodeId g1 = vg == v ? hi(g) : g, g0 = vg == v ? lo(g) : g;
-  const NodeId t = bddApplyRec(isOr, f1, g1);
-  if (t == kNull) return kNull;
-  ref(t);
-  const NodeId e = bddApplyRec(isOr, f0, g0);
-  if (e == kNull) {
-    release(t);
-    return kNull;
-  }
-  ref(e);
-  r = bddNode(v, t, e);
-  if (r == kNull) {
-    release(t);
-    release(e);
-    return kNull;
-  }
-  derefNoFree(t);
-  derefNoFree(e);
+  r = branch(v, true, [&] { return bddApplyRec(isOr, f1, g1); }, [&] { return bddApplyRec(isOr, f0, g0); });
+  if (r == kNull) return kNull;
   cache_.insert2(tag, f, g, r);
   return r;
 }
@@ -72,23 +57,8 @@ NodeId Manager::bddNotRec(NodeId f) {
   if (f == kBddFalse) return kBddTrue;
   NodeId r;
   if (cache_.lookup1(tagBddNot_, f, r)) return r;
-  const NodeId t = bddNotRec(hi(f));
-  if (t == kNull) return kNull;
-  ref(t);
-  const NodeId e = bddNotRec(lo(f));
-  if (e == kNull) {
-    release(t);
-    return kNull;
-  }
-  ref(e);
-  r = bddNode(var(f), t, e);
-  if (r == kNull) {
-    release(t);
-    release(e);
-    return kNull;
-  }
-  derefNoFree(t);
-  derefNoFree(e);
+  r = branch(var(f), true, [&] { return bddNotRec(hi(f)); }, [&] { return bddNotRec(lo(f)); });
+  if (r == kNull) return kNull;
   cache_.insert1(tagBddNot_, f, r);
   return r;
 }

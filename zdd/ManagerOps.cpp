@@ -30,34 +30,11 @@ NodeId Manager::uniteRec(NodeId p, NodeId q) {
     // The higher operand keeps its then-child; the other joins its else side.
     const NodeId top = lp < lq ? p : q;
     const NodeId other = lp < lq ? q : p;
-    const NodeId e = uniteRec(lo(top), other);
-    if (e == kNull) return kNull;
-    ref(e);
-    r = getNode(var(top), hi(top), e);
-    if (r == kNull) {
-      release(e);
-      return kNull;
-    }
-    derefNoFree(e);
+    r = branchHeld(var(top), hi(top), [&] { return uniteRec(lo(top), other); });
   } else {
-    const NodeId t = uniteRec(hi(p), hi(q));
-    if (t == kNull) return kNull;
-    ref(t);
-    const NodeId e = uniteRec(lo(p), lo(q));
-    if (e == kNull) {
-      release(t);
-      return kNull;
-    }
-    ref(e);
-    r = getNode(var(p), t, e);
-    if (r == kNull) {
-      release(t);
-      release(e);
-      return kNull;
-    }
-    derefNoFree(t);
-    derefNoFree(e);
+    r = branch(var(p), false, [&] { return uniteRec(hi(p), hi(q)); }, [&] { return uniteRec(lo(p), lo(q)); });
   }
+  if (r == kNull) return kNull;
   cache_.insert2(tagUnion_, p, q, r);
   return r;
 }
@@ -78,36 +55,12 @@ NodeId Manager::minusRec(NodeId p, NodeId q) {
   if (lp > lq) {
     // No member of p holds q's top variable.
     r = minusRec(p, lo(q));
-    if (r == kNull) return kNull;
   } else if (lp < lq) {
-    const NodeId e = minusRec(lo(p), q);
-    if (e == kNull) return kNull;
-    ref(e);
-    r = getNode(var(p), hi(p), e);
-    if (r == kNull) {
-      release(e);
-      return kNull;
-    }
-    derefNoFree(e);
+    r = branchHeld(var(p), hi(p), [&] { return minusRec(lo(p), q); });
   } else {
-    const NodeId t = minusRec(hi(p), hi(q));
-    if (t == kNull) return kNull;
-    ref(t);
-    const NodeId e = minusRec(lo(p), lo(q));
-    if (e == kNull) {
-      release(t);
-      return kNull;
-    }
-    ref(e);
-    r = getNode(var(p), t, e);
-    if (r == kNull) {
-      release(t);
-      release(e);
-      return kNull;
-    }
-    derefNoFree(t);
-    derefNoFree(e);
+    r = branch(var(p), false, [&] { return minusRec(hi(p), hi(q)); }, [&] { return minusRec(lo(p), lo(q)); });
   }
+  if (r == kNull) return kNull;
   cache_.insert2(tagMinus_, p, q, r);
   return r;
 }
@@ -129,26 +82,11 @@ NodeId Manager::intersectRec(NodeId p, NodeId q) {
   if (lp != lq) {
     // The higher top variable appears in no member of the other operand.
     r = lp < lq ? intersectRec(lo(p), q) : intersectRec(p, lo(q));
-    if (r == kNull) return kNull;
   } else {
-    const NodeId t = intersectRec(hi(p), hi(q));
-    if (t == kNull) return kNull;
-    ref(t);
-    const NodeId e = intersectRec(lo(p), lo(q));
-    if (e == kNull) {
-      release(t);
-      return kNull;
-    }
-    ref(e);
-    r = getNode(var(p), t, e);
-    if (r == kNull) {
-      release(t);
-      release(e);
-      return kNull;
-    }
-    derefNoFree(t);
-    derefNoFree(e);
+    r = branch(var(p), false, [&] { return intersectRec(hi(p), hi(q)); },
+               [&] { return intersectRec(lo(p), lo(q)); });
   }
+  if (r == kNull) return kNull;
   cache_.insert2(tagIntersect_, p, q, r);
   return r;
 }
@@ -166,23 +104,8 @@ NodeId Manager::subset1Rec(NodeId p, std::uint32_t v, std::uint32_t lv) {
   if (lp == lv) return hi(p);
   NodeId r;
   if (cache_.lookup2(tagSubset1_, p, varKey(v), r)) return r;
-  const NodeId t = subset1Rec(hi(p), v, lv);
-  if (t == kNull) return kNull;
-  ref(t);
-  const NodeId e = subset1Rec(lo(p), v, lv);
-  if (e == kNull) {
-    release(t);
-    return kNull;
-  }
-  ref(e);
-  r = getNode(var(p), t, e);
-  if (r == kNull) {
-    release(t);
-    release(e);
-    return kNull;
-  }
-  derefNoFree(t);
-  derefNoFree(e);
+  r = branch(var(p), false, [&] { return subset1Rec(hi(p), v, lv); }, [&] { return subset1Rec(lo(p), v, lv); });
+  if (r == kNull) return kNull;
   cache_.insert2(tagSubset1_, p, varKey(v), r);
   return r;
 }
@@ -193,23 +116,8 @@ NodeId Manager::subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv) {
   if (lp == lv) return lo(p);
   NodeId r;
   if (cache_.lookup2(tagSubset0_, p, varKey(v), r)) return r;
-  const NodeId t = subset0Rec(hi(p), v, lv);
-  if (t == kNull) return kNull;
-  ref(t);
-  const NodeId e = subset0Rec(lo(p), v, lv);
-  if (e == kNull) {
-    release(t);
-    return kNull;
-  }
-  ref(e);
-  r = getNode(var(p), t, e);
-  if (r == kNull) {
-    release(t);
-    release(e);
-    return kNull;
-  }
-  derefNoFree(t);
-  derefNoFree(e);
+  r = branch(var(p), false, [&] { return subset0Rec(hi(p), v, lv); }, [&] { return subset0Rec(lo(p), v, lv); });
+  if (r == kNull) return kNull;
   cache_.insert2(tagSubset0_, p, varKey(v), r);
   return r;
 }
@@ -220,23 +128,8 @@ NodeId Manager::changeRec(NodeId p, std::uint32_t v, std::uint32_t lv) {
   if (lp == lv) return getNode(v, lo(p), hi(p));
   NodeId r;
   if (cache_.lookup2(tagChange_, p, varKey(v), r)) return r;
-  const NodeId t = changeRec(hi(p), v, lv);
-  if (t == kNull) return kNull;
-  ref(t);
-  const NodeId e = changeRec(lo(p), v, lv);
-  if (e == kNull) {
-    release(t);
-    return kNull;
-  }
-  ref(e);
-  r = getNode(var(p), t, e);
-  if (r == kNull) {
-    release(t);
-    release(e);
-    return kNull;
-  }
-  derefNoFree(t);
-  derefNoFree(e);
+  r = branch(var(p), false, [&] { return changeRec(hi(p), v, lv); }, [&] { return changeRec(lo(p), v, lv); });
+  if (r == kNull) return kNull;
   cache_.insert2(tagChange_, p, varKey(v), r);
   return r;
 }
