@@ -17,6 +17,7 @@
 #include "src/base/Seq.h"
 #include "src/base/Signature.h"
 #include "src/parsers/Ast_tptp.h"
+#include "src/parsers/Ast_tptpTyped.h"
 
 namespace tavrin::Util_tptp {
 
@@ -70,5 +71,20 @@ Signature::t declared_signature(const seq& s);
 seq declare_symbols(const naming& n, const Signature::t& sig);
 
 }  // namespace Untyped
+
+// The same over typed statements, whose declared types are used as they are.
+namespace Typed {
+
+using declaration = Ast_tptp::Typed::declaration;
+using seq = tavrin::Seq<declaration>;
+
+void print_into(std::FILE* out, const seq& s);
+void print_into_file(const std::string& file, const seq& s);
+void print_into_buf(Buffer& b, const seq& s);
+bool has_includes(const seq& s);
+Signature::t declared_signature(const seq& s);
+seq declare_symbols(const naming& n, const Signature::t& sig);
+
+}  // namespace Typed
 
 }  // namespace tavrin::Util_tptp

@@ -136,4 +136,22 @@ seq declare_symbols(const naming& n, const Signature::t& sig) {
 
 }  // namespace Untyped
 
+namespace Typed {
+
+void print_into(std::FILE* out, const seq& s) { print_seq_into(out, s, Ast_tptp::Typed::pp); }
+void print_into_file(const std::string& file, const seq& s) { print_seq_into_file(file, s, Ast_tptp::Typed::pp); }
+void print_into_buf(Buffer& b, const seq& s) { print_seq_into_buf(b, s, Ast_tptp::Typed::pp); }
+bool has_includes(const seq& s) { return seq_has_includes(s); }
+
+Signature::t declared_signature(const seq& s) {
+  return signature_of(s, [](Type::t ty) { return ty; });
+}
+
+seq declare_symbols(const naming& n, const Signature::t& sig) {
+  namespace T = Ast_tptp::Typed;
+  return type_decls<T::form, T::hoterm, T::type>(n, sig, [](Type::t ty) { return ty; });
+}
+
+}  // namespace Typed
+
 }  // namespace tavrin::Util_tptp
