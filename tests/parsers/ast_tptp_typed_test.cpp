@@ -44,6 +44,9 @@ TEST(AstTptpTyped, StatementsPrintWithTheTypedPrinters) {
   const F::t all = FB::forall({x}, qx);
   const auto arrow = Ty::arrow(i(), o());
   const auto array = Ty::const_(of_string("array"));
+  const auto hq = tavrin::HOTerm::const_(Ty::arrow(i(), o()), of_string("q"));
+  const auto ha = tavrin::HOTerm::const_(i(), of_string("a"));
+  const auto hqa = tavrin::HOTerm::at(hq, ha);
 
   struct Case {
     T::declaration d;
@@ -57,11 +60,13 @@ TEST(AstTptpTyped, StatementsPrintWithTheTypedPrinters) {
       {T::TypeDecl{A::NameString{"q_t"}, "q", arrow, {}}, "tff(q_t, type, (q : $i > $o))."},
       {T::NewType{A::NameString{"array_t"}, "array", Ty::const_(tavrin::Symbol::Base::tType), {}}, "tff(array_t, type, (array: $tType))."},
       {T::TypeDecl{A::NameString{"s_t"}, "S s", array, {}}, "tff(s_t, type, ('S s' : array))."},
+      {T::THF{A::NameString{"h"}, role("axiom"), hqa, {}}, "thf(h, axiom, (q @ a))."},
       {T::Include{"Axioms/a.ax"}, "include('Axioms/a.ax')."},
   };
   for (const auto& c : cases) EXPECT_EQ(T::to_string(c.d), c.want);
 
   EXPECT_EQ(tavrin::seq_to_vector(T::Seq::forms(cases[0].d)).size(), 2u);
+  EXPECT_EQ(tavrin::seq_to_vector(T::Seq::hoterms(cases[7].d)), std::vector<T::hoterm>{hqa});
   const auto mapped = T::map(cases[2].d, [&](const F::t&) { return p; });
   EXPECT_EQ(T::to_string(mapped), "fof(f, conjecture, (p), x).");
   EXPECT_EQ(T::to_string(T::map(cases[4].d, [&](const F::t&) { return p; })), cases[4].want);
