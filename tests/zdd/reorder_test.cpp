@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 
 #include "tests/zdd/ZddModel.h"
 #include "zdd/Manager.h"
@@ -177,4 +179,74 @@ TEST(ZddReorder, MinimumSizeSkipsAndGroupsNest) {
   fx.expectIntact("nested groups");
   EXPECT_EQ(fx.m->levelOf(fx.m->varAt(block->low)), block->low);
   EXPECT_EQ(block->size, 4u);
+}
+
+namespace {
+
+// Every group spans its levels with its own variables, nested in its parent.
+void expectGroupsConsistent(Manager& m, const ddk::Group* g,
+                            const std::map<const ddk::Group*, std::set<std::uint32_t>>& vars) {
+  for (const ddk::Group* c = g->child; c; c = c->younger) {
+    EXPECT_GE(c->low, g->low);
+    EXPECT_LE(c->low + c->size, g->low + g->size);
+    if (c->younger) {
+      EXPECT_LE(c->low + c->size, c->younger->low) << "children in level order";
+    }
+    std::set<std::uint32_t> now;
+    for (unsigned l = c->low; l < c->low + c->size; ++l) now.insert(m.varAt(l));
+    EXPECT_EQ(now, vars.at(c)) << "a group keeps its variables together";
+    EXPECT_EQ(c->firstVar, m.varAt(c->low));
+    expectGroupsConsistent(m, c, vars);
+  }
+}
+
+}  // namespace
+
+TEST(ZddReorder, MixedGroupLayoutsStayConsistent) {
+  struct GroupSpec {
+    unsigned first, size;
+    ddk::GroupKind kind;
+  };
+  // No groups; some fixed pairs among free variables; a soft block holding a
+  // fixed pair and free variables, beside a fixed triple.
+  const std::vector<std::vector<GroupSpec>> layouts = {
+      {},
+      {{0, 2, ddk::GroupKind::Fixed}, {4, 2, ddk::GroupKind::Fixed}},
+      {{1, 5, ddk::GroupKind::Soft}, {2, 2, ddk::GroupKind::Fixed}, {7, 3, ddk::GroupKind::Fixed}},
+  };
+  const ReorderMethod methods[] = {ReorderMethod::Sift, ReorderMethod::Random, ReorderMethod::RandomPivot,
+                                   ReorderMethod::SiftConverge};
+  for (const auto& layout : layouts) {
+    ddk::Config cfg;
+    cfg.zddVars = 10;
+    auto m = Manager::create(cfg);
+    std::map<const ddk::Group*, std::set<std::uint32_t>> vars;
+    for (const GroupSpec& g : layout) {
+      const ddk::Group* made = m->makeGroup(g.first, g.size, g.kind);
+      ASSERT_NE(made, nullptr);
+      for (unsigned v = g.first; v < g.first + g.size; ++v) vars[made].insert(v);
+    }
+    std::mt19937 rng(static_cast<unsigned>(layout.size()) + 17);
+    std::vector<Family> fs;
+    std::vector<NodeId> rs;
+    for (int i = 0; i < 4; ++i) {
+      fs.push_back(randomFamily(rng, 10, 25));
+      rs.push_back(build(*m, fs.back()));
+    }
+    for (ReorderMethod method : methods) {
+      m->collectGarbage();
+      const std::size_t before = m->keys();
+      ASSERT_EQ(m->reorder(method, 0), 1);
+      EXPECT_LE(m->keys(), before);
+      for (std::size_t i = 0; i < rs.size(); ++i) EXPECT_EQ(members(*m, rs[i]), fs[i]);
+      expectGroupsConsistent(*m, m->groupRoot(), vars);
+      // Fixed groups keep their inner order.
+      for (const auto& [g, vs] : vars) {
+        if (g->kind != ddk::GroupKind::Fixed) continue;
+        for (unsigned k = 0; k < g->size; ++k) EXPECT_EQ(m->varAt(g->low + k), *vs.begin() + k);
+      }
+      EXPECT_EQ(m->debugCheck(), 0);
+    }
+    for (NodeId r : rs) m->release(r);
+  }
 }
