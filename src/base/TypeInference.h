@@ -41,6 +41,7 @@
 #include "src/base/Type.h"
 #include "src/base/UtilDebug.h"
 #include "src/base/UtilProfile.h"
+#include "src/base/UtilResource.h"
 
 namespace tavrin::TypeInference {
 
@@ -240,6 +241,29 @@ const std::string& bound_var_name(const PrologTerm::t& v);
 std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PrologTerm::t& v);
 // generalize or bind_to_default.
 void finish(Ctx::t& ctx, bool generalize);
+
+// Runs an engine's term inference inside the inference profiler, after the debug
+// line "infer_term T".
+template <class F>
+auto timed_infer(const PrologTerm::t& t, F&& rec) -> decltype(rec()) {
+  Util::profiler& prof = profiler();
+  Util::enter_prof(prof);
+  Util::debug(section(), 5, "infer_term %a", pp_arg(PrologTerm::pp, t));
+  return Util::finally([&] { Util::exit_prof(prof); }, std::forward<F>(rec));
+}
+
+// The constraining operations over an engine's infer_exn; builders are dropped.
+template <class Infer>
+void constrain_term_term(Infer infer, Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b) {
+  Type::t ty_a = infer(ctx, a).first;
+  Type::t ty_b = infer(ctx, b).first;
+  Ctx::unify_and_set(ctx, ty_a, ty_b);
+}
+template <class Infer>
+void constrain_term_type(Infer infer, Ctx::t& ctx, const PrologTerm::t& t, Type::t ty) {
+  Type::t ty_t = infer(ctx, t).first;
+  Ctx::unify_and_set(ctx, ty_t, ty);
+}
 }  // namespace detail
 
 // ---- Builders ----

@@ -197,33 +197,25 @@ typed_term infer_var_scope(Ctx::t& ctx, const PT::t& v) {
 void exit_var_scope(Ctx::t& ctx, const PT::t& v) { Ctx::_exit_var_scope(ctx, detail::bound_var_name(v)); }
 
 typed_term infer_exn(Ctx::t& ctx, const PT::t& t) {
-  Util::profiler& prof = profiler();
-  Util::enter_prof(prof);
-  Util::debug(section(), 5, "infer_term %a", pp_arg(PT::pp, t));
-  return Util::finally([&] { Util::exit_prof(prof); }, [&] { return infer_rec(ctx, t); });
+  return detail::timed_infer(t, [&] { return infer_rec(ctx, t); });
 }
 
-result<typed_term> infer(Ctx::t& ctx, const PT::t& t) {
-  return _err_wrap2([](Ctx::t& c, const PT::t& x) { return infer_exn(c, x); }, ctx, t);
-}
+result<typed_term> infer(Ctx::t& ctx, const PT::t& t) { return _err_wrap2(infer_exn, ctx, t); }
 
 void constrain_term_term_exn(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  Type::t ty_a = infer_exn(ctx, a).first;
-  Type::t ty_b = infer_exn(ctx, b).first;
-  Ctx::unify_and_set(ctx, ty_a, ty_b);
+  detail::constrain_term_term(infer_exn, ctx, a, b);
 }
 
 result<unit> constrain_term_term(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  return _err_wrap3([](Ctx::t& c, const PT::t& x, const PT::t& y) { constrain_term_term_exn(c, x, y); }, ctx, a, b);
+  return _err_wrap3(constrain_term_term_exn, ctx, a, b);
 }
 
 void constrain_term_type_exn(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  Type::t ty_t = infer_exn(ctx, t).first;
-  Ctx::unify_and_set(ctx, ty_t, ty);
+  detail::constrain_term_type(infer_exn, ctx, t, ty);
 }
 
 result<unit> constrain_term_type(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  return _err_wrap3([](Ctx::t& c, const PT::t& x, Type::t y) { constrain_term_type_exn(c, x, y); }, ctx, t, ty);
+  return _err_wrap3(constrain_term_type_exn, ctx, t, ty);
 }
 
 void constrain_exn(Ctx::t& ctx, const PT::t& t) { constrain_term_type_exn(ctx, t, Type::TPTP::o()); }

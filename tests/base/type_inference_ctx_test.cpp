@@ -10,6 +10,7 @@
 #include "src/base/Type.h"
 #include "src/base/TypeInference.h"
 #include "support/thrown.h"
+#include "support/typing_trees.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ namespace ST = tavrin::ScopedTerm;
 
 using test_support::thrown;
 
-T::t i() { return T::TPTP::i(); }
-T::t o() { return T::TPTP::o(); }
-T::t int_() { return T::TPTP::int_(); }
-Sym::t sym(const std::string& s) { return Sym::of_string(s); }
+T::t i() { return test_support::ty_i(); }
+T::t o() { return test_support::ty_o(); }
+T::t int_() { return test_support::ty_int(); }
+using test_support::sym;
 
 std::int64_t index(T::t v) { return v.index(); }
 

@@ -11,6 +11,7 @@
 #include "src/base/TypeInferenceFO.h"
 #include "src/base/UtilProfile.h"
 #include "support/thrown.h"
+#include "support/typing_trees.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ namespace FT = tavrin::FOTerm;
 
 using test_support::thrown;
 
-T::t i() { return T::TPTP::i(); }
-T::t o() { return T::TPTP::o(); }
-T::t int_() { return T::TPTP::int_(); }
-Sym::t sym(const std::string& s) { return Sym::of_string(s); }
+T::t i() { return test_support::ty_i(); }
+T::t o() { return test_support::ty_o(); }
+T::t int_() { return test_support::ty_int(); }
+using test_support::sym;
 
-PT::t c(const std::string& s) { return PT::const_(sym(s)); }
-PT::t v(const std::string& s) { return PT::var(s); }
-PT::t ap(const std::string& f, std::vector<PT::t> args) { return PT::app(c(f), std::move(args)); }
+using test_support::ap;
+using test_support::c;
+using test_support::v;
 
 tavrin::ParseLocation::t loc(long line) { return tavrin::ParseLocation::mk(tavrin::FileName("in.p"), line, 0, line, 9); }
 

@@ -9,6 +9,7 @@
 #include "src/base/Signature.h"
 #include "src/base/Type.h"
 #include "src/base/TypeInferenceHO.h"
+#include "support/typing_trees.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ namespace Sym = tavrin::Symbol;
 namespace PT = tavrin::PrologTerm;
 namespace HT = tavrin::HOTerm;
 
-T::t i() { return T::TPTP::i(); }
-T::t o() { return T::TPTP::o(); }
-T::t int_() { return T::TPTP::int_(); }
-Sym::t sym(const std::string& s) { return Sym::of_string(s); }
+T::t i() { return test_support::ty_i(); }
+T::t o() { return test_support::ty_o(); }
+T::t int_() { return test_support::ty_int(); }
+using test_support::sym;
 
-PT::t c(const std::string& s) { return PT::const_(sym(s)); }
-PT::t v(const std::string& s) { return PT::var(s); }
-PT::t ap(const std::string& f, std::vector<PT::t> args) { return PT::app(c(f), std::move(args)); }
+using test_support::ap;
+using test_support::c;
+using test_support::v;
 PT::t lam(std::vector<PT::t> vars, PT::t body) { return PT::TPTP::lambda(std::move(vars), std::move(body)); }
 
 C::t base_ctx() { return C::create(Sg::TPTP::base()); }

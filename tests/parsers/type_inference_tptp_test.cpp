@@ -16,6 +16,7 @@
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"
+#include "support/typing_trees.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ namespace F = tavrin::Formula::FO;
 namespace P = tavrin::Parse_tptp;
 namespace U = tavrin::Ast_tptp::Untyped;
 
-T::t i() { return T::TPTP::i(); }
-T::t o() { return T::TPTP::o(); }
-T::t int_() { return T::TPTP::int_(); }
-Sym::t sym(const std::string& s) { return Sym::of_string(s); }
+T::t i() { return test_support::ty_i(); }
+T::t o() { return test_support::ty_o(); }
+T::t int_() { return test_support::ty_int(); }
+using test_support::sym;
 
 PT::t form(const std::string& s) {
   auto b = tavrin::LexBuf::of_string(s);
