@@ -258,6 +258,24 @@ std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PT::t& v) {
   return {name, annotation_type(ctx, std::get<PT::Column>(PT::view(v)).ty)};
 }
 
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_number(Ctx::t& ctx, Symbol::t number, const_fn mk) {
+  Type::t ty = Symbol::is_int(number) ? ctx.base.int_ : ctx.base.rat;
+  return {ty, [ty, number, mk](Ctx::t&) { return mk(ty, number); }};
+}
+
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_wildcard(Ctx::t& ctx, const_fn mk, of_term_fn of_term) {
+  Type::t ty = Ctx::_new_ty_var(ctx);
+  Symbol::t s = Symbol::Base::fresh_symbol();
+  return {ty, [ty, s, mk, of_term](Ctx::t& c) {
+            ScopedTerm::t k = mk(Ctx::apply_ty(c, ty), s);
+            return of_term(Ctx::apply_term(c, k));
+          }};
+}
+
+Builder::t<ScopedTerm::t> const_builder(Type::t ty, Symbol::t s, const_fn mk) {
+  return [ty, s, mk](Ctx::t& c) { return mk(Ctx::apply_ty(c, ty), s); };
+}
+
 void finish(Ctx::t& ctx, bool generalize) {
   if (generalize) {
     Ctx::generalize(ctx);

@@ -229,42 +229,6 @@ ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u);
 
 }  // namespace Ctx
 
-// Shared by the two inference engines.
-namespace detail {
-// The type that an annotation denotes; "expected type, got T" otherwise.
-Type::t annotation_type(Ctx::t& ctx, const PrologTerm::t& ty_tree);
-// Each tree converted to a type, in order; "term T is not a type" otherwise.
-std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PrologTerm::t>& l);
-// The name of a bound variable, plain or annotated.
-const std::string& bound_var_name(const PrologTerm::t& v);
-// The name and type of a bound variable: base.i unless annotated.
-std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PrologTerm::t& v);
-// generalize or bind_to_default.
-void finish(Ctx::t& ctx, bool generalize);
-
-// Runs an engine's term inference inside the inference profiler, after the debug
-// line "infer_term T".
-template <class F>
-auto timed_infer(const PrologTerm::t& t, F&& rec) -> decltype(rec()) {
-  Util::profiler& prof = profiler();
-  Util::enter_prof(prof);
-  Util::debug(section(), 5, "infer_term %a", pp_arg(PrologTerm::pp, t));
-  return Util::finally([&] { Util::exit_prof(prof); }, std::forward<F>(rec));
-}
-
-// The constraining operations over an engine's infer_exn; builders are dropped.
-template <class Infer>
-void constrain_term_term(Infer infer, Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b) {
-  Type::t ty_a = infer(ctx, a).first;
-  Type::t ty_b = infer(ctx, b).first;
-  Ctx::unify_and_set(ctx, ty_a, ty_b);
-}
-template <class Infer>
-void constrain_term_type(Infer infer, Ctx::t& ctx, const PrologTerm::t& t, Type::t ty) {
-  Type::t ty_t = infer(ctx, t).first;
-  Ctx::unify_and_set(ctx, ty_t, ty);
-}
-}  // namespace detail
 
 // ---- Builders ----
 namespace Builder {
@@ -334,6 +298,55 @@ t<std::vector<A>> seq(std::vector<t<A>> l) {
 }
 
 }  // namespace Builder
+
+// Shared by the two inference engines.
+namespace detail {
+// The type that an annotation denotes; "expected type, got T" otherwise.
+Type::t annotation_type(Ctx::t& ctx, const PrologTerm::t& ty_tree);
+// Each tree converted to a type, in order; "term T is not a type" otherwise.
+std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PrologTerm::t>& l);
+// The name of a bound variable, plain or annotated.
+const std::string& bound_var_name(const PrologTerm::t& v);
+// The name and type of a bound variable: base.i unless annotated.
+std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PrologTerm::t& v);
+// generalize or bind_to_default.
+void finish(Ctx::t& ctx, bool generalize);
+
+// Number literals, wildcards and other constants, for a term module given by its
+// constant constructor and its kind check.
+using const_fn = ScopedTerm::t (*)(Type::t, Symbol::t);
+using of_term_fn = ScopedTerm::t (*)(ScopedTerm::t);
+// An integer or rational literal: base.int or base.rat.
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_number(Ctx::t& ctx, Symbol::t number, const_fn mk);
+// A constant of a new fresh connective, of a fresh type variable; once the type is
+// solved, an open one makes it a variable of the renaming.
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_wildcard(Ctx::t& ctx, const_fn mk, of_term_fn of_term);
+// The constant s at ty under the final substitution.
+Builder::t<ScopedTerm::t> const_builder(Type::t ty, Symbol::t s, const_fn mk);
+
+// Runs an engine's term inference inside the inference profiler, after the debug
+// line "infer_term T".
+template <class F>
+auto timed_infer(const PrologTerm::t& t, F&& rec) -> decltype(rec()) {
+  Util::profiler& prof = profiler();
+  Util::enter_prof(prof);
+  Util::debug(section(), 5, "infer_term %a", pp_arg(PrologTerm::pp, t));
+  return Util::finally([&] { Util::exit_prof(prof); }, std::forward<F>(rec));
+}
+
+// The constraining operations over an engine's infer_exn; builders are dropped.
+template <class Infer>
+void constrain_term_term(Infer infer, Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b) {
+  Type::t ty_a = infer(ctx, a).first;
+  Type::t ty_b = infer(ctx, b).first;
+  Ctx::unify_and_set(ctx, ty_a, ty_b);
+}
+template <class Infer>
+void constrain_term_type(Infer infer, Ctx::t& ctx, const PrologTerm::t& t, Type::t ty) {
+  Type::t ty_t = infer(ctx, t).first;
+  Ctx::unify_and_set(ctx, ty_t, ty);
+}
+}  // namespace detail
 
 // ---- Error wrapping ----
 

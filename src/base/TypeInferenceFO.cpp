@@ -97,30 +97,15 @@ typed_term infer_rec_view(Ctx::t& ctx, const PT::t& t) {
     debug_var(x->name, ty);
     return {ty, var_builder(i, ty)};
   }
-  if (const auto* x = std::get_if<PT::Int>(&v)) {
-    Type::t ty = ctx.base.int_;
-    Symbol::t s = Symbol::mk_int(x->value);
-    return {ty, [ty, s](Ctx::t&) { return FOTerm::const_(ty, s); }};
-  }
-  if (const auto* x = std::get_if<PT::Rat>(&v)) {
-    Type::t ty = ctx.base.rat;
-    Symbol::t s = Symbol::mk_rat(x->value);
-    return {ty, [ty, s](Ctx::t&) { return FOTerm::const_(ty, s); }};
-  }
+  if (const auto* x = std::get_if<PT::Int>(&v)) return detail::infer_number(ctx, Symbol::mk_int(x->value), FOTerm::const_);
+  if (const auto* x = std::get_if<PT::Rat>(&v)) return detail::infer_number(ctx, Symbol::mk_rat(x->value), FOTerm::const_);
   if (const auto* x = std::get_if<PT::Const>(&v)) {
-    if (x->sym == Symbol::Base::wildcard) {
-      // Every wildcard is a constant of its own; its variable type is never defaulted.
-      Type::t ty = Ctx::_new_ty_var(ctx);
-      Symbol::t s = Symbol::Base::fresh_symbol();
-      return {ty, [ty, s](Ctx::t& c) {
-                FOTerm::t k = FOTerm::const_(Ctx::apply_ty(c, ty), s);
-                return FOTerm::of_term_exn(Ctx::apply_term(c, k));
-              }};
-    }
+    // Every wildcard is a constant of its own; its type variable is never defaulted.
+    if (x->sym == Symbol::Base::wildcard) return detail::infer_wildcard(ctx, FOTerm::const_, FOTerm::of_term_exn);
     Symbol::t s = x->sym;
     Type::t ty = Ctx::type_of_fun(0, ctx, s);
     debug_symbol(s, ty);
-    return {ty, [ty, s](Ctx::t& c) { return FOTerm::const_(Ctx::apply_ty(c, ty), s); }};
+    return {ty, detail::const_builder(ty, s, FOTerm::const_)};
   }
   if (const auto* x = std::get_if<PT::Syntactic>(&v)) return infer_app(ctx, x->sym, x->args);
   if (const auto* x = std::get_if<PT::App>(&v)) {

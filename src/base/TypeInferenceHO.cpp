@@ -136,28 +136,14 @@ typed_term infer_rec(Ctx::t& ctx, const PT::t& t, std::int64_t arity) {
 typed_term infer_rec_view(std::int64_t arity, Ctx::t& ctx, const PT::t& t) {
   const PT::view_t& v = PT::view(t);
   if (const auto* x = std::get_if<PT::Var>(&v)) return infer_var(ctx, x->name, std::nullopt);
-  if (const auto* x = std::get_if<PT::Int>(&v)) {
-    Type::t ty = ctx.base.int_;
-    Symbol::t s = Symbol::mk_int(x->value);
-    return {ty, [ty, s](Ctx::t&) { return HOTerm::const_(ty, s); }};
-  }
-  if (const auto* x = std::get_if<PT::Rat>(&v)) {
-    Type::t ty = ctx.base.rat;
-    Symbol::t s = Symbol::mk_rat(x->value);
-    return {ty, [ty, s](Ctx::t&) { return HOTerm::const_(ty, s); }};
-  }
+  if (const auto* x = std::get_if<PT::Int>(&v)) return detail::infer_number(ctx, Symbol::mk_int(x->value), HOTerm::const_);
+  if (const auto* x = std::get_if<PT::Rat>(&v)) return detail::infer_number(ctx, Symbol::mk_rat(x->value), HOTerm::const_);
   if (const auto* x = std::get_if<PT::Const>(&v)) {
-    if (x->sym == Symbol::Base::wildcard) {
-      Type::t ty = Ctx::_new_ty_var(ctx);
-      Symbol::t s = Symbol::Base::fresh_symbol();
-      return {ty, [ty, s](Ctx::t& c) {
-                HOTerm::t k = HOTerm::const_(Ctx::apply_ty(c, ty), s);
-                return HOTerm::of_term_exn(Ctx::apply_term(c, k));
-              }};
-    }
+    // Every wildcard is a constant of its own; its type variable is never defaulted.
+    if (x->sym == Symbol::Base::wildcard) return detail::infer_wildcard(ctx, HOTerm::const_, HOTerm::of_term_exn);
     Symbol::t s = x->sym;
     Type::t ty = Ctx::type_of_fun(arity, ctx, s);
-    return {ty, [ty, s](Ctx::t& c) { return HOTerm::const_(Ctx::apply_ty(c, ty), s); }};
+    return {ty, detail::const_builder(ty, s, HOTerm::const_)};
   }
   if (const auto* x = std::get_if<PT::Syntactic>(&v)) {
     PT::t as_app = PT::app(PT::const_(x->sym), x->args);
