@@ -80,6 +80,20 @@ TEST(TypeInferenceTPTP, ClausesNumberTheirVariablesFromZero) {
   EXPECT_EQ(first_arg(c2[0]), FT::var(i(), 0));
   EXPECT_EQ(arg(c2[0], 1), FT::var(i(), 1));
   EXPECT_EQ(ctx.vars.count, 0);
+
+  ctx = C::create(Sg::TPTP::base());
+  auto same = clauses("cnf(c, axiom, p(X) | q(X)). cnf(d, axiom, r(X)).");
+  std::vector<F::t> d1 = FO::convert_clause_exn(ctx, same[0]);
+  std::vector<F::t> d2 = FO::convert_clause_exn(ctx, same[1]);
+  EXPECT_EQ(first_arg(d1[0]), FT::var(i(), 0));
+  EXPECT_EQ(first_arg(d1[1]), FT::var(i(), 0));
+  EXPECT_EQ(first_arg(d2[0]), FT::var(i(), 0));
+  // A clause's leftover type variables are numbered from 0 as well.
+  auto poly = clauses("cnf(e, axiom, X = Y). cnf(f, axiom, Z = W).");
+  std::vector<F::t> e1 = FO::convert_clause_exn(ctx, poly[0], true);
+  std::vector<F::t> e2 = FO::convert_clause_exn(ctx, poly[1], true);
+  EXPECT_EQ(FT::ty(std::get<tavrin::Formula::Eq>(F::view(e1[0])).l), T::var(0));
+  EXPECT_EQ(FT::ty(std::get<tavrin::Formula::Eq>(F::view(e2[0])).l), T::var(0));
 }
 
 TEST(TypeInferenceTPTP, ExtractedSignatures) {
