@@ -62,24 +62,25 @@ std::optional<std::string> search(const std::string& name, std::string dir) {
   }
 }
 
-// A descriptor closed when the holder goes; standard input is left open.
+// A descriptor closed when the holder goes, unless it is the standard input.
 class Input {
  public:
-  explicit Input(int fd) : fd_(fd) {}
+  Input(int fd, bool owned) : fd_(fd), owned_(owned) {}
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
   ~Input() {
-    if (fd_ > STDIN_FILENO) ::close(fd_);
+    if (owned_) ::close(fd_);
   }
   int fd() const { return fd_; }
   // Closes now, reporting a failure.
   void close() {
-    const int fd = std::exchange(fd_, -1);
-    if (fd > STDIN_FILENO && ::close(fd) != 0) throw SysError(sys_message());
+    if (!std::exchange(owned_, false)) return;
+    if (::close(fd_) != 0) throw SysError(sys_message());
   }
 
  private:
   int fd_;
+  bool owned_;
 };
 
 std::string read_all(int fd, const struct stat& st) {
@@ -175,7 +176,7 @@ class Reader {
  private:
   // The statements of one file, read whole and closed; st identifies the file.
   std::vector<U::declaration> statements(const std::string& name, bool top, struct stat& st) {
-    Input in(open(name, top));
+    Input in = open(name, top);
     if (::fstat(in.fd(), &st) != 0) throw SysError(sys_message());
     for (const auto& [dev, ino] : reading_)
       if (dev == st.st_dev && ino == st.st_ino) throw Failure("include cycle: file " + name + " includes itself");
@@ -185,15 +186,15 @@ class Reader {
     return parse_statements(b, false);
   }
 
-  int open(const std::string& name, bool top) {
-    if (name == "stdin") return STDIN_FILENO;
+  Input open(const std::string& name, bool top) {
+    if (name == "stdin") return Input(STDIN_FILENO, false);
     // A top file named with a directory part is first taken as given.
     const bool as_given = top && name.find('/') != std::string::npos && name[0] != '/' && exists_as(name, name);
     const std::optional<std::string> path = as_given ? std::optional<std::string>(name) : find_file(name, base_);
     if (!path) throw Failure("could not find file " + name);
     const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Failure("error when opening file " + *path + " : " + sys_message());
-    return fd;
+    return Input(fd, true);
   }
 
   bool recursive_;
