@@ -238,6 +238,7 @@ NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId 
 }
 
 NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {
+  if (t == kNull || e == kNull) return kNull;
   if (v >= zddSub_.size()) {
     error_ = kInvalidArgument;
     return kNull;
@@ -247,6 +248,7 @@ NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {
 
 NodeId Manager::bddNode(std::uint32_t v, NodeId t, NodeId e) {
   if (t == e) return t;
+  if (t == kNull || e == kNull) return kNull;
   if (v >= bddSub_.size()) {
     error_ = kInvalidArgument;
     return kNull;

@@ -130,6 +130,9 @@ TEST(ZddSetOps, TerminalsAndSpecialFamilies) {
   // Bad variable indices give no result rather than a crash.
   EXPECT_EQ(m->subset1(m->base(), kVars), ddk::kNull);
   EXPECT_EQ(m->ithVar(kVars), ddk::kNull);
+  EXPECT_EQ(m->getNode(0, ddk::kNull, m->base()), ddk::kNull) << "no result passes through";
+  EXPECT_EQ(m->unite(ddk::kNull, m->base()), ddk::kNull);
+  EXPECT_EQ(m->count(ddk::kNull), -1);
 }
 
 TEST(ZddCounts, SizesAndSupport) {
