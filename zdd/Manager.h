@@ -125,7 +125,8 @@ class Manager {
   NodeId bddTrue() const { return kBddTrue; }
   NodeId bddFalse() const { return kBddFalse; }
   // All subsets of the variables at levels >= level; universe(zddVarCount())
-  // is base(). Held by the manager; unreferenced for the caller. kNull on
+  // is base(). Held by the manager until the order or the variables change
+  // (then rebuilt on demand); a caller that keeps it references it. kNull on
   // memory exhaustion.
   NodeId universe(unsigned level);
   // All subsets of all ZDD variables that contain variable i (unreferenced).
