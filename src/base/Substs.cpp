@@ -3,6 +3,7 @@
 #include <set>
 
 #include "src/base/FOTerm.h"
+#include "src/base/HOTerm.h"
 #include "src/base/UtilPrint.h"
 
 namespace tavrin::Substs {
@@ -35,6 +36,9 @@ void pp_by_kind(Buffer& b, const term& u) {
       return;
     case ScopedTerm::Kind::Tag::FOTerm:
       FOTerm::pp(b, u);
+      return;
+    case ScopedTerm::Kind::Tag::HOTerm:
+      HOTerm::pp(b, u);
       return;
     default:
       ScopedTerm::pp(b, u);

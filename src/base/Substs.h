@@ -26,6 +26,8 @@
 
 #include "src/base/Exn.h"
 #include "src/base/Format.h"
+#include "src/base/Formula.h"
+#include "src/base/HOTerm.h"
 #include "src/base/PHash.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Seq.h"
@@ -188,5 +190,19 @@ term apply(const t& s, const Renaming::t& renaming, term u, scope sc);
 term apply_no_renaming(const t& s, term u, scope sc);
 inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
 }  // namespace FO
+
+namespace HO {
+inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
+HOTerm::t apply(const t& s, const Renaming::t& renaming, HOTerm::t u, scope sc);
+HOTerm::t apply_no_renaming(const t& s, HOTerm::t u, scope sc);
+inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
+}  // namespace HO
+
+namespace Form {
+inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
+Formula::FO::t apply(const t& s, const Renaming::t& renaming, Formula::FO::t f, scope sc);
+Formula::FO::t apply_no_renaming(const t& s, Formula::FO::t f, scope sc);
+inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
+}  // namespace Form
 
 }  // namespace tavrin::Substs

@@ -128,4 +128,22 @@ term apply(const t& s, const Renaming::t& renaming, term u, scope sc) {
 term apply_no_renaming(const t& s, term u, scope sc) { return FOTerm::of_term_exn(Substs::apply_no_renaming(s, u, sc)); }
 }  // namespace FO
 
+namespace HO {
+HOTerm::t apply(const t& s, const Renaming::t& renaming, HOTerm::t u, scope sc) {
+  return HOTerm::of_term_exn(Substs::apply(s, renaming, u, sc));
+}
+HOTerm::t apply_no_renaming(const t& s, HOTerm::t u, scope sc) {
+  return HOTerm::of_term_exn(Substs::apply_no_renaming(s, u, sc));
+}
+}  // namespace HO
+
+namespace Form {
+Formula::FO::t apply(const t& s, const Renaming::t& renaming, Formula::FO::t f, scope sc) {
+  return Formula::FO::of_term_exn(Substs::apply(s, renaming, f, sc));
+}
+Formula::FO::t apply_no_renaming(const t& s, Formula::FO::t f, scope sc) {
+  return Formula::FO::of_term_exn(Substs::apply_no_renaming(s, f, sc));
+}
+}  // namespace Form
+
 }  // namespace tavrin::Substs

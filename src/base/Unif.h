@@ -19,6 +19,7 @@
 
 #include "src/base/DBEnv.h"
 #include "src/base/Exn.h"
+#include "src/base/Formula.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Seq.h"
 #include "src/base/Substs.h"
@@ -137,6 +138,22 @@ bool are_variant(term a, term b);
 }  // namespace Nary
 
 namespace HO = Nary;
+
+// ---- Formula variants modulo associativity and commutativity ----
+// Solutions rename the first formula's free variables onto the second's. Both are
+// flattened when the sequence is made. Conjunction and disjunction operands pair in
+// any order (the first formula's operands in turn, each against the second's from
+// first to last, depth first); equations and disequations match directly, then
+// swapped. A Fail thrown by the consumer inside an atom, equation or quantifier
+// branch counts as a missing solution there; other exceptions pass through.
+namespace Form {
+
+::tavrin::Seq<Substs::t> variant(Formula::FO::t f1, scope s1, Formula::FO::t f2, scope s2,
+                                 const Substs::t& subst = Substs::empty, const Envs& envs = {});
+// f1 in scope 0, f2 in scope 1; stops at the first solution.
+bool are_variant(Formula::FO::t f1, Formula::FO::t f2);
+
+}  // namespace Form
 
 // Start-up: the profilers "unify" and "matching".
 void init();

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/substs_fixture.h"
+#include "src/base/Formula.h"
+#include "src/base/HOTerm.h"
 #include "src/base/ScopedTerm.h"
 
 using namespace substs_fixture;
@@ -114,4 +116,29 @@ TEST(SubstsApply, TypedCopiesConvertTheResult) {
   EXPECT_EQ(S::FO::apply_no_renaming(sx, f("f", {x}), 0), f("f", {c("a")}));
   EXPECT_EQ(thrown([&] { S::FO::apply_no_renaming(s, T::var(0), 0); }), "Invalid_argument(\"Term.of_term_exn\")");
   EXPECT_EQ(thrown([&] { S::Ty::apply_no_renaming(sx, x, 0); }), "Invalid_argument(\"TavrinType.of_term_exn\")");
+}
+
+TEST(SubstsApply, FormulasAndHigherOrderTermsKeepTheirKind) {
+  namespace B = tavrin::Formula::FO::Base;
+  namespace H = tavrin::HOTerm;
+  t x = X(0);
+  t v = X(7);
+  auto p = [](t u) { return B::atom(f("p", {u}, o())); };
+  tavrin::Formula::FO::t g = B::forall({v}, B::and_({p(v), p(x)}));
+  S::t s = S::Form::bind(S::empty, x, 1, c("a"), 1);
+  EXPECT_TRUE(S::Form::mem(s, x, 1));
+  EXPECT_EQ(S::Form::apply_no_renaming(s, g, 1), B::forall({v}, B::and_({p(v), p(c("a"))})));
+  EXPECT_EQ(S::Form::apply_no_renaming(s, g, 0), g);
+  S::Renaming::t r = S::Renaming::create();
+  EXPECT_EQ(S::Form::apply(S::empty, r, g, 0), B::forall({v}, B::and_({p(v), p(X(0))})));
+
+  H::t hx = H::var(T::arrow(i(), i()), 0);
+  H::t ha = H::const_(i(), Sym::of_string("a"));
+  H::t hf = H::const_(T::arrow(i(), i()), Sym::of_string("f"));
+  S::t sh = S::HO::bind(S::empty, hx, 0, hf, 0);
+  EXPECT_TRUE(S::HO::mem(sh, hx, 0));
+  EXPECT_EQ(S::HO::apply_no_renaming(sh, H::at(hx, ha), 0), H::at(hf, ha));
+  EXPECT_EQ(S::HO::apply(sh, S::Renaming::create(), H::at(hx, ha), 1), H::at(H::var(T::arrow(i(), i()), 0), ha));
+  EXPECT_EQ(S::to_string(sh), "{X0:($i → $i)[0] → f[0]}");
+  EXPECT_EQ(thrown([&] { S::HO::apply_no_renaming(s, x, 0); }), "Invalid_argument(\"of_term_exn\")");
 }
