@@ -149,3 +149,21 @@ TEST(TypeInferenceHO, Errors) {
     EXPECT_EQ(got.rfind(k.prefix, 0), 0u) << "got: " << got << "\nwanted: " << k.prefix;
   }
 }
+
+TEST(TypeInferenceHO, ConstrainingOperationsAndSequences) {
+  C::t ctx = base_ctx();
+  EXPECT_TRUE(HO::constrain(ctx, ap("p", {v("X")})).ok());
+  EXPECT_EQ(HO::constrain(ctx, PT::of_int(1)).error(), "could not unify types $int and $o");
+  EXPECT_TRUE(HO::constrain_term_term(ctx, v("X"), c("a")).ok());
+  EXPECT_TRUE(HO::constrain_term_type(ctx, c("a"), int_()).ok());
+  EXPECT_EQ(HO::constrain_term_term(ctx, v("X"), PT::rat(tavrin::Q(1, 2))).error(), "could not unify types $int and $rat");
+  EXPECT_TRUE(HO::infer(ctx, lam({v("Y")}, v("Y"))).ok());
+  EXPECT_FALSE(HO::infer(ctx, PT::TPTP::forall({v("Y")}, v("Y"))).ok());
+
+  auto seq = HO::convert_seq(ctx, tavrin::seq_of_vector(std::vector<PT::t>{ap("p", {v("X")}), PT::of_int(2)}));
+  EXPECT_EQ(seq.error(), "could not unify types $int and $o");
+  auto good = HO::convert_seq(ctx, tavrin::seq_of_vector(std::vector<PT::t>{ap("p", {v("X")}), c("q")}), true);
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.value().size(), 2u);
+  EXPECT_EQ(HT::ty(good.value()[1]), o());
+}
