@@ -180,6 +180,33 @@ int parse_args(int argc, const char* const* argv) {
   return 0;
 }
 
+void print_option() {
+  auto oui = [](int flag) { return flag == 1 ? "Oui" : "Non"; };
+  std::printf("Nom du fichier in : %s\n", nomfichierCNF ? nomfichierCNF->c_str() : "Non d\351fini");
+  std::printf("Heuri : %d\n", heuri);
+  std::printf("Profondeur DPL au d\351but de calcul : %d\n", profdpl);
+  std::printf("coupure o\371 basculer en DPL : %d\n", dplat);
+  std::printf("Ordonnancement initial : %d\n", reord_debut);
+  std::printf("sp\351cial Hole : %s\n", oui(special_holes));
+  if (nom_fichier_resolvant)
+    std::printf("Nom du fichier r\351solvant : %s\n", nom_fichier_resolvant->c_str());
+  else
+    std::printf("Nom du fichier r\351solvant : non d\351fini\n");
+  std::printf("Reordonnancement dynamique du ZBDD activ\351e : %s\n", noreorder ? "Non" : "Oui");
+  std::printf("Fonctionnement en m\351thode TISON : %s\n", oui(dotison));
+  std::printf("Fonctionnement en m\351thode IPIA : %s\n", oui(doipia));
+  std::printf("Fonctionnement en m\351thode Massive : %s\n", oui(domassive));
+  std::printf("Fonctionnement en m\351thode Madre & Coudert : %s\n", oui(madrecoudert));
+  std::printf("R\351solvant sous forme d'implicant premier par TISON : %s\n", oui(resolvant_premier_tison));
+  std::printf("R\351solvant sous forme d'implicant premier par Double n\351gation : %s\n",
+              oui(resolvant_premier_negate));
+  std::printf("Affichage verbose : %s\n", oui(verbose));
+  std::printf("Affichage debug : %s\n", oui(debug));
+  std::printf("Affichage statistiques : %s\n", oui(stats));
+  std::printf("Sauvegarde des traces (pour analyse) : %s\n", oui(sauve_trace));
+  std::printf("Fonctionnement pour QBF : %s\n", oui(special_qbf));
+}
+
 void main_arguments(int argc, const char* const* argv) {
   const char* prog = argc > 0 ? argv[0] : "";
   const char* slash = std::strrchr(prog, '/');

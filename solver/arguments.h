@@ -37,6 +37,8 @@ void initialise_arguments();
 int parse_args(int argc, const char* const* argv);
 
 int recherche_nomarg(const std::string& name);
+// The main options in French, one line each.
+void print_option();
 void usage();
 int affiche_aide_argument(int row);
 

@@ -186,6 +186,31 @@ class Dnf {
 
 }  // namespace
 
+int aux_sat_simple(Manager& m, NodeId s) {
+  if (m.isConstant(s)) return s == kBase ? 1 : 0;
+  std::uint32_t p = m.var(s) / 2 * 2, n = p + 1;
+  // The clauses without the variable stay in both branches; a branch keeps
+  // the clauses of the literal it makes false, that literal removed.
+  NodeId x = held(m.subset0(s, p));
+  NodeId sans = held(m.subset0(x, n));
+  m.release(x);
+  int unsat = 0;
+  for (std::uint32_t lit : {p, n}) {
+    NodeId with = held(m.subset1(s, lit));
+    NodeId part = held(m.subset0(with, lit == p ? n : p));
+    NodeId branch = held(m.unite(sans, part));
+    m.release(with);
+    m.release(part);
+    unsat = aux_sat_simple(m, branch);
+    m.release(branch);
+    if (!unsat) break;
+  }
+  m.release(sans);
+  return unsat;
+}
+
+int sat_simple(Manager& m, NodeId s) { return aux_sat_simple(m, s) ? 0 : 1; }
+
 NodeId binaryClauses(Manager& m, NodeId s) {
   NodeId r;
   {

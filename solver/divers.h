@@ -23,6 +23,11 @@ void printTracesFile(Manager& m, NodeId s);
 int get_cpu_time();
 // The clauses of at most two literals (unreferenced; kNull on memory out).
 NodeId binaryClauses(Manager& m, NodeId s);
+// Naive satisfiability test by splitting on the top variable: 1 when s is
+// unsatisfiable, 0 otherwise; the set is held by the caller.
+int aux_sat_simple(Manager& m, NodeId s);
+// 1 when s is satisfiable, 0 otherwise.
+int sat_simple(Manager& m, NodeId s);
 // The disjunctive form of a clause set (unreferenced; kNull on memory out).
 NodeId cnf2dnf(Manager& m, NodeId s);
 

@@ -121,3 +121,21 @@ TEST(Arguments, FailuresPrintTheirMessageThenUsageAndEndWithOne) {
 
 }  // namespace
 }  // namespace vontra
+
+namespace vontra {
+namespace {
+
+TEST(Arguments, PrintOptionInFrenchLatin1) {
+  Parsed p = parse({"f.cnf", "-tison", "-noreorder", "-h", "4"});
+  std::string out = vontra_test::capture(print_option).out;
+  EXPECT_EQ(out.find("Nom du fichier in : f.cnf\nHeuri : 4\nProfondeur DPL au d\351but de calcul : 0\n"), 0u);
+  EXPECT_NE(out.find("coupure o\371 basculer en DPL : -1\n"), std::string::npos);
+  EXPECT_NE(out.find("Nom du fichier r\351solvant : non d\351fini\nReordonnancement dynamique du ZBDD activ\351e : "
+                     "Non\nFonctionnement en m\351thode TISON : Oui\n"),
+            std::string::npos);
+  const std::string last = "\nFonctionnement pour QBF : Non\n";
+  EXPECT_EQ(out.substr(out.size() - last.size()), last);
+}
+
+}  // namespace
+}  // namespace vontra

@@ -59,6 +59,19 @@ TEST(Divers, BinaryClauses) {
   fx.m().release(s);
 }
 
+TEST(Divers, NaiveSatisfiabilityAgreesWithTruthTables) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 10; round++) {
+    SolverFixture fx(5, vontra_test::random_order(rng, 5));
+    for (int t = 0; t < 20; t++) {
+      Family f = vontra_test::random_family(rng, 5, 14, 3);
+      NodeId s = fx.build(f);
+      EXPECT_EQ(sat_simple(fx.m(), s), vontra_test::models(f, 5).empty() ? 0 : 1);
+      fx.m().release(s);
+    }
+  }
+}
+
 TEST(Divers, TraceFilesAreNumberedWithTheirHeaders) {
   SolverFixture fx(3);
   nomfichierCNF = vontra_test::temp_path("f.cnf");
