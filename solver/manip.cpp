@@ -30,13 +30,17 @@ class Algebra {
         tunion_(m.registerTag("vontra.myunion")),
         tprod_(m.registerTag("vontra.myproduct")),
         tnosub_(m.registerTag("vontra.nosub")),
-        tcontra_(m.registerTag("vontra.contradiction")) {}
+        tcontra_(m.registerTag("vontra.contradiction")),
+        ttauto_(m.registerTag("vontra.tautology")),
+        tdelete_(m.registerTag("vontra.deletesubtree")) {}
 
   NodeId diff(NodeId p, NodeId q);
   NodeId unite(NodeId p, NodeId q);
   NodeId product(NodeId p, NodeId q);
   NodeId nosub(NodeId p);
-  NodeId contradiction(NodeId p);
+  // With `empty_rule`, a sub-family holding the empty clause collapses too.
+  NodeId contradiction(NodeId p, bool empty_rule = true);
+  NodeId delete_subtree(NodeId p, NodeId q);
 
  private:
   // Bodies below the terminal cases and the cache: referenced results.
@@ -44,7 +48,8 @@ class Algebra {
   NodeId unite_node(NodeId p, NodeId q);
   NodeId product_node(NodeId p, NodeId q);
   NodeId nosub_node(NodeId p);
-  NodeId contradiction_node(NodeId p);
+  NodeId contradiction_node(NodeId p, bool empty_rule);
+  NodeId delete_node(NodeId p, NodeId q);
 
   // Node (v, t, e) from two held children, returned referenced so that the
   // caller's other holds can go first; the holds give up their references
@@ -116,7 +121,7 @@ class Algebra {
   NodeId cas_xpxn_xp(NodeId a, NodeId b);
 
   Manager& m_;
-  ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_;
+  ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_;
 };
 
 NodeId Algebra::diff(NodeId p, NodeId q) {
@@ -308,19 +313,20 @@ NodeId Algebra::nosub_node(NodeId p) {
   return make(m_.var(p), t, e);
 }
 
-NodeId Algebra::contradiction(NodeId p) {
+NodeId Algebra::contradiction(NodeId p, bool empty_rule) {
   if (isConst(p)) return p;
   NodeId lo = m_.lo(p);
-  if (lo == kBase) {
+  if (empty_rule && lo == kBase) {
     std::printf("$");
     return kBase;
   }
+  ddk::Tag tag = empty_rule ? tcontra_ : ttauto_;
   NodeId r;
-  if (m_.cache().lookup1(tcontra_, p, r)) return r;
-  return finish1(tcontra_, p, contradiction_node(p));
+  if (m_.cache().lookup1(tag, p, r)) return r;
+  return finish1(tag, p, contradiction_node(p, empty_rule));
 }
 
-NodeId Algebra::contradiction_node(NodeId p) {
+NodeId Algebra::contradiction_node(NodeId p, bool empty_rule) {
   NodeId lo = m_.lo(p), hi = m_.hi(p);
   Hold t(m_), e(m_);
   if (isConst(hi) && m_.var(p) % 2 == 0) {
@@ -330,11 +336,28 @@ NodeId Algebra::contradiction_node(NodeId p) {
       return kBase;
     }
     t.set(hi);
-    VONTRA_SET(e, isConst(lo) ? lo : contradiction(lo));
+    VONTRA_SET(e, isConst(lo) ? lo : contradiction(lo, empty_rule));
   } else {
-    VONTRA_SET(t, contradiction(hi));
-    VONTRA_SET(e, contradiction(lo));
+    VONTRA_SET(t, contradiction(hi, empty_rule));
+    VONTRA_SET(e, contradiction(lo, empty_rule));
   }
+  return make(m_.var(p), t, e);
+}
+
+NodeId Algebra::delete_subtree(NodeId p, NodeId q) {
+  if (p == kZero) return kZero;
+  if (q == kZero) return p;
+  if (p == q) return kZero;
+  if (m_.level(p) >= m_.level(q)) return p;  // q cannot lie below p
+  NodeId r;
+  if (m_.cache().lookup2(tdelete_, p, q, r)) return r;
+  return finish2(tdelete_, p, q, delete_node(p, q));
+}
+
+NodeId Algebra::delete_node(NodeId p, NodeId q) {
+  Hold t(m_), e(m_);
+  VONTRA_SET(e, m_.lo(p) == q ? kBase : delete_subtree(m_.lo(p), q));
+  VONTRA_SET(t, m_.hi(p) == q ? kBase : delete_subtree(m_.hi(p), q));
   return make(m_.var(p), t, e);
 }
 
@@ -366,5 +389,17 @@ NodeId simplifie_contradiction(Manager& m, NodeId p) {
 }
 
 NodeId recupere_tauto(Manager& m, NodeId) { return m.zero(); }
+
+NodeId recupere_tauto_aux(Manager& m, NodeId p) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.contradiction(p, false); });
+}
+
+NodeId filtre_tautologie(Manager&, NodeId p) { return p; }
+
+NodeId zdd_DeleteSubTree(Manager& m, NodeId p, NodeId q) {
+  Algebra a(m);
+  return m.retryWhileReordered([&] { return a.delete_subtree(p, q); });
+}
 
 }  // namespace vontra

@@ -24,5 +24,11 @@ NodeId zdd_Nosub(Manager& m, NodeId p);
 NodeId simplifie_contradiction(Manager& m, NodeId p);
 // The load-time tautologies: always the empty family.
 NodeId recupere_tauto(Manager& m, NodeId p);
+// The contradiction filter without its empty-clause rule.
+NodeId recupere_tauto_aux(Manager& m, NodeId p);
+// Its argument unchanged.
+NodeId filtre_tautologie(Manager& m, NodeId p);
+// p with every edge into its sub-diagram q led to the empty clause instead.
+NodeId zdd_DeleteSubTree(Manager& m, NodeId p, NodeId q);
 
 }  // namespace vontra

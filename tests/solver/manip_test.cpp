@@ -78,6 +78,27 @@ TEST(Manip, NosubContradictionAndTautologies) {
   }
 }
 
+TEST(Manip, SmallOperationsThatNothingCalls) {
+  SolverFixture fx(4);
+  auto& m = fx.m();
+  NodeId s = fx.build({{}, {3, 4}});
+  Family got;
+  std::string out = vontra_test::capture([&] { got = fx.take(recupere_tauto_aux(m, s)); }).out;
+  EXPECT_EQ(got, (Family{{}, {3, 4}}));  // no empty-clause rule
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(filtre_tautologie(m, s), s);
+  m.release(s);
+
+  // {a b c}, {a d}: the sub-diagram {{c}} under a b is cut off, so {a b} remains.
+  NodeId p = fx.build({{2, 3, 4}, {2, -4}});
+  NodeId q = fx.build({{4}});
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, q)), (Family{{2, 3}, {2, -4}}));
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, p)), kZero);
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, m.zero())), (Family{{2, 3, 4}, {2, -4}}));
+  m.release(p);
+  m.release(q);
+}
+
 // Randomised checks against the set-of-sets model, under random variable orders.
 TEST(Manip, RandomFamiliesAgreeWithTheModel) {
   std::mt19937 rng(12345);
