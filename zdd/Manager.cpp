@@ -473,7 +473,7 @@ NodeId Manager::ithVar(unsigned i) {
 
 // ---- Traversal scratch ----------------------------------------------------
 
-std::uint32_t Manager::nextEpoch() {
+std::uint32_t Manager::nextEpoch() const {
   if (stamps_.size() < nodeCapacity()) stamps_.resize(nodeCapacity(), 0);
   if (++epoch_ == 0) {
     std::fill(stamps_.begin(), stamps_.end(), 0);

@@ -347,7 +347,7 @@ class Manager {
   void noteSize();
   void resetUniverse();
   void addZddVars(unsigned n);
-  std::uint32_t nextEpoch();
+  std::uint32_t nextEpoch() const;
 
   // Builds (v, thenPart(), elsePart()) in the skeleton's order: each part is
   // referenced as soon as it exists, kNull unwinds releasing what is held,
@@ -397,8 +397,27 @@ class Manager {
   NodeId subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
   NodeId changeRec(NodeId p, std::uint32_t v, std::uint32_t lv);
   double countRec(NodeId p, std::uint32_t epoch);
+  // Visits every node reachable from the roots once, terminals included.
   template <class Visit>
-  void walk(std::span<const NodeId> roots, Visit visit);
+  void walk(std::span<const NodeId> roots, Visit visit) const {
+    const std::uint32_t epoch = nextEpoch();
+    std::vector<NodeId> todo;
+    for (NodeId r : roots) {
+      if (r == kNull) continue;
+      todo.push_back(r);
+      while (!todo.empty()) {
+        const NodeId n = todo.back();
+        todo.pop_back();
+        if (stamps_[n] == epoch) continue;
+        stamps_[n] = epoch;
+        visit(n);
+        if (n >= kFirstInternal) {
+          todo.push_back(lo(n));
+          todo.push_back(hi(n));
+        }
+      }
+    }
+  }
 
   // BDD cores (ManagerBdd.cpp)
   NodeId bddApplyRec(bool isOr, NodeId f, NodeId g);
@@ -469,8 +488,8 @@ class Manager {
   mutable Stats stats_;
 
   // Traversal scratch
-  std::vector<std::uint32_t> stamps_;
-  std::uint32_t epoch_ = 0;
+  mutable std::vector<std::uint32_t> stamps_;
+  mutable std::uint32_t epoch_ = 0;
   std::vector<double> dscratch_;
   std::vector<NodeId> stack_;
   std::vector<NodeId> reviveStack_;

@@ -173,28 +173,6 @@ double Manager::count(NodeId p) {
   }
 }
 
-// Visits every node reachable from the roots once, terminals included.
-template <class Visit>
-void Manager::walk(std::span<const NodeId> roots, Visit visit) {
-  const std::uint32_t epoch = nextEpoch();
-  std::vector<NodeId> todo;
-  for (NodeId r : roots) {
-    if (r == kNull) continue;
-    todo.push_back(r);
-    while (!todo.empty()) {
-      const NodeId n = todo.back();
-      todo.pop_back();
-      if (stamps_[n] == epoch) continue;
-      stamps_[n] = epoch;
-      visit(n);
-      if (n >= kFirstInternal) {
-        todo.push_back(lo(n));
-        todo.push_back(hi(n));
-      }
-    }
-  }
-}
-
 std::size_t Manager::dagSize(NodeId p) {
   std::size_t n = 0;
   walk(std::span<const NodeId>(&p, 1), [&](NodeId x) { n += x >= kFirstInternal; });

@@ -199,27 +199,15 @@ void Manager::bddPrintModels(NodeId f, std::FILE* out) const {
 void Manager::dumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
                       const std::vector<std::string>& onames, std::FILE* out) const {
   // Nodes reachable from the roots, by level.
-  std::vector<bool> seen(nodeCapacity(), false);
   std::vector<std::vector<NodeId>> byLevel(zddVarCount());
-  std::vector<NodeId> todo;
   bool terms[2] = {false, false};
-  for (NodeId r : roots) {
-    if (r == kNull) continue;
-    todo.push_back(r);
-    while (!todo.empty()) {
-      const NodeId n = todo.back();
-      todo.pop_back();
-      if (seen[n]) continue;
-      seen[n] = true;
-      if (n < kFirstInternal) {
-        if (n <= kBase) terms[n] = true;
-        continue;
-      }
+  walk(roots, [&](NodeId n) {
+    if (n >= kFirstInternal) {
       byLevel[level(n)].push_back(n);
-      todo.push_back(hi(n));
-      todo.push_back(lo(n));
+    } else if (n <= kBase) {
+      terms[n] = true;
     }
-  }
+  });
   auto vname = [&](std::uint32_t v) { return v < inames.size() ? inames[v] : std::to_string(v); };
   std::fprintf(out, "digraph \"ZDD\" {\nsize = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n");
   std::fprintf(out, "{ node [shape = plaintext];\n  edge [style = invis];\n  \"CONST NODES\" [style = invis];\n");
