@@ -170,8 +170,9 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
     if (!special_holes) fait_le_reordonnancement(m);
     v = heuristique(heuristic, m, tabvars, score, s, nbv);
     int seconds = get_cpu_time() / 1000;
-    if ((timeReport != 0 && lastReportSeconds + timeReport < seconds) ||
-        (stepReport != 0 && stepReport + lastReportStep < totalcut)) {
+    // In 64 bits: a huge period ("only at the end") must not wrap around.
+    if ((timeReport != 0 && static_cast<long long>(lastReportSeconds) + timeReport < seconds) ||
+        (stepReport != 0 && static_cast<long long>(stepReport) + lastReportStep < totalcut)) {
       lastReportStep = totalcut;
       report_trace(m, s);
       lastReportSeconds = get_cpu_time() / 1000;

@@ -159,7 +159,7 @@ int run(int argc, const char* const* argv) {
 
   NodeId s = lectureCNF(*nomfichierCNF);
   ddk::Manager& m = *manager;
-  if (queryTarnelo != 0 && std::abs(queryTarnelo) > nbv) {
+  if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > nbv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, nbv);
     return 1;
   }

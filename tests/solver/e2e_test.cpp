@@ -166,6 +166,7 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
       {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
       {"small_unsat.cnf -query 4", 1, "", "The variable 4 of -query is not in 1..3.\n"},
+      {"small_unsat.cnf -query -2147483648", 1, "", "The variable -2147483648 of -query is not in 1..3.\n"},
       {"small_unsat.cnf -nessai 1", 0, "(clauses = 6).\n v1 ~v2\n ~v1\n v2 v3\n ~v3\n", ""},
       {"small_unsat.cnf -nessai 3", 0, "cutting", ""},
       {"small_unsat.cnf -print", 20, "END.\nClauses in resolvant:\n()\nNumber of clauses in resolvent: 1 in 0 nodes.",
@@ -213,6 +214,14 @@ TEST(EndToEnd, ReportsWriteTraceFilesBesideTheInput) {
   EXPECT_NE(read_file(dir + "/r.cnf.out-1.cnf").find(" Cut:10 "), std::string::npos);
   EXPECT_NE(read_file(dir + "/r.cnf.out-2.cnf").find(" Cut:12 Clauses:1 Nodes:0\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/r.cnf.out-3.cnf"));
+
+  // A huge period means "only at the end", even beside a step period.
+  vontra_test::write_temp("s.cnf", read_file(examples() + "/small_unsat.cnf"));
+  r = vontra(dir, "s.cnf -timeReport 2147483647 -stepReport 1");
+  EXPECT_EQ(r.status, 20);
+  EXPECT_NE(read_file(dir + "/s.cnf.out-0.cnf").find(" Cut:2 "), std::string::npos);
+  EXPECT_NE(read_file(dir + "/s.cnf.out-1.cnf").find(" Cut:3 "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/s.cnf.out-2.cnf"));
 }
 
 }  // namespace
