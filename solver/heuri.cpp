@@ -63,8 +63,9 @@ double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
       return static_cast<double>(r + 1) * nbpigeons + q + 1;
     }
     case 9: {
-      int H = nbtrous, P = nbpigeons, q = v / H, r = v % H, mn = std::min(q, r);
-      double val = (r + 1 - mn) + static_cast<double>(P - mn + H) * mn;
+      int q = v / nbtrous, r = v % nbtrous, mn = std::min(q, r);
+      double H = nbtrous, P = nbpigeons;
+      double val = (r + 1 - mn) + (P - mn + H) * mn;
       if (r < q) val += (q + 1) - mn + (H - mn - 2);
       return val;
     }
