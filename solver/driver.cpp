@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "solver/arguments.h"
 #include "solver/boucle.h"
@@ -27,7 +28,7 @@ int live() { return static_cast<int>(manager->liveNodes()); }
 void refuse_unbuilt_modes() {
   struct Mode {
     bool on;
-    const char* name;
+    std::string name;
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
@@ -48,14 +49,11 @@ void refuse_unbuilt_modes() {
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
       {analyse_ZBDD.has_value(), "-analyse"},
-      {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai"},
+      {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
     if (m.on) {
-      if (m.name[1] == 'n')
-        std::fprintf(stderr, "The mode of switch -nessai %d is not implemented.\n", nessai);
-      else
-        std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name);
+      std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name.c_str());
       terminate_run(1);
     }
   if ((heuri == 8 || heuri == 9) && nbtrous == 0) {

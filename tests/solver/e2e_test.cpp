@@ -184,6 +184,21 @@ TEST(EndToEnd, CommandLineStatuses) {
   }
 }
 
+TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
+  const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
+                            "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
+                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
+                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
+                            "-nessai 30", "-nessai 5"};
+  for (std::string sw : switches) {
+    Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
+    EXPECT_EQ(r.status, 1) << sw;
+    std::string name = sw.rfind("-nessai", 0) == 0 ? sw : sw.substr(0, sw.find(' '));
+    EXPECT_EQ(r.err, "The mode of switch " + name + " is not implemented.\n") << sw;
+    EXPECT_EQ(r.out.find("Reading"), std::string::npos) << sw;
+  }
+}
+
 TEST(EndToEnd, NessaiOnePrintsThePreprocessedSet) {
   Outcome r = vontra(examples(), "sat_two.cnf -nessai 1");
   EXPECT_EQ(r.status, 0);
