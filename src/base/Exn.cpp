@@ -64,11 +64,14 @@ std::string Exception::printed() const {
   return name_ + "(" + quoted(text_) + ")";
 }
 
-AssertFailure::AssertFailure(const char* file, int line, const char* cond)
-    : Exception("Assert_failure", std::string("assertion failed: ") + cond, true), file_(file), line_(line) {}
+AssertFailure::AssertFailure(const char* file, int line, const char* cond, int column)
+    : Exception("Assert_failure", std::string("assertion failed: ") + cond, true),
+      file_(file),
+      line_(line),
+      column_(column) {}
 
 std::string AssertFailure::printed() const {
-  return "Assert_failure(\"" + file_ + "\", " + std::to_string(line_) + ", 0)";
+  return "Assert_failure(\"" + file_ + "\", " + std::to_string(line_) + ", " + std::to_string(column_) + ")";
 }
 
 std::string printed_form(const std::exception& e) {

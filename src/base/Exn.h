@@ -50,17 +50,20 @@ class NotFound : public Exception {
   NotFound() : Exception("Not_found", "", false) {}
 };
 
-// A violated internal precondition, carrying the source position of the check.
+// A violated internal precondition, carrying the source position of the check
+// (the column is 0 unless a check names one).
 class AssertFailure : public Exception {
  public:
-  AssertFailure(const char* file, int line, const char* cond);
+  AssertFailure(const char* file, int line, const char* cond, int column = 0);
   std::string printed() const override;
   const std::string& file() const { return file_; }
   int line() const { return line_; }
+  int column() const { return column_; }
 
  private:
   std::string file_;
   int line_;
+  int column_;
 };
 
 class DivisionByZero : public Exception {
