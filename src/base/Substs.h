@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "src/base/Exn.h"
+#include "src/base/FOTerm.h"
 #include "src/base/Format.h"
 #include "src/base/Formula.h"
 #include "src/base/HOTerm.h"
@@ -175,34 +176,23 @@ term rename_fresh_const(const t& r, term c);
 term apply(const t& s, const Renaming::t& renaming, term u, scope sc);
 term apply_no_renaming(const t& s, term u, scope sc);
 
-// Typed copies: the result converted back (the conversion's InvalidArgument when it
-// is of another kind).
-namespace Ty {
-inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
-Type::t apply(const t& s, const Renaming::t& renaming, Type::t u, scope sc);
-Type::t apply_no_renaming(const t& s, Type::t u, scope sc);
-inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
-}  // namespace Ty
+// Typed copies, one per term representation: the result of apply converted back by
+// Conv (whose InvalidArgument reports a result of another kind).
+namespace detail {
+template <auto Conv>
+struct Typed {
+  static bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
+  static term apply(const t& s, const Renaming::t& renaming, term u, scope sc) {
+    return Conv(Substs::apply(s, renaming, u, sc));
+  }
+  static term apply_no_renaming(const t& s, term u, scope sc) { return Conv(Substs::apply_no_renaming(s, u, sc)); }
+  static t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
+};
+}  // namespace detail
 
-namespace FO {
-inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
-term apply(const t& s, const Renaming::t& renaming, term u, scope sc);
-term apply_no_renaming(const t& s, term u, scope sc);
-inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
-}  // namespace FO
-
-namespace HO {
-inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
-HOTerm::t apply(const t& s, const Renaming::t& renaming, HOTerm::t u, scope sc);
-HOTerm::t apply_no_renaming(const t& s, HOTerm::t u, scope sc);
-inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
-}  // namespace HO
-
-namespace Form {
-inline bool mem(const t& s, term v, scope sc) { return Substs::mem(s, v, sc); }
-Formula::FO::t apply(const t& s, const Renaming::t& renaming, Formula::FO::t f, scope sc);
-Formula::FO::t apply_no_renaming(const t& s, Formula::FO::t f, scope sc);
-inline t bind(const t& s, term v, scope sv, term u, scope su) { return Substs::bind(s, v, sv, u, su); }
-}  // namespace Form
+using Ty = detail::Typed<&Type::of_term_exn>;
+using FO = detail::Typed<&FOTerm::of_term_exn>;
+using HO = detail::Typed<&HOTerm::of_term_exn>;
+using Form = detail::Typed<&Formula::FO::of_term_exn>;
 
 }  // namespace tavrin::Substs

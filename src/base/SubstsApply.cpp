@@ -2,7 +2,6 @@
 // the hash-consing constructors in a fixed order (see Substs.h).
 #include <vector>
 
-#include "src/base/FOTerm.h"
 #include "src/base/Substs.h"
 
 namespace tavrin::Substs {
@@ -113,37 +112,5 @@ class Walk {
 term apply(const t& s, const Renaming::t& renaming, term u, scope sc) { return Walk(s, renaming).run(u, sc); }
 
 term apply_no_renaming(const t& s, term u, scope sc) { return apply(s, Renaming::none(), u, sc); }
-
-namespace Ty {
-Type::t apply(const t& s, const Renaming::t& renaming, Type::t u, scope sc) {
-  return Type::of_term_exn(Substs::apply(s, renaming, u, sc));
-}
-Type::t apply_no_renaming(const t& s, Type::t u, scope sc) { return Type::of_term_exn(Substs::apply_no_renaming(s, u, sc)); }
-}  // namespace Ty
-
-namespace FO {
-term apply(const t& s, const Renaming::t& renaming, term u, scope sc) {
-  return FOTerm::of_term_exn(Substs::apply(s, renaming, u, sc));
-}
-term apply_no_renaming(const t& s, term u, scope sc) { return FOTerm::of_term_exn(Substs::apply_no_renaming(s, u, sc)); }
-}  // namespace FO
-
-namespace HO {
-HOTerm::t apply(const t& s, const Renaming::t& renaming, HOTerm::t u, scope sc) {
-  return HOTerm::of_term_exn(Substs::apply(s, renaming, u, sc));
-}
-HOTerm::t apply_no_renaming(const t& s, HOTerm::t u, scope sc) {
-  return HOTerm::of_term_exn(Substs::apply_no_renaming(s, u, sc));
-}
-}  // namespace HO
-
-namespace Form {
-Formula::FO::t apply(const t& s, const Renaming::t& renaming, Formula::FO::t f, scope sc) {
-  return Formula::FO::of_term_exn(Substs::apply(s, renaming, f, sc));
-}
-Formula::FO::t apply_no_renaming(const t& s, Formula::FO::t f, scope sc) {
-  return Formula::FO::of_term_exn(Substs::apply_no_renaming(s, f, sc));
-}
-}  // namespace Form
 
 }  // namespace tavrin::Substs
