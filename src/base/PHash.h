@@ -4,8 +4,10 @@
 // 32-bit occupancy bitmap and one entry per set bit (a binding or a child node).
 // Keys whose hashes are equal in all 64 bits share a collision node. Adding or
 // removing a binding copies only the path from the root to it (O(log32 n)); every
-// older version stays valid and shares the rest. Iteration follows the hash bits, so
-// it is deterministic when the hash is.
+// older version stays valid and shares the rest. Adding to a map that is about to be
+// dropped (an rvalue) changes in place the nodes that no other version shares.
+// Iteration follows the hash bits, so it is deterministic when the hash is. Not
+// thread-safe: sharing is judged by reference counts.
 #pragma once
 
 #include <bit>
@@ -22,7 +24,8 @@ namespace tavrin {
 template <class K, class V, class Hash, class Eq>
 class PHash {
   struct Node;
-  using Ptr = std::shared_ptr<const Node>;
+  // Nodes are changed only while no other version refers to them.
+  using Ptr = std::shared_ptr<Node>;
   struct Leaf {
     std::uint64_t hash;
     K key;
@@ -40,6 +43,14 @@ class PHash {
 
  public:
   PHash() = default;
+  PHash(const PHash&) = default;
+  PHash& operator=(const PHash&) = default;
+  PHash(PHash&& o) noexcept : root_(std::move(o.root_)), size_(std::exchange(o.size_, 0)) {}
+  PHash& operator=(PHash&& o) noexcept {
+    root_ = std::move(o.root_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
@@ -69,11 +80,19 @@ class PHash {
   bool mem(const K& k) const { return find(k) != nullptr; }
 
   // The map with k bound to v (replacing an earlier binding of k).
-  PHash add(const K& k, const V& v) const {
+  PHash add(const K& k, const V& v) const& {
     bool added = false;
     Leaf leaf{Hash{}(k), k, v};
     Ptr r = root_ ? insert(*root_, 0, leaf, added) : single(leaf, 0);
     return PHash(std::move(r), root_ ? size_ + (added ? 1 : 0) : 1);
+  }
+  PHash add(const K& k, const V& v) && {
+    Leaf leaf{Hash{}(k), k, v};
+    if (!root_) return PHash(single(leaf, 0), 1);
+    bool added = false;
+    insert_in_place(root_, 0, leaf, added);
+    std::size_t n = std::exchange(size_, 0) + (added ? 1 : 0);
+    return PHash(std::move(root_), n);
   }
 
   // The map without a binding of k; the same version when k is unbound.
@@ -166,6 +185,33 @@ class PHash {
     }
     e = insert(*std::get<Ptr>(e), shift + bits, leaf, added);
     return c;
+  }
+
+  // As insert, changing n and its descendants in place while nothing else shares them.
+  static void insert_in_place(Ptr& n, int shift, const Leaf& leaf, bool& added) {
+    if (n.use_count() != 1 || n->collision) {
+      n = insert(*n, shift, leaf, added);
+      return;
+    }
+    std::uint32_t bit = bit_of(leaf.hash, shift);
+    std::size_t pos = pos_of(n->bitmap, bit);
+    if ((n->bitmap & bit) == 0) {
+      added = true;
+      n->bitmap |= bit;
+      n->entries.insert(n->entries.begin() + static_cast<std::ptrdiff_t>(pos), Entry(leaf));
+      return;
+    }
+    Entry& e = n->entries[pos];
+    if (Leaf* l = std::get_if<Leaf>(&e)) {
+      if (l->hash == leaf.hash && Eq{}(l->key, leaf.key)) {
+        l->value = leaf.value;
+      } else {
+        added = true;
+        e = pair(*l, leaf, shift + bits);
+      }
+      return;
+    }
+    insert_in_place(std::get<Ptr>(e), shift + bits, leaf, added);
   }
 
   // The node without k (nullptr when it becomes empty); n itself when k is absent.

@@ -69,14 +69,15 @@ scoped get_var(const t& s, term v, scope sc) {
   return cur;
 }
 
-t bind(const t& s, term v, scope sv, term u, scope su) {
+t bind(t&& s, term v, scope sv, term u, scope su) {
   if (!(v.kind() == u.kind())) throw KindError();
   auto [v2, s2] = get_var(s, v, sv);
-  if (v2 == u && s2 == su) return s;
+  if (v2 == u && s2 == su) return std::move(s);
   if (!is_variable(v2)) throw inconsistent(v, sv, u, su, v2, s2);
-  detail::Map m = s.map() ? *s.map() : detail::Map();
-  return t(m.add({v2, s2}, {u, su}));
+  return t(std::move(s).take_map().add({v2, s2}, {u, su}));
 }
+
+t bind(const t& s, term v, scope sv, term u, scope su) { return bind(t(s), v, sv, u, su); }
 
 t remove(const t& s, term v, scope sc) {
   if (!s.map()) return s;
@@ -92,7 +93,7 @@ t append(const t& s1, const t& s2) {
       if (!(*old == img)) throw inconsistent(k.first, k.second, old->first, old->second, img.first, img.second);
       return;
     }
-    m = m.add(k, img);
+    m = std::move(m).add(k, img);
   });
   return t(std::move(m));
 }
@@ -143,13 +144,13 @@ std::vector<binding> to_list(const t& s) {
 
 t of_seq(const ::tavrin::Seq<binding>& l, const t& init) {
   t s = init;
-  l([&](const binding& x) { s = bind(s, std::get<0>(x), std::get<1>(x), std::get<2>(x), std::get<3>(x)); });
+  l([&](const binding& x) { s = bind(std::move(s), std::get<0>(x), std::get<1>(x), std::get<2>(x), std::get<3>(x)); });
   return s;
 }
 
 t of_list(const std::vector<binding>& l, const t& init) {
   t s = init;
-  for (const binding& x : l) s = bind(s, std::get<0>(x), std::get<1>(x), std::get<2>(x), std::get<3>(x));
+  for (const binding& x : l) s = bind(std::move(s), std::get<0>(x), std::get<1>(x), std::get<2>(x), std::get<3>(x));
   return s;
 }
 

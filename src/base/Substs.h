@@ -70,6 +70,8 @@ class t {
   // The map, absent for the empty substitution.
   const std::optional<detail::Map>& map() const { return map_; }
   explicit t(detail::Map m) : map_(std::move(m)) {}
+  // The map, moved out (a new one for the empty substitution).
+  detail::Map take_map() && { return map_ ? std::move(*map_) : detail::Map(); }
 
  private:
   std::optional<detail::Map> map_;
@@ -88,8 +90,9 @@ scoped get_var(const t& s, term v, scope sc);
 // s with the end of the binding chain of (v, sv) bound to (u, su). Different kinds
 // raise KindError; a chain ending in a non-variable other than u raises
 // InvalidArgument "Subst.bind: inconsistent binding for ...". The caller keeps
-// variable cycles out.
+// variable cycles out. Binding into an rvalue reuses the nodes no other version shares.
 t bind(const t& s, term v, scope sv, term u, scope su);
+t bind(t&& s, term v, scope sv, term u, scope su);
 // s without the binding of (v, sc); empty stays empty.
 t remove(const t& s, term v, scope sc);
 // The union; a key bound differently in both raises the inconsistent-binding error.

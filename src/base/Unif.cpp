@@ -119,22 +119,22 @@ VarRule var_rules(const Relation& rel, const Envs& envs, const Substs::t& s, ter
     case Mode::Unify:
       if (ScopedTerm::is_var(a)) {
         if (occurs_check(envs.right, s, a, i, b, j) || !ScopedTerm::DB::closed(b)) return {VarRule::NoSolution};
-        return {VarRule::Bound, Substs::bind(s, a, i, b, j)};
+        return {VarRule::Bind, a, i, b, j};
       }
       if (ScopedTerm::is_var(b)) {
         if (occurs_check(envs.left, s, b, j, a, i) || !ScopedTerm::DB::closed(a)) return {VarRule::NoSolution};
-        return {VarRule::Bound, Substs::bind(s, b, j, a, i)};
+        return {VarRule::Bind, b, j, a, i};
       }
       return {VarRule::NoRule};
     case Mode::Match:
       if (!ScopedTerm::is_var(a)) return {VarRule::NoRule};
       if (occurs_check(envs.right, s, a, i, b, j) || i == j) return {VarRule::NoSolution};
       if (!rel.open && !ScopedTerm::DB::closed(b)) return {VarRule::NoSolution};
-      return {VarRule::Bound, Substs::bind(s, a, i, b, j)};
+      return {VarRule::Bind, a, i, b, j};
     case Mode::MatchSame:
       if (!ScopedTerm::is_var(a)) return {VarRule::NoRule};
       if (occurs_check(envs.right, s, a, i, b, j) || rel.protect->contains(a)) return {VarRule::NoSolution};
-      return {VarRule::Bound, Substs::bind(s, a, i, b, j)};
+      return {VarRule::Bind, a, i, b, j};
     case Mode::Variant:
       break;
   }
@@ -184,92 +184,96 @@ using detail::Mode;
 using detail::Relation;
 using R = std::optional<Substs::t>;
 
+// The substitution is threaded by value and moved on, so that bindings reuse the
+// nodes that only this call holds.
 class Worker {
  public:
   explicit Worker(const Relation& rel) : rel_(rel) {}
 
-  R run(const Envs& envs, const Substs::t& s0, term a0, scope i0, term b0, scope j0) const {
-    auto [a, i] = detail::deref(rel_, s0, a0, i0);
-    auto [b, j] = detail::deref(rel_, s0, b0, j0);
+  R run(const Envs& envs, Substs::t s, term a0, scope i0, term b0, scope j0) const {
+    auto [a, i] = detail::deref(rel_, s, a0, i0);
+    auto [b, j] = detail::deref(rel_, s, b0, j0);
     if (a.has_type() != b.has_type()) return std::nullopt;
-    Substs::t s = s0;
     if (a.has_type()) {
-      R st = run(envs, s, a.type(), i, b.type(), j);
+      R st = run(envs, std::move(s), a.type(), i, b.type(), j);
       if (!st) return st;
-      s = *st;
+      s = std::move(*st);
     }
     if (a == b && (rel_.mode == Mode::MatchSame || ScopedTerm::ground(a) || i == j)) return s;
     if (ScopedTerm::ground(a) && ScopedTerm::ground(b)) return std::nullopt;
     if (rel_.mode == Mode::Variant) {
       if (ScopedTerm::is_var(a) && !(b.node() == Node::BVar && DBEnv::mem(envs.right, b.index()))) {
         if (!ScopedTerm::is_var(b) || (a.index() != b.index() && i == j)) return std::nullopt;
-        return Substs::bind(s, a, i, b, j);
+        return Substs::bind(std::move(s), a, i, b, j);
       }
     } else {
       detail::VarRule vr = detail::var_rules(rel_, envs, s, a, i, b, j);
       if (vr.what == detail::VarRule::NoSolution) return std::nullopt;
-      if (vr.what == detail::VarRule::Bound) return vr.s;
+      if (vr.what == detail::VarRule::Bind) return Substs::bind(std::move(s), vr.v, vr.sv, vr.u, vr.su);
     }
     if (a.node() == Node::BVar) {
-      if (std::optional<term> u = DBEnv::find(envs.left, a.index())) return run({env{}, envs.right}, s, *u, i, b, j);
+      if (std::optional<term> u = DBEnv::find(envs.left, a.index()))
+        return run({env{}, envs.right}, std::move(s), *u, i, b, j);
     }
     if (b.node() == Node::BVar) {
-      if (std::optional<term> u = DBEnv::find(envs.right, b.index())) return run({envs.left, env{}}, s, a, i, *u, j);
-      if (a.node() == Node::BVar) return a.index() == b.index() ? R(s) : std::nullopt;
+      if (std::optional<term> u = DBEnv::find(envs.right, b.index()))
+        return run({envs.left, env{}}, std::move(s), a, i, *u, j);
+      if (a.node() == Node::BVar) return a.index() == b.index() ? R(std::move(s)) : std::nullopt;
     }
-    return nodes(envs, s, a, i, b, j);
+    return nodes(envs, std::move(s), a, i, b, j);
   }
 
  private:
   // Two nodes of the same case.
-  R nodes(const Envs& envs, const Substs::t& s, term a, scope i, term b, scope j) const {
+  R nodes(const Envs& envs, Substs::t s, term a, scope i, term b, scope j) const {
     if (a.node() != b.node()) return std::nullopt;
     switch (a.node()) {
       case Node::Bind: {
         if (!Symbol::eq(a.symbol(), b.symbol())) return std::nullopt;
-        R st = run(envs, s, a.varty(), i, b.varty(), j);
+        R st = run(envs, std::move(s), a.varty(), i, b.varty(), j);
         if (!st) return st;
-        return run({DBEnv::push_none(envs.left), DBEnv::push_none(envs.right)}, *st, a.body(), i, b.body(), j);
+        Envs inner{DBEnv::push_none(envs.left), DBEnv::push_none(envs.right)};
+        return run(inner, std::move(*st), a.body(), i, b.body(), j);
       }
       case Node::Const:
-        return Symbol::eq(a.symbol(), b.symbol()) ? R(s) : std::nullopt;
+        return Symbol::eq(a.symbol(), b.symbol()) ? R(std::move(s)) : std::nullopt;
       case Node::Record:
-        return records(envs, s, a, i, b, j);
+        return records(envs, std::move(s), a, i, b, j);
       case Node::RecordGet:
         if (a.name() != b.name()) return std::nullopt;
-        return run(envs, s, a.record(), i, b.record(), j);
-      case Node::RecordSet: {
+        return run(envs, std::move(s), a.record(), i, b.record(), j);
+      case Node::RecordSet:
         if (a.name() != b.name()) return std::nullopt;
-        R sr = run(envs, s, a.record(), i, b.record(), j);
-        if (!sr) return sr;
-        return run(envs, *sr, a.value(), i, b.value(), j);
-      }
+        return then(envs, std::move(s), a.record(), b.record(), a.value(), b.value(), i, j);
       case Node::App: {
         if (a.args().size() != b.args().size()) return std::nullopt;
-        R sh = run(envs, s, a.head(), i, b.head(), j);
+        R sh = run(envs, std::move(s), a.head(), i, b.head(), j);
         if (!sh) return sh;
-        return list(envs, *sh, a.args(), i, b.args(), j);
+        return list(envs, std::move(*sh), a.args(), i, b.args(), j);
       }
-      case Node::At: {
-        R sf = run(envs, s, a.fn(), i, b.fn(), j);
-        if (!sf) return sf;
-        return run(envs, *sf, a.arg(), i, b.arg(), j);
-      }
+      case Node::At:
+        return then(envs, std::move(s), a.fn(), b.fn(), a.arg(), b.arg(), i, j);
       case Node::SimpleApp:
         if (!Symbol::eq(a.symbol(), b.symbol())) return std::nullopt;
-        return list(envs, s, a.args(), i, b.args(), j);
+        return list(envs, std::move(s), a.args(), i, b.args(), j);
       default:
         return std::nullopt;
     }
   }
 
+  // x1 against x2, then y1 against y2.
+  R then(const Envs& envs, Substs::t s, term x1, term x2, term y1, term y2, scope i, scope j) const {
+    R sx = run(envs, std::move(s), x1, i, x2, j);
+    if (!sx) return sx;
+    return run(envs, std::move(*sx), y1, i, y2, j);
+  }
+
   // Pairwise, left to right; lists of different lengths fail after their common prefix.
   R list(const Envs& envs, Substs::t s, std::span<const term> l, scope i, std::span<const term> r, scope j) const {
-    std::size_t n = 0;
-    for (; n < l.size() && n < r.size(); ++n) {
-      R sn = run(envs, s, l[n], i, r[n], j);
+    for (std::size_t n = 0; n < l.size() && n < r.size(); ++n) {
+      R sn = run(envs, std::move(s), l[n], i, r[n], j);
       if (!sn) return sn;
-      s = *sn;
+      s = std::move(*sn);
     }
     if (l.size() != r.size()) return std::nullopt;
     return s;
@@ -279,14 +283,14 @@ class Worker {
     record_state l = of_record(a);
     record_state r = of_record(b);
     for (const auto& [x, y] : detail::merge_fields(l, r)) {
-      R sf = run(envs, s, x, i, y, j);
+      R sf = run(envs, std::move(s), x, i, y, j);
       if (!sf) return sf;
-      s = *sf;
+      s = std::move(*sf);
     }
     switch (detail::rest_step(l, r)) {
       case detail::RestStep::LeftRestAgainstRight: {
         term rr = to_record(r);
-        return run(envs, s, *l.rest, i, rr, j);
+        return run(envs, std::move(s), *l.rest, i, rr, j);
       }
       case detail::RestStep::Done:
         return s;
@@ -294,7 +298,7 @@ class Worker {
         return std::nullopt;
       case detail::RestStep::LeftAgainstRightRest: {
         term lr = to_record(l);
-        return run(envs, s, lr, i, *r.rest, j);
+        return run(envs, std::move(s), lr, i, *r.rest, j);
       }
       case detail::RestStep::BothAgainstFresh: {
         term c = detail::fresh_row(l);
@@ -302,11 +306,11 @@ class Worker {
         term r2 = *r.rest;
         set_rest(r, c);
         term rr = to_record(r);
-        R s1 = run(envs, s, r1, i, rr, j);
+        R s1 = run(envs, std::move(s), r1, i, rr, j);
         if (!s1) return s1;
         set_rest(l, c);
         term lr = to_record(l);
-        return run(envs, *s1, lr, i, r2, j);
+        return run(envs, std::move(*s1), lr, i, r2, j);
       }
     }
     return std::nullopt;

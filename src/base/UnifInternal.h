@@ -34,10 +34,14 @@ inline const Substs::scoped* binding_of(const Substs::t& s, term u, scope sc) {
   return s.map() ? s.map()->find({u, sc}) : nullptr;
 }
 
-// The outcome of the variable rules: no rule applies, no solution, or a binding.
+// The outcome of the variable rules: no rule applies, no solution, or the binding
+// of v (scope sv) to u (scope su) to make.
 struct VarRule {
-  enum What { NoRule, NoSolution, Bound } what;
-  Substs::t s{};
+  enum What { NoRule, NoSolution, Bind } what;
+  term v{};
+  scope sv = 0;
+  term u{};
+  scope su = 0;
 };
 
 // The variable rules of unification and of the two matchings (the same for both

@@ -59,8 +59,8 @@ class Worker {
     } else {
       detail::VarRule vr = detail::var_rules(rel_, envs, s, a, i, b, j);
       if (vr.what == detail::VarRule::NoSolution) return;
-      if (vr.what == detail::VarRule::Bound) {
-        k(vr.s);
+      if (vr.what == detail::VarRule::Bind) {
+        k(Substs::bind(s, vr.v, vr.sv, vr.u, vr.su));
         return;
       }
     }

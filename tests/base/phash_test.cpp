@@ -27,7 +27,8 @@ std::map<int, int> contents(const M& m) {
   return out;
 }
 
-// Random adds and removes against std::map, every older version checked at the end.
+// Random adds (copying and in place) and removes against std::map, every older
+// version checked at the end.
 template <class H>
 void differential(unsigned seed) {
   using M = tavrin::PHash<int, int, H, Eq>;
@@ -44,7 +45,14 @@ void differential(unsigned seed) {
     } else {
       int v = static_cast<int>(rng() % 1000);
       ref[k] = v;
-      versions.emplace_back(m.add(k, v), ref);
+      M r = m.add(k, v);
+      // A second binding into the unshared new version changes it in place.
+      if (rng() % 2 == 0) {
+        int k2 = static_cast<int>(rng() % 200);
+        ref[k2] = v + 1;
+        r = std::move(r).add(k2, v + 1);
+      }
+      versions.emplace_back(std::move(r), ref);
     }
   }
   for (const auto& [m, ref] : versions) {

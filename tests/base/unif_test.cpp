@@ -70,6 +70,12 @@ TEST(UnifUnary, Unification) {
   // The initial substitution is returned itself when nothing is added.
   S::t s0 = S::bind(S::empty, y, 3, a, 3);
   EXPECT_TRUE(U::Unary::unification(fx, 0, fx, 0, s0).same(s0));
+  // A failure after some bindings leaves the caller's substitution as it was.
+  EXPECT_EQ(solve([&] { return U::Unary::unification(f("f", {x, a}), 0, f("f", {a, c("b")}), 1, s0); }),
+            Bindings{"Fail"});
+  S::t grown = U::Unary::unification(f("f", {x, a}), 0, f("f", {a, a}), 1, s0);
+  EXPECT_EQ(bindings(s0), Bindings{"X1[3]=a[3]"});
+  EXPECT_EQ(bindings(grown), (Bindings{"X0[0]=a[1]", "X1[3]=a[3]"}));
   // Bindings are followed, and errors of bind pass through.
   EXPECT_EQ(solve([&] { return U::Unary::unification(x, 0, a, 0, S::bind(S::empty, x, 0, y, 0)); }),
             (Bindings{"X0[0]=X1[0]", "X1[0]=a[0]"}));
