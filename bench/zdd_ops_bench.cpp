@@ -278,5 +278,17 @@ void BM_Sift(benchmark::State& state) {
 }
 BENCHMARK(BM_Sift)->Args({1000, 0})->Args({4000, 0})->Args({7, 1})->Args({10, 1})->Unit(benchmark::kMillisecond);
 
+// Manager start-up as the solver does it: 2n variables, one fixed group per
+// literal pair.
+void BM_CreateWithPairGroups(benchmark::State& state) {
+  const unsigned props = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    auto m = makeManager(props);
+    benchmark::DoNotOptimize(m->groupRoot()->child);
+  }
+  state.counters["groups/s"] = benchmark::Counter(props, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CreateWithPairGroups)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 BENCHMARK_MAIN();

@@ -428,6 +428,7 @@ class Manager {
 
   // Reordering (ManagerReorder.cpp)
   struct Block {
+    unsigned start;  // top level
     unsigned size;
     Group* group;  // nullptr for a single ungrouped variable
   };
@@ -437,13 +438,15 @@ class Manager {
   // with only swaps since).
   bool swapLevels(unsigned l);
   bool siftGroup(Group* g, bool converge);
-  bool siftBlocks(unsigned low, std::vector<Block>& blocks);
-  bool randomExchanges(std::vector<Block>& blocks, bool pivot, unsigned low);
-  bool exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size_t pos);
+  bool siftBlocks(std::vector<Block>& blocks);
+  bool randomExchanges(std::vector<Block>& blocks, bool pivot);
+  bool exchangeBlocks(std::vector<Block>& blocks, std::size_t pos);
+  std::size_t blockOf(const std::vector<Block>& blocks, std::uint32_t v) const;
   std::vector<Block> blocksOf(const Group& g) const;
   std::size_t levelNodes(unsigned l) const;
   std::size_t blockNodes(unsigned start, unsigned size) const;
   void shiftGroup(Group* g, int delta);
+  void rebuildGroupIndex();
   void refreshGroups(Group* g);
 
   // Pool
@@ -472,6 +475,8 @@ class Manager {
 
   // Groups (stable addresses; front() is the root)
   std::deque<Group> groups_;
+  std::vector<Group*> innermost_;  // per level
+  bool groupIndexStale_ = true;
 
   // Reordering state
   bool reordered_ = false;

@@ -33,6 +33,7 @@ const char* methodName(ReorderMethod m) {
 // (x, f10, f00)), so its id keeps denoting the same family; other nodes stay.
 bool Manager::swapAdjacent(unsigned l) {
   if (l + 1 >= zddVarCount()) return false;
+  groupIndexStale_ = true;
   collectGarbage();
   cache_.flush();
   reordered_ = true;
@@ -124,48 +125,58 @@ void sortChildren(Group* g) {
 
 }  // namespace
 
+// The innermost group of every level, rebuilt after the order changed.
+void Manager::rebuildGroupIndex() {
+  innermost_.assign(zddVarCount(), groupRoot());
+  std::vector<Group*> todo{groupRoot()};
+  while (!todo.empty()) {
+    Group* g = todo.back();
+    todo.pop_back();
+    for (unsigned l = g->low; l < g->low + g->size && l < innermost_.size(); ++l) innermost_[l] = g;
+    for (Group* c = g->child; c; c = c->younger) todo.push_back(c);
+  }
+  groupIndexStale_ = false;
+}
+
 Group* Manager::makeGroup(unsigned firstVar, unsigned size, GroupKind kind) {
   if (firstVar >= zddVarCount() || size == 0) return nullptr;
   const unsigned low = levelOf(firstVar);
   if (std::size_t(low) + size > zddVarCount()) return nullptr;
   const unsigned high = low + size;
-  Group* parent = groupRoot();
-  for (bool descended = true; descended;) {
-    descended = false;
-    for (Group* c = parent->child; c; c = c->younger)
-      if (c->low <= low && high <= c->low + c->size) {
-        parent = c;
-        descended = true;
-        break;
-      }
-  }
+  if (groupIndexStale_ || innermost_.size() != zddVarCount()) rebuildGroupIndex();
+  // The innermost group holding the whole range.
+  Group* parent = innermost_[low];
+  while (parent->parent && parent->low + parent->size < high) parent = parent->parent;
+  // The parent's child holding level l, or nullptr.
+  auto childAt = [&](unsigned l) -> Group* {
+    Group* c = innermost_[l];
+    while (c != parent && c->parent != parent) c = c->parent;
+    return c == parent ? nullptr : c;
+  };
   // Children inside the new range move under it; one crossing it is an error.
-  for (Group* c = parent->child; c; c = c->younger) {
-    const bool inside = low <= c->low && c->low + c->size <= high;
-    const bool apart = c->low + c->size <= low || high <= c->low;
-    if (!inside && !apart) return nullptr;
+  std::vector<Group*> adopted;
+  for (unsigned l = low; l < high; ++l) {
+    Group* c = childAt(l);
+    if (!c || (!adopted.empty() && adopted.back() == c)) continue;
+    if (c->low < low || c->low + c->size > high) return nullptr;
+    adopted.push_back(c);
   }
+  Group* before = nullptr;
+  for (unsigned l = low; l-- > parent->low && !before;) before = childAt(l);
   groups_.push_back(Group{low, firstVar, size, kind, parent, nullptr, nullptr});
   Group* g = &groups_.back();
-  Group* keep = nullptr;
-  Group** keepTail = &keep;
-  Group** adoptTail = &g->child;
-  for (Group* c = parent->child; c;) {
-    Group* next = c->younger;
-    c->younger = nullptr;
-    if (low <= c->low && c->low + c->size <= high) {
-      c->parent = g;
-      *adoptTail = c;
-      adoptTail = &c->younger;
-    } else {
-      *keepTail = c;
-      keepTail = &c->younger;
-    }
-    c = next;
+  Group*& link = before ? before->younger : parent->child;
+  if (adopted.empty()) {
+    g->younger = link;
+  } else {
+    g->younger = adopted.back()->younger;
+    adopted.back()->younger = nullptr;
+    g->child = adopted.front();
+    for (Group* c : adopted) c->parent = g;
   }
-  *keepTail = g;
-  parent->child = keep;
-  sortChildren(parent);
+  link = g;
+  for (unsigned l = low; l < high; ++l)
+    if (innermost_[l] == parent) innermost_[l] = g;
   return g;
 }
 
@@ -236,6 +247,7 @@ int Manager::shuffle(std::span<const unsigned> order) {
   reordered_ = true;
   stats_.reorderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   refreshGroups(groupRoot());
+  groupIndexStale_ = true;
   return ok ? 1 : 0;
 }
 
@@ -257,23 +269,30 @@ std::vector<Manager::Block> Manager::blocksOf(const Group& g) const {
   const Group* c = g.child;
   for (unsigned l = g.low; l < g.low + g.size;) {
     if (c && c->low == l) {
-      blocks.push_back(Block{c->size, const_cast<Group*>(c)});
+      blocks.push_back(Block{l, c->size, const_cast<Group*>(c)});
       l += c->size;
       c = c->younger;
     } else {
-      blocks.push_back(Block{1, nullptr});
+      blocks.push_back(Block{l, 1, nullptr});
       ++l;
     }
   }
   return blocks;
 }
 
+// The position of the block whose top variable is v (blocks keep their top
+// variable on top through exchanges); blocks.size() when there is none.
+std::size_t Manager::blockOf(const std::vector<Block>& blocks, std::uint32_t v) const {
+  const unsigned l = levelOf(v);
+  auto it = std::lower_bound(blocks.begin(), blocks.end(), l, [](const Block& b, unsigned x) { return b.start < x; });
+  return it != blocks.end() && it->start == l ? static_cast<std::size_t>(it - blocks.begin()) : blocks.size();
+}
+
 // Exchanges blocks pos and pos+1: each variable of the lower block bubbles up
 // through the upper block, which keeps the inner order of both. The swaps
 // count against the budget; callers stop exploring when it is spent.
-bool Manager::exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size_t pos) {
-  unsigned start = low;
-  for (std::size_t i = 0; i < pos; ++i) start += blocks[i].size;
+bool Manager::exchangeBlocks(std::vector<Block>& blocks, std::size_t pos) {
+  const unsigned start = blocks[pos].start;
   const unsigned na = blocks[pos].size, nb = blocks[pos + 1].size;
   std::vector<unsigned> done;
   for (unsigned j = 0; j < nb; ++j)
@@ -288,38 +307,27 @@ bool Manager::exchangeBlocks(unsigned low, std::vector<Block>& blocks, std::size
   shiftGroup(blocks[pos].group, static_cast<int>(nb));
   shiftGroup(blocks[pos + 1].group, -static_cast<int>(na));
   std::swap(blocks[pos], blocks[pos + 1]);
+  blocks[pos].start = start;
+  blocks[pos + 1].start = start + nb;
   return true;
 }
 
 // Sifts each block (largest first) through all positions and leaves it at
 // the best one. Never ends with more live nodes than it started with.
-bool Manager::siftBlocks(unsigned low, std::vector<Block>& blocks) {
+bool Manager::siftBlocks(std::vector<Block>& blocks) {
   const std::size_t n = blocks.size();
   if (n < 2) return true;
-  // Block identity: its top variable, which block moves keep on top.
-  std::vector<std::pair<std::size_t, std::uint32_t>> order;
-  unsigned at = low;
-  for (const Block& b : blocks) {
-    order.push_back({blockNodes(at, b.size), varAt(at)});
-    at += b.size;
-  }
+  std::vector<std::pair<std::size_t, std::uint32_t>> order;  // (nodes, top variable)
+  for (const Block& b : blocks) order.push_back({blockNodes(b.start, b.size), varAt(b.start)});
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (order.size() > kMaxSiftedBlocks) order.resize(kMaxSiftedBlocks);
-  auto positionOf = [&](std::uint32_t v) {
-    unsigned l = low;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (varAt(l) == v) return i;
-      l += blocks[i].size;
-    }
-    return n;
-  };
   for (const auto& entry : order) {
-    std::size_t pos = positionOf(entry.second);
+    std::size_t pos = blockOf(blocks, entry.second);
     if (pos == n) continue;
     std::size_t best = liveNodes(), bestPos = pos;
     bool ok = true;
     auto step = [&](bool down) {
-      if (!(down ? exchangeBlocks(low, blocks, pos) : exchangeBlocks(low, blocks, pos - 1))) return false;
+      if (!exchangeBlocks(blocks, down ? pos : pos - 1)) return false;
       pos = down ? pos + 1 : pos - 1;
       if (liveNodes() < best) {
         best = liveNodes();
@@ -336,8 +344,8 @@ bool Manager::siftBlocks(unsigned low, std::vector<Block>& blocks) {
         if (liveNodes() > best * kMaxGrowth) break;
       }
     }
-    while (pos < bestPos && exchangeBlocks(low, blocks, pos)) ++pos;
-    while (pos > bestPos && exchangeBlocks(low, blocks, pos - 1)) --pos;
+    while (pos < bestPos && exchangeBlocks(blocks, pos)) ++pos;
+    while (pos > bestPos && exchangeBlocks(blocks, pos - 1)) --pos;
     if (!ok || pos != bestPos) return false;
   }
   return true;
@@ -348,7 +356,7 @@ bool Manager::siftGroup(Group* g, bool converge) {
   bool ok = true;
   for (;;) {
     const std::size_t before = liveNodes();
-    ok = siftBlocks(g->low, blocks);
+    ok = siftBlocks(blocks);
     if (!ok || !converge || liveNodes() >= before) break;
   }
   sortChildren(g);
@@ -359,23 +367,23 @@ bool Manager::siftGroup(Group* g, bool converge) {
 
 // Random block exchanges at the top level, each kept only when it shrinks
 // the diagram. With a pivot, one block is taken above and one below the
-// block holding the most nodes.
-bool Manager::randomExchanges(std::vector<Block>& blocks, bool pivot, unsigned low) {
+// block that held the most nodes at the start.
+bool Manager::randomExchanges(std::vector<Block>& blocks, bool pivot) {
   const std::size_t n = blocks.size();
   if (n < 2) return true;
-  for (std::size_t iter = 0; iter < n; ++iter) {
+  std::uint32_t pivotVar = varAt(blocks[0].start);
+  std::size_t most = 0;
+  for (const Block& b : blocks) {
+    const std::size_t s = blockNodes(b.start, b.size);
+    if (s > most) {
+      most = s;
+      pivotVar = varAt(b.start);
+    }
+  }
+  for (std::size_t iter = 0; iter < n && swapBudget_ > 0; ++iter) {
     std::size_t i, j;
     if (pivot) {
-      std::size_t p = 0, most = 0;
-      unsigned at = low;
-      for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t s = blockNodes(at, blocks[k].size);
-        if (s > most) {
-          most = s;
-          p = k;
-        }
-        at += blocks[k].size;
-      }
+      const std::size_t p = blockOf(blocks, pivotVar);
       i = p == 0 ? 0 : static_cast<std::size_t>(rng_.next()) % p;
       j = p + 1 >= n ? p : p + 1 + static_cast<std::size_t>(rng_.next()) % (n - p - 1);
     } else {
@@ -384,17 +392,16 @@ bool Manager::randomExchanges(std::vector<Block>& blocks, bool pivot, unsigned l
     }
     if (i > j) std::swap(i, j);
     if (i == j) continue;
-    if (swapBudget_ == 0) break;
     const std::size_t before = liveNodes();
     std::vector<std::size_t> done;
     bool ok = true;
     for (std::size_t p = i; p < j && ok; ++p)
-      if ((ok = exchangeBlocks(low, blocks, p))) done.push_back(p);
+      if ((ok = exchangeBlocks(blocks, p))) done.push_back(p);
     for (std::size_t p = j - 1; p-- > i && ok;)
-      if ((ok = exchangeBlocks(low, blocks, p))) done.push_back(p);
+      if ((ok = exchangeBlocks(blocks, p))) done.push_back(p);
     if (ok && liveNodes() < before) continue;
     for (std::size_t k = done.size(); k-- > 0;)
-      if (!exchangeBlocks(low, blocks, done[k])) return false;
+      if (!exchangeBlocks(blocks, done[k])) return false;
     if (!ok) return false;
   }
   return true;
@@ -408,7 +415,7 @@ bool Manager::reorderWith(ReorderMethod method) {
     case ReorderMethod::Random:
     case ReorderMethod::RandomPivot: {
       std::vector<Block> blocks = blocksOf(*root);
-      const bool ok = randomExchanges(blocks, method == ReorderMethod::RandomPivot, root->low);
+      const bool ok = randomExchanges(blocks, method == ReorderMethod::RandomPivot);
       sortChildren(root);
       return ok;
     }
@@ -429,6 +436,7 @@ int Manager::reorder(ReorderMethod method, std::size_t minSize) {
   collectGarbage();
   cache_.flush();
   refreshGroups(groupRoot());
+  groupIndexStale_ = true;
   reordered_ = true;
   nextDyn_ = std::max<std::size_t>(4096, 2 * liveNodes());
   ++stats_.reorderings;
