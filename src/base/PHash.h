@@ -80,20 +80,8 @@ class PHash {
   bool mem(const K& k) const { return find(k) != nullptr; }
 
   // The map with k bound to v (replacing an earlier binding of k).
-  PHash add(const K& k, const V& v) const& {
-    bool added = false;
-    Leaf leaf{Hash{}(k), k, v};
-    Ptr r = root_ ? insert(*root_, 0, leaf, added) : single(leaf, 0);
-    return PHash(std::move(r), root_ ? size_ + (added ? 1 : 0) : 1);
-  }
-  PHash add(const K& k, const V& v) && {
-    Leaf leaf{Hash{}(k), k, v};
-    if (!root_) return PHash(single(leaf, 0), 1);
-    bool added = false;
-    insert_in_place(root_, 0, leaf, added);
-    std::size_t n = std::exchange(size_, 0) + (added ? 1 : 0);
-    return PHash(std::move(root_), n);
-  }
+  PHash add(const K& k, const V& v) const& { return PHash(*this).add_here(k, v); }
+  PHash add(const K& k, const V& v) && { return add_here(k, v); }
 
   // The map without a binding of k; the same version when k is unbound.
   PHash remove(const K& k) const {
@@ -112,6 +100,16 @@ class PHash {
 
  private:
   PHash(Ptr r, std::size_t n) : root_(std::move(r)), size_(n) {}
+
+  // This map with the binding, moved out.
+  PHash add_here(const K& k, const V& v) {
+    Leaf leaf{Hash{}(k), k, v};
+    if (!root_) return PHash(single(leaf, 0), 1);
+    bool added = false;
+    insert(root_, 0, leaf, added);
+    std::size_t n = std::exchange(size_, 0) + (added ? 1 : 0);
+    return PHash(std::move(root_), n);
+  }
 
   static std::uint32_t bit_of(std::uint64_t h, int shift) {
     return std::uint32_t{1} << ((h >> shift) & ((1u << bits) - 1));
@@ -151,46 +149,20 @@ class PHash {
     return n;
   }
 
-  static Ptr insert(const Node& n, int shift, const Leaf& leaf, bool& added) {
-    auto c = std::make_shared<Node>(n);
-    if (n.collision) {
-      for (Entry& e : c->entries) {
+  // Binds the leaf's key below n, first copying n when another version shares it;
+  // the nodes below a copy are shared, so they are copied in turn on the way down.
+  static void insert(Ptr& n, int shift, const Leaf& leaf, bool& added) {
+    if (n.use_count() != 1) n = std::make_shared<Node>(*n);
+    if (n->collision) {
+      for (Entry& e : n->entries) {
         Leaf& l = std::get<Leaf>(e);
         if (Eq{}(l.key, leaf.key)) {
           l.value = leaf.value;
-          return c;
+          return;
         }
       }
       added = true;
-      c->entries.emplace_back(leaf);
-      return c;
-    }
-    std::uint32_t bit = bit_of(leaf.hash, shift);
-    std::size_t pos = pos_of(n.bitmap, bit);
-    if ((n.bitmap & bit) == 0) {
-      added = true;
-      c->bitmap |= bit;
-      c->entries.insert(c->entries.begin() + static_cast<std::ptrdiff_t>(pos), Entry(leaf));
-      return c;
-    }
-    Entry& e = c->entries[pos];
-    if (Leaf* l = std::get_if<Leaf>(&e)) {
-      if (l->hash == leaf.hash && Eq{}(l->key, leaf.key)) {
-        l->value = leaf.value;
-      } else {
-        added = true;
-        e = pair(*l, leaf, shift + bits);
-      }
-      return c;
-    }
-    e = insert(*std::get<Ptr>(e), shift + bits, leaf, added);
-    return c;
-  }
-
-  // As insert, changing n and its descendants in place while nothing else shares them.
-  static void insert_in_place(Ptr& n, int shift, const Leaf& leaf, bool& added) {
-    if (n.use_count() != 1 || n->collision) {
-      n = insert(*n, shift, leaf, added);
+      n->entries.emplace_back(leaf);
       return;
     }
     std::uint32_t bit = bit_of(leaf.hash, shift);
@@ -211,7 +183,7 @@ class PHash {
       }
       return;
     }
-    insert_in_place(std::get<Ptr>(e), shift + bits, leaf, added);
+    insert(std::get<Ptr>(e), shift + bits, leaf, added);
   }
 
   // The node without k (nullptr when it becomes empty); n itself when k is absent.
