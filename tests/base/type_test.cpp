@@ -38,6 +38,10 @@ TEST(Type, BuiltinsAreTheFirstTermsAfterTheTypeOfTypes) {
   }
   EXPECT_EQ(T::tType().id(), 0);
   EXPECT_FALSE(T::is_type(T::tType()));
+  // The hashes of the terms 0, 1 and 2.
+  EXPECT_EQ(ST::hash(T::tType()), 1740067258255157625);
+  EXPECT_EQ(ST::hash(i()), 4278139003525548931);
+  EXPECT_EQ(ST::hash(o()), 3376615508734673376);
 }
 
 TEST(Type, ConstructorsShareAndViewAsTheirShape) {
