@@ -264,9 +264,6 @@ std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int 
   return greedy_order(m, degres, nbv, false);
 }
 
-}  // namespace vontra
-
-namespace vontra {
 
 void init_clause_vide() {
   zbdd_clause_vide = manager->base();

@@ -35,9 +35,6 @@ std::vector<int> compte_degres(const Matrix& m, int nbv);
 std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int nbv);
 std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int nbv);
 
-}  // namespace vontra
-
-namespace vontra {
 
 // Reads the file, chooses the order, creates the manager and the tables, and
 // returns the clause set, referenced.

@@ -119,11 +119,6 @@ TEST(Arguments, FailuresPrintTheirMessageThenUsageAndEndWithOne) {
   }
 }
 
-}  // namespace
-}  // namespace vontra
-
-namespace vontra {
-namespace {
 
 TEST(Arguments, PrintOptionInFrenchLatin1) {
   Parsed p = parse({"f.cnf", "-tison", "-noreorder", "-h", "4"});

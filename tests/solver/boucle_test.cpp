@@ -119,11 +119,6 @@ TEST_F(Boucle, BigReorderEnds) {
   fx.m().release(s);
 }
 
-}  // namespace
-}  // namespace vontra
-
-namespace vontra {
-namespace {
 
 // With a tiny memory bound the elimination step gets no diagram: the run ends
 // with the manager's error code and status 1.

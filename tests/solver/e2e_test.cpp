@@ -239,9 +239,6 @@ TEST(EndToEnd, ReportsWriteTraceFilesBesideTheInput) {
   EXPECT_FALSE(fs::exists(dir + "/s.cnf.out-2.cnf"));
 }
 
-}  // namespace
-
-namespace {
 
 TEST(EndToEnd, BlocksAreEliminatedInFileOrderWithTheirTraces) {
   std::string path = vontra_test::write_temp("b.cnf", read_file(examples() + "/blocks.cnf"));

@@ -148,11 +148,6 @@ TEST(Lecture, DegreeOrders) {
   EXPECT_EQ(plusgrand(o, od, 5), (std::vector<int>{0, 1, 2, 4, 3}));
 }
 
-}  // namespace
-}  // namespace vontra
-
-namespace vontra {
-namespace {
 
 struct Built {
   vontra_test::Family set;
