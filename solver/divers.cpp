@@ -122,6 +122,28 @@ void printTracesFile(Manager& m, NodeId s) {
   counter++;
 }
 
+void print_order(Manager& m) {
+  std::printf("%d variables ZDD\n", static_cast<int>(m.zddVarCount()));
+  for (unsigned l = 0; l < m.zddVarCount(); l++) {
+    std::uint32_t v = m.varAt(l);
+    if (l > 0) std::printf("<");
+    std::printf(v % 2 == 0 ? " v%d" : " ~v%d", static_cast<int>(v / 2) + 1);
+  }
+  std::printf("\n");
+}
+
+void print_clause(const std::vector<int>& entries) {
+  std::printf("(");
+  size_t half = entries.size() / 2;
+  for (size_t i = 0; i < entries.size(); i++) {
+    if (entries[i] == 0) continue;
+    int k = static_cast<int>(i % half) + 1;
+    const char* name = i < half ? "v" : "vb";
+    std::printf(entries[i] > 0 ? " %s%d" : " ~%s%d", name, k);
+  }
+  std::printf(")\n");
+}
+
 int get_cpu_time() {
   struct rusage u;
   getrusage(RUSAGE_SELF, &u);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "zdd/Manager.h"
 
@@ -19,6 +20,10 @@ int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out);
 // Writes the next trace file "<input>.out-<n>.cnf"; a file that cannot be
 // opened is reported on standard error and skipped.
 void printTracesFile(Manager& m, NodeId s);
+// "%d variables ZDD" and the diagram variable at every level, "<" between.
+void print_order(Manager& m);
+// A clause given as an array of 2 nbv signs: "( v1 ~v2 vb1)".
+void print_clause(const std::vector<int>& entries);
 // User processor time in milliseconds.
 int get_cpu_time();
 // The clauses of at most two literals (unreferenced; kNull on memory out).

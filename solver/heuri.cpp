@@ -157,4 +157,38 @@ int passage_en_DPL(Manager& m, const std::vector<int>& tabvars, NodeId s, int nb
   return best < 1 ? 0 : candidate;
 }
 
+int complexite_litteral(Manager& m, NodeId s, int choix) {
+  double size = static_cast<double>(m.dagSize(s));
+  if (size == 0) return 100000;
+  std::uint32_t lit = choix >= 1 ? 2 * (choix - 1) : 2 * (-choix - 1) + 1;
+  std::uint32_t other = lit % 2 == 0 ? lit + 1 : lit - 1;
+  // L: the clauses with the literal and without its complement, literal kept.
+  NodeId without_other = held(m.subset0(s, other));
+  NodeId with = held(m.subset1(without_other, lit));
+  NodeId l = held(m.change(with, lit));
+  NodeId rest = held(m.minus(s, l));
+  double kept = static_cast<double>(m.dagSize(rest));
+  for (NodeId x : {without_other, with, l, rest}) m.release(x);
+  return 100000 - static_cast<int>(kept * 100000 / size);
+}
+
+int compression_ratio(Manager& m, NodeId s) {
+  return static_cast<int>(static_cast<double>(m.dagSize(s)) / m.count(s) * 10000);
+}
+
+int nb_nouveaux_noeuds(Manager& m, NodeId s, int v) {
+  NodeId x = held(m.subset0(s, 2 * v));
+  NodeId without = held(m.subset0(x, 2 * v + 1));
+  m.release(x);
+  Halves h(m, s, v);
+  NodeId both[2] = {h.pos, h.neg};
+  long long s0 = static_cast<long long>(m.dagSizeWithConstants(without));
+  long long sp = static_cast<long long>(m.dagSizeWithConstants(h.pos));
+  long long sn = static_cast<long long>(m.dagSizeWithConstants(h.neg));
+  long long c = sp + sn - static_cast<long long>(m.sharingSize(both));
+  long long t = static_cast<long long>(m.dagSizeWithConstants(s));
+  m.release(without);
+  return static_cast<int>((sn - c + sp - c) * 2 + c - (t - s0) * 2 + s0);
+}
+
 }  // namespace vontra

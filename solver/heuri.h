@@ -31,4 +31,10 @@ int cout_choix(Manager& m, NodeId s, int v);
 // when there is none (variable 0 cannot be told from none).
 int passage_en_DPL(Manager& m, const std::vector<int>& tabvars, NodeId s, int nbv);
 
+// Measures of a literal's weight and of compression; nothing in the loop calls them.
+// choix >= 1: the positive literal of variable choix, <= 0 the negative one of -choix.
+int complexite_litteral(Manager& m, NodeId s, int choix);
+int compression_ratio(Manager& m, NodeId s);
+int nb_nouveaux_noeuds(Manager& m, NodeId s, int v);
+
 }  // namespace vontra

@@ -286,6 +286,39 @@ void init_vars() {
   }
 }
 
+namespace {
+
+// Distinct literals by variable, the positive one first: a variable written
+// with both signs contributes both of its diagram variables.
+liste distinct_literals(const liste& literals) {
+  liste lits = literals;
+  std::sort(lits.begin(), lits.end(), [](int a, int b) {
+    return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b;
+  });
+  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+  return lits;
+}
+
+// The one-clause family of the literals, printing each step when `trace`.
+NodeId clause_of(const liste& literals, bool trace) {
+  ddk::Manager& m = *manager;
+  NodeId c = zbdd_clause_vide;
+  m.ref(c);
+  for (int lit : distinct_literals(literals)) {
+    int i = std::abs(lit) - 1;
+    NodeId next = held(m.change(c, lit > 0 ? 2 * i : 2 * i + 1));
+    m.release(c);
+    c = next;
+    if (trace) {
+      std::printf("Changing value for index %d to %d [%d,%d] : ", i, lit > 0 ? 1 : -1, 2 * i, 2 * i + 1);
+      zddPrintMetaSomme(m, c);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
 NodeId zdd_fromclause(const liste& literals) {
   ddk::Manager& m = *manager;
   std::printf("Zero :\n");
@@ -293,26 +326,19 @@ NodeId zdd_fromclause(const liste& literals) {
   std::printf("Printed Zero\n");
   std::fflush(stdout);
   m.printMembers(zbdd_clause_vide, stdout);
-  // Distinct literals by variable, the positive one first: a variable written
-  // with both signs contributes both of its diagram variables.
-  liste lits = literals;
-  std::sort(lits.begin(), lits.end(), [](int a, int b) {
-    return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b;
-  });
-  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-  NodeId c = zbdd_clause_vide;
-  m.ref(c);
-  for (int lit : lits) {
-    int i = std::abs(lit) - 1;
-    NodeId next = held(m.change(c, lit > 0 ? 2 * i : 2 * i + 1));
-    m.release(c);
-    c = next;
-    std::printf("Changing value for index %d to %d [%d,%d] : ", i, lit > 0 ? 1 : -1, 2 * i, 2 * i + 1);
-    zddPrintMetaSomme(m, c);
-  }
+  NodeId c = clause_of(literals, true);
   std::fflush(stdout);
   m.printMembers(c, stdout);
   return c;
+}
+
+NodeId zdd_fromclause_good(const liste& literals) { return clause_of(literals, false); }
+
+NodeId zdd_fromstring(const std::string& text) {
+  liste literals;
+  for (int i = 0; i < nbv && i < static_cast<int>(text.size()); i++)
+    if (text[i] != 'o') literals.push_back(text[i] == 'p' ? i + 1 : -(i + 1));
+  return zdd_fromclause(literals);
 }
 
 int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv) {

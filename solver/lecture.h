@@ -45,6 +45,11 @@ void init_clause_vide();
 void init_vars();
 // The one-clause family of a list of literals, printing its construction.
 ddk::NodeId zdd_fromclause(const liste& literals);
+// The same clause without any printing.
+ddk::NodeId zdd_fromclause_good(const liste& literals);
+// A clause from a text of at least nbv characters: "o" leaves variable i
+// out, "p" takes its positive literal, any other character its negative one.
+ddk::NodeId zdd_fromstring(const std::string& text);
 // Applies an order: entry k is the 0-based variable placed at position k.
 int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv);
 // Brings the group tree's lowest levels up to date after variables moved.

@@ -52,6 +52,12 @@ TEST(Divers, NotationFollowsVariableNumbersNotLevels) {
   fx.m().release(s);
 }
 
+TEST(Divers, OrderAndClauseArrays) {
+  SolverFixture fx(3, {2, 0, 1});
+  EXPECT_EQ(capture([&] { print_order(fx.m()); }).out, "6 variables ZDD\n v3< ~v3< v1< ~v1< v2< ~v2\n");
+  EXPECT_EQ(capture([] { print_clause({1, -1, 0, 1}); }).out, "( v1 ~v2 vb2)\n");
+}
+
 TEST(Divers, BinaryClauses) {
   SolverFixture fx(4);
   NodeId s = fx.build({{1, 2}, {1, 3, 4}, {-2}});

@@ -102,6 +102,18 @@ TEST(Heuri, BranchingLiteralNeedsAThousandfoldImbalance) {
   fx.m().release(s);
 }
 
+// {1 2}, {-1 3}: four nodes, two clauses.
+TEST(Heuri, MeasuresThatTheLoopDoesNotCall) {
+  SolverFixture fx(3);
+  NodeId s = fx.build({{1, 2}, {-1, 3}});
+  EXPECT_EQ(complexite_litteral(*manager, s, 1), 50000);
+  EXPECT_EQ(complexite_litteral(*manager, s, -2), 0);  // no clause holds -2
+  EXPECT_EQ(complexite_litteral(*manager, manager->zero(), 1), 100000);
+  EXPECT_EQ(compression_ratio(*manager, s), 20000);
+  EXPECT_EQ(nb_nouveaux_noeuds(*manager, s, 0), -3);
+  fx.m().release(s);
+}
+
 TEST(Heuri, RandomNumbersStayInRange) {
   init_heuri_rand();
   for (int i = 0; i < 1000; i++) {

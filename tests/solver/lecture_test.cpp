@@ -179,6 +179,18 @@ TEST(LectureCNF, ClausesEnterTheDiagramAsWritten) {
   EXPECT_EQ(b.out.substr(b.out.size() - 6), "Done.\n");
 }
 
+TEST(LectureCNF, ClausesFromArraysAndText) {
+  vontra_test::SolverFixture fx(3);
+  NodeId c = ddk::kNull;
+  EXPECT_EQ(capture([&] { c = zdd_fromclause_good({3, -1, 3}); }).out, "");
+  EXPECT_EQ(fx.read(c), (vontra_test::Family{{-1, 3}}));
+  fx.m().release(c);
+  std::string out = capture([&] { c = zdd_fromstring("pon"); }).out;
+  EXPECT_EQ(fx.read(c), (vontra_test::Family{{1, -3}}));
+  EXPECT_NE(out.find("Changing value for index 2 to -1 [4,5] :  v1 ~v3\n"), std::string::npos) << out;
+  fx.m().release(c);
+}
+
 TEST(LectureCNF, ManagerGroupsAndNames) {
   build_file("cd 3\ncd 1\np cnf 3 1\n1 2 0\n");
   EXPECT_EQ(manager->zddVarCount(), 6u);
