@@ -1,5 +1,6 @@
 #include "src/base/Init.h"
 
+#include "src/base/Cnf.h"
 #include "src/base/FOTerm.h"
 #include "src/base/Formula.h"
 #include "src/base/HOTerm.h"
@@ -8,6 +9,7 @@
 #include "src/base/Precedence.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Signature.h"
+#include "src/base/Skolem.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
 #include "src/base/TypeInference.h"
@@ -34,6 +36,8 @@ void init() {
   Signature::init();
   // Substs keeps no start-up state.
   Unif::init();
+  Skolem::init();
+  Cnf::init();
   Precedence::init();
   Ordering::init();
   // The option table lists the debug sections made so far; Sourced starts next, the

@@ -24,12 +24,6 @@ std::vector<std::string> keys(const std::vector<O::Entry>& opts) {
   return out;
 }
 
-bool registered(const std::string& full) {
-  bool found = false;
-  Sec::iter([&](const std::string& name, Sec::t&) { found = found || name == full; });
-  return found;
-}
-
 // Runs one option as a command-line parser would, with its argument word.
 void run(const std::vector<O::Entry>& opts, const std::string& key, const std::string& arg = "") {
   for (const auto& e : opts) {
@@ -49,7 +43,6 @@ const std::vector<std::string> toolkit_keys = {
     "-mem-limit", "-print", "-print-types",  "-profile",          "-stats"};
 
 TEST(Options, GlobalOptsHoldTheSectionsMadeBeforeTheOptionModule) {
-  if (!registered("tavrin.skolem")) GTEST_SKIP() << "the skolem, cnf and precedence sections are not built yet";
   EXPECT_EQ(keys(O::global_opts()), toolkit_keys);
 }
 
