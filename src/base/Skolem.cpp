@@ -4,6 +4,8 @@
 
 #include "src/base/Exn.h"
 #include "src/base/Format.h"
+#include "src/base/Substs.h"
+#include "src/base/Unif.h"
 
 namespace tavrin::Skolem {
 
@@ -15,6 +17,7 @@ void pp_form(Buffer& b, const form& f) { Formula::FO::pp(b, f); }
 void pp_term(Buffer& b, const FOTerm::t& u) { FOTerm::pp(b, u); }
 void pp_type(Buffer& b, const Type::t& ty) { Type::pp(b, ty); }
 void pp_sym(Buffer& b, const Symbol::t& s) { Symbol::pp(b, s); }
+void pp_subst(Buffer& b, const Substs::t& s) { Substs::pp(b, s); }
 
 Symbol::t next_name(ctx& c, const std::string& prefix) {
   const std::int64_t n = c.counter;
@@ -60,7 +63,18 @@ Type::t quantify_loose(const std::vector<Type::t>& betas, Type::t ty) {
 
 // The cached Skolemised body of the newest cached body that body is a variant of,
 // its variables renamed to body's.
-std::optional<form> reuse(ctx&, form) { return std::nullopt; }
+std::optional<form> reuse(ctx& c, form body) {
+  for (auto it = c.cache.rbegin(); it != c.cache.rend(); ++it) {
+    const form cached = it->first;
+    Util::debug(section(), 5, "check variant %a and %a", pp_arg(pp_form, body), pp_arg(pp_form, cached));
+    const std::optional<Substs::t> s = Unif::res_head(Unif::Form::variant(cached, 1, body, 0));
+    if (!s) continue;
+    Util::debug(section(), 5, "form %a is variant of %a under %a", pp_arg(pp_form, cached), pp_arg(pp_form, body),
+                pp_arg(pp_subst, *s));
+    return Substs::Form::apply_no_renaming(*s, it->second, 1);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 

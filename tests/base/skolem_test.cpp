@@ -62,6 +62,22 @@ TEST(Skolem, PolymorphicSkolemSymbolsQuantifyTheirTypeVariables) {
   EXPECT_EQ(ty_of(c, "sk0"), "Λ T0. (T0 → T0)");
 }
 
+TEST(Skolem, VariantBodiesReuseTheSkolemSymbol) {
+  Sk::ctx c = Sk::create(Sig::empty(), std::nullopt, "sk");
+  EXPECT_EQ(tptp(Sk::skolem_form(c, i(), pred("p2", {var(1), bvar(0)}))), "p2(X1, sk0(X1))");
+  const Sig::t before = Sk::to_signature(c);
+  EXPECT_EQ(tptp(Sk::skolem_form(c, i(), pred("p2", {var(7), bvar(0)}))), "p2(X7, sk0(X7))");
+  EXPECT_EQ(c.counter, 1);
+  EXPECT_TRUE(Sk::to_signature(c).same(before));
+  // Variants up to the order of a disjunction; a different body makes a new symbol.
+  const form d1 = B::or_({pred("p", {var(1)}), pred("q", {bvar(0)})});
+  const form d2 = B::or_({pred("q", {bvar(0)}), pred("p", {var(3)})});
+  EXPECT_EQ(tptp(Sk::skolem_form(c, i(), d1)), "p(X1) | q(sk1(X1))");
+  EXPECT_EQ(tptp(Sk::skolem_form(c, i(), d2)), "p(X3) | q(sk1(X3))");
+  EXPECT_EQ(tptp(Sk::skolem_form(c, i(), pred("p2", {bvar(0), var(1)}))), "p2(sk2(X1), X1)");
+  EXPECT_EQ(c.counter, 3);
+}
+
 TEST(Skolem, UpdateVarAlwaysAdvances) {
   struct Case {
     std::int64_t start;
