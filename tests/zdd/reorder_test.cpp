@@ -203,13 +203,13 @@ void expectGroupsConsistent(Manager& m, const ddk::Group* g,
 }  // namespace
 
 TEST(ZddReorder, MixedGroupLayoutsStayConsistent) {
-  struct GroupSpec {
+  struct GroupDef {
     unsigned first, size;
     ddk::GroupKind kind;
   };
   // No groups; some fixed pairs among free variables; a soft block holding a
   // fixed pair and free variables, beside a fixed triple.
-  const std::vector<std::vector<GroupSpec>> layouts = {
+  const std::vector<std::vector<GroupDef>> layouts = {
       {},
       {{0, 2, ddk::GroupKind::Fixed}, {4, 2, ddk::GroupKind::Fixed}},
       {{1, 5, ddk::GroupKind::Soft}, {2, 2, ddk::GroupKind::Fixed}, {7, 3, ddk::GroupKind::Fixed}},
@@ -221,7 +221,7 @@ TEST(ZddReorder, MixedGroupLayoutsStayConsistent) {
     cfg.zddVars = 10;
     auto m = Manager::create(cfg);
     std::map<const ddk::Group*, std::set<std::uint32_t>> vars;
-    for (const GroupSpec& g : layout) {
+    for (const GroupDef& g : layout) {
       const ddk::Group* made = m->makeGroup(g.first, g.size, g.kind);
       ASSERT_NE(made, nullptr);
       for (unsigned v = g.first; v < g.first + g.size; ++v) vars[made].insert(v);
