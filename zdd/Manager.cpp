@@ -343,13 +343,14 @@ void Manager::release(NodeId n) {
 
 // ---- Garbage collection ---------------------------------------------------
 
-void Manager::freeDeadIn(Subtable& st) {
-  if (st.dead == 0) return;
+void Manager::freeDeadIn(Subtable& st, bool killFloating) {
+  if (st.dead == 0 && !killFloating) return;
   for (NodeId& head : st.buckets) {
     NodeId* link = &head;
     while (*link != kNull) {
       const NodeId n = *link;
       Node& d = node(n);
+      if (killFloating && d.ref == 0 && !(d.var & kDeadBit)) kill(n);
       if (d.var & kDeadBit) {
         *link = d.next;
         const bool bdd = (d.var & kBddBit) != 0;
@@ -376,19 +377,18 @@ void Manager::freeDeadIn(Subtable& st) {
 
 void Manager::collectGarbage() {
   const auto t0 = std::chrono::steady_clock::now();
-  // Floating nodes first: they die and release their children.
-  for (auto* tables : {&zddSub_, &bddSub_})
-    for (Subtable& st : *tables)
-      for (NodeId head : st.buckets)
-        for (NodeId n = head; n != kNull; n = node(n).next) {
-          const Node& d = node(n);
-          if (d.ref == 0 && !(d.var & kDeadBit)) kill(n);
-        }
-  for (auto* tables : {&zddSub_, &bddSub_})
-    for (Subtable& st : *tables) {
-      freeDeadIn(st);
-      shrinkSubtable(st);
-    }
+  // Top level first: a floating node dies and releases its children, which
+  // lie on lower levels, before those levels are swept. BDD variables keep
+  // their index order.
+  for (unsigned l = 0; l < zddVarCount(); ++l) {
+    Subtable& st = zddSub_[invpermZ_[l]];
+    freeDeadIn(st, true);
+    shrinkSubtable(st);
+  }
+  for (Subtable& st : bddSub_) {
+    freeDeadIn(st, true);
+    shrinkSubtable(st);
+  }
   cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
   ++stats_.gcCount;
   stats_.gcMs += msSince(t0);

@@ -343,7 +343,8 @@ class Manager {
   void shrinkSubtable(Subtable& st);
   void revive(NodeId n);
   void kill(NodeId n);
-  void freeDeadIn(Subtable& st);
+  // Frees the dead nodes of one level (first killing floating ones if asked).
+  void freeDeadIn(Subtable& st, bool killFloating = false);
   void noteSize();
   void resetUniverse();
   void addZddVars(unsigned n);
