@@ -209,9 +209,9 @@ class Manager {
 
   // ---- Counting ----------------------------------------------------------
   double count(NodeId p);                         // members; -1 on memory out
-  std::size_t dagSize(NodeId p);                  // internal nodes
-  std::size_t dagSizeWithConstants(NodeId p);     // plus the terminals reached
-  std::size_t sharingSize(std::span<const NodeId> roots);  // terminals included
+  std::size_t dagSize(NodeId p) const;               // internal nodes
+  std::size_t dagSizeWithConstants(NodeId p) const;  // plus the terminals reached
+  std::size_t sharingSize(std::span<const NodeId> roots) const;  // terminals included
   // Sorted variable indices labelling nodes reachable from p.
   std::optional<std::vector<std::uint32_t>> support(NodeId p);
 
@@ -225,8 +225,13 @@ class Manager {
   // Puts variable order[k] at level k. Returns 1 on success, 0 for an
   // invalid permutation, one that would split a group, or memory out.
   int shuffle(std::span<const unsigned> order);
-  // Reorders unless fewer than minSize live nodes exist. Returns 1 on
-  // success (also when nothing was done), 0 on failure.
+  // Reorders unless fewer than minSize live nodes exist: collects, moves the
+  // top-level groups as blocks (a fixed group keeps its inner order, a soft
+  // one is reordered inside and stays contiguous), collects again, flushes
+  // the cache, sets the reordered flag and the next threshold to
+  // max(4096, 2 * live nodes). Never ends with more nodes than it began
+  // with. Returns 1 on success (also when nothing was done), 0 when memory
+  // ran out (the order reached is kept; every node keeps its family).
   int reorder(ReorderMethod method, std::size_t minSize);
   // Swaps the variables at levels l and l+1 in place (node ids keep their
   // families), after a collection; flushes the cache and sets the reordered
@@ -234,6 +239,8 @@ class Manager {
   bool swapAdjacent(unsigned l);
   std::size_t reorderThreshold() const { return nextDyn_; }
   void setReorderThreshold(std::size_t n) { nextDyn_ = n; }
+  // Records the method used by reorder(Same); the manager never reorders on
+  // its own.
   void setAutoReorder(bool on, ReorderMethod m) { autoReorder_ = on; autoMethod_ = m; }
   bool autoReorder() const { return autoReorder_; }
   ReorderMethod reorderMethod() const { return autoMethod_; }

@@ -173,15 +173,15 @@ double Manager::count(NodeId p) {
   }
 }
 
-std::size_t Manager::dagSize(NodeId p) {
+std::size_t Manager::dagSize(NodeId p) const {
   std::size_t n = 0;
   walk(std::span<const NodeId>(&p, 1), [&](NodeId x) { n += x >= kFirstInternal; });
   return n;
 }
 
-std::size_t Manager::dagSizeWithConstants(NodeId p) { return sharingSize(std::span<const NodeId>(&p, 1)); }
+std::size_t Manager::dagSizeWithConstants(NodeId p) const { return sharingSize(std::span<const NodeId>(&p, 1)); }
 
-std::size_t Manager::sharingSize(std::span<const NodeId> roots) {
+std::size_t Manager::sharingSize(std::span<const NodeId> roots) const {
   std::size_t n = 0;
   walk(roots, [&](NodeId) { ++n; });
   return n;
