@@ -224,6 +224,8 @@ lits rm_lit_from_list(const t& lit, const lits& l);
 t chg_sgn(const t& l);
 
 // ---- Projection and splitting (each builds its own closure) ----
+// Identities are decided by is_tauto, so these, like mem_tauto, are meant for ground
+// lists.
 
 // The equations of l projected under the disequations of hyps (false hypotheses
 // dropped, true raises Tautology_detected_in_NF); a disequation in l raises
