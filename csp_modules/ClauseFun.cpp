@@ -88,7 +88,7 @@ t make(const LitFun::lits& l) {
   return Literals{LitFun::lits(kept_rev.rbegin(), kept_rev.rend())};
 }
 
-t _of_forms(const std::vector<Formula::FO::t>& clause) {
+t _of_forms(const Cnf::clause& clause) {
   LitFun::lits l;
   l.reserve(clause.size());
   for (Formula::FO::t f : clause) l.push_back(LitFun::_atom(f));

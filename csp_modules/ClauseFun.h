@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "csp_modules/LitFun.h"
+#include "src/base/Cnf.h"
 #include "src/base/Exn.h"
 #include "src/base/FOTerm.h"
 #include "src/base/Format.h"
-#include "src/base/Formula.h"
 #include "src/base/Substs.h"
 
 namespace tavrin::ClauseFun {
@@ -50,10 +50,10 @@ std::string to_tptp_string(const t& c);
 // very same sides (so the last of repeated literals survives). Literals that only
 // compare equal, because their sides are incomparable, are all kept.
 t make(const LitFun::lits& l);
-// make of the literals of one clause of clausal normal form (a list of literal
-// formulas), converted first to last; the first that is not true, false, an
-// equation or a disequation raises Failure "unsupported formula %a".
-t _of_forms(const std::vector<Formula::FO::t>& clause);
+// make of the literals of one clause of clausal normal form, converted first to
+// last; the first that is not true, false, an equation or a disequation raises
+// Failure "unsupported formula %a".
+t _of_forms(const Cnf::clause& clause);
 
 // InvalidArgument on Tautology.
 const LitFun::lits& get_litlist(const t& c);

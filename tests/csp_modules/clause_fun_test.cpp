@@ -5,6 +5,7 @@
 
 #include "csp_modules/ClauseFun.h"
 #include "csp_modules/lit_fixture.h"
+#include "src/base/Cnf.h"
 #include "src/base/Formula.h"
 #include "src/base/Substs.h"
 #include "src/base/UtilDebug.h"
@@ -132,11 +133,18 @@ TEST_F(ClauseFunTest, AccessorsAndTheirErrors) {
 }
 
 TEST_F(ClauseFunTest, FromClausalNormalForm) {
-  const std::vector<tavrin::Formula::FO::t> forms = {Fm::eq(b, a), Fm::neq(a, cc), Fm::false_(), Fm::eq(b, a)};
+  const tavrin::Cnf::clause forms = {Fm::eq(b, a), Fm::neq(a, cc), Fm::false_(), Fm::eq(b, a)};
   EXPECT_EQ(show(C::_of_forms(forms)), "[a!=c v false v b=a]");
   t pa = f("p", {a}, o());
   const std::string e = thrown([&] { C::_of_forms({Fm::eq(a, b), Fm::atom(pa)}); });
   EXPECT_EQ(e.rfind("Failure(\"unsupported formula ", 0), 0u) << e;
+
+  // The clauses of a real normal form: (b = a | ~(a = c) | b = a) & ~(d = c).
+  const tavrin::Formula::FO::t g =
+      Fm::and_({Fm::or_({Fm::eq(b, a), Fm::not_(Fm::eq(a, cc)), Fm::eq(b, a)}), Fm::not_(Fm::eq(d, cc))});
+  std::string out;
+  for (const tavrin::Cnf::clause& cl : tavrin::Cnf::cnf_of(g)) out += show(C::_of_forms(cl)) + " ";
+  EXPECT_EQ(out, "[d!=c] [a!=c v b=a] ");
 }
 
 TEST_F(ClauseFunTest, NormalForms) {
