@@ -144,6 +144,114 @@ void print_clause(const std::vector<int>& entries) {
   std::printf(")\n");
 }
 
+int zddPrintMetaSommePigeons(Manager& m, NodeId s) {
+  if (s == kBase) {
+    std::printf("()\n");
+    return 1;
+  }
+  std::string frame = "@" + std::string(static_cast<size_t>(std::max(0, nbpigeons + 1)), '~') + "\n";
+  each_clause(m, s, [&](const std::vector<Item>& items) {
+    std::string grid = frame;
+    for (int p = 0; p < nbpigeons; p++) {
+      grid += "@|";
+      for (int h = 0; h < nbtrous; h++) {
+        std::uint32_t pos = 2 * static_cast<std::uint32_t>(p * nbtrous + h);
+        char c = ' ';
+        for (const Item& it : items)
+          if (it.mark == 1 && (it.var == pos || it.var == pos + 1)) c = it.var == pos ? '+' : '-';
+        grid += c;
+      }
+      grid += "|\n";
+    }
+    grid += frame;
+    std::fputs(grid.c_str(), stdout);
+  });
+  return 1;
+}
+
+int nbgarbage = 0;
+
+int hook_pre_gc(Manager&, const char*, void*) {
+  std::printf("(G->");
+  std::fflush(stdout);
+  return 1;
+}
+
+int hook_post_gc(Manager&, const char*, void*) {
+  std::printf("G)");
+  nbgarbage++;
+  std::fflush(stdout);
+  return 1;
+}
+
+void clear_variable(Manager& m, int) {
+  m.cache().flush();
+  m.collectGarbage();
+}
+
+namespace {
+
+// Copies node by node, else-child first, through a table of copies held by
+// the destination until the copy is done.
+class Copier {
+ public:
+  Copier(Manager& src, Manager& dst) : src_(src), dst_(dst) {}
+  ~Copier() {
+    for (auto& [from, to] : copies_) dst_.release(to);
+  }
+  NodeId run(NodeId n) {
+    if (n == kZero) return dst_.zero();
+    if (n == kBase) return dst_.base();
+    auto it = copies_.find(n);
+    if (it != copies_.end()) return it->second;
+    ddk::Hold e(dst_), t(dst_);
+    if (!e.set(run(src_.lo(n))) || !t.set(run(src_.hi(n)))) return kNull;
+    NodeId r = dst_.getNode(src_.var(n), t.get(), e.get());
+    if (r == kNull) return kNull;
+    dst_.ref(r);
+    copies_.emplace(n, r);
+    return r;
+  }
+
+ private:
+  Manager& src_;
+  Manager& dst_;
+  std::map<NodeId, NodeId> copies_;
+};
+
+}  // namespace
+
+NodeId Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s) {
+  NodeId r;
+  {
+    Copier c(src, dst);
+    r = c.run(s);
+    if (r != kNull) dst.ref(r);
+  }
+  if (r == kNull) {
+    dst.setErrorCode(ddk::kMemoryOut);
+    return kNull;
+  }
+  dst.derefNoFree(r);
+  return r;
+}
+
+void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<NodeId>& fifo) {
+  NodeId copy = Copy_zdd_from_manager(src, dst, s);
+  if (copy != kNull) dst.ref(copy);
+  fifo.push_front(copy);
+}
+
+NodeId aux_sat_simple_bdd(Manager& m, NodeId s) {
+  NodeId b = m.bddFromZdd(s);
+  if (b != kNull) {
+    m.ref(b);
+    m.bddPrintModels(b, stdout);
+    m.bddRelease(b);
+  }
+  return m.base();
+}
+
 int get_cpu_time() {
   struct rusage u;
   getrusage(RUSAGE_SELF, &u);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "zdd/Manager.h"
@@ -24,6 +25,22 @@ void printTracesFile(Manager& m, NodeId s);
 void print_order(Manager& m);
 // A clause given as an array of 2 nbv signs: "( v1 ~v2 vb1)".
 void print_clause(const std::vector<int>& entries);
+// Each clause as a grid of nbpigeons rows and nbtrous holes: "+" for a
+// positive literal of cell p * nbtrous + h, "-" for a negative one.
+int zddPrintMetaSommePigeons(Manager& m, NodeId s);
+// Garbage-collection hooks: "(G->" before, "G)" after, counted in nbgarbage.
+extern int nbgarbage;
+int hook_pre_gc(Manager& m, const char* a, void* b);
+int hook_post_gc(Manager& m, const char* a, void* b);
+// Empties the computed table and collects garbage.
+void clear_variable(Manager& m, int v);
+// A copy of a diagram of one manager in another (unreferenced; kNull when
+// the destination runs out of memory).
+NodeId Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s);
+// Copies, references and pushes the copy in front of the list.
+void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<NodeId>& fifo);
+// Prints the models of the set's characteristic function; returns the one terminal.
+NodeId aux_sat_simple_bdd(Manager& m, NodeId s);
 // User processor time in milliseconds.
 int get_cpu_time();
 // The clauses of at most two literals (unreferenced; kNull on memory out).

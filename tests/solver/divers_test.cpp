@@ -58,6 +58,41 @@ TEST(Divers, OrderAndClauseArrays) {
   EXPECT_EQ(capture([] { print_clause({1, -1, 0, 1}); }).out, "( v1 ~v2 vb2)\n");
 }
 
+// Two pigeons, two holes: cells 1 2 / 3 4.
+TEST(Divers, PigeonGrid) {
+  SolverFixture fx(4);
+  nbpigeons = 2;
+  nbtrous = 2;
+  NodeId s = fx.build({{1, -4}});
+  EXPECT_EQ(capture([&] { zddPrintMetaSommePigeons(fx.m(), s); }).out, "@~~~\n@|+ |\n@| -|\n@~~~\n");
+  EXPECT_EQ(capture([&] { zddPrintMetaSommePigeons(fx.m(), fx.m().base()); }).out, "()\n");
+  fx.m().release(s);
+}
+
+TEST(Divers, CopyIntoAnotherManagerAndHooks) {
+  SolverFixture fx(3);
+  NodeId s = fx.build({{1, -2}, {3}, {2, 3}});
+  ddk::Config cfg;
+  cfg.zddVars = 6;
+  auto other = ddk::Manager::create(cfg);
+  std::deque<NodeId> fifo;
+  empile_zbdd(fx.m(), *other, s, fifo);
+  ASSERT_EQ(fifo.size(), 1u);
+  EXPECT_EQ(vontra_test::read_family(*other, fifo.front()), fx.read(s));
+  other->release(fifo.front());
+  EXPECT_EQ(other->countReferencedNodes(), 0u);
+
+  clear_variable(fx.m(), 0);
+  EXPECT_EQ(fx.read(s), (Family{{1, -2}, {3}, {2, 3}}));
+  EXPECT_EQ(capture([&] {
+              hook_pre_gc(fx.m(), "", nullptr);
+              hook_post_gc(fx.m(), "", nullptr);
+            }).out,
+            "(G->G)");
+  EXPECT_EQ(nbgarbage, 1);
+  fx.m().release(s);
+}
+
 TEST(Divers, BinaryClauses) {
   SolverFixture fx(4);
   NodeId s = fx.build({{1, 2}, {1, 3, 4}, {-2}});
