@@ -1,6 +1,8 @@
 #include "solver/boucle.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "solver/comptage.h"
 #include "solver/divers.h"
@@ -97,6 +99,42 @@ void Big_Reorder(Manager& m, int nbv) {
   }
   std::printf(" To : %d \n", static_cast<int>(m.keys()));
   flush();
+}
+
+NodeId execute_DPL(Manager& m, NodeId s, int count, int* var) {
+  static int assignments = 0;
+  if (assignments > 10) return m.zero();
+  // The family holds the empty clause when the else-edges lead to one.
+  NodeId n = s;
+  while (!m.isConstant(n)) n = m.lo(n);
+  if (n == ddk::kBase) {
+    std::printf("FORMULE NON SAT\n");
+    s = zbdd_clause_vide;
+  }
+  int lit = passage_en_DPL(m, tabvars, s, count);
+  if (lit == 0) return m.zero();
+  int v = std::abs(lit);
+  std::printf("Affectation(%d) de v%d a %d.\n", assignments, v + 1, lit > 0 ? 1 : 0);
+  std::uint32_t chosen = lit > 0 ? 2 * v : 2 * v + 1, opposite = lit > 0 ? 2 * v + 1 : 2 * v;
+  NodeId a = held(m.subset1(s, chosen));
+  NodeId b = held(m.subset1(s, opposite));
+  if (b == m.base()) {
+    std::printf("echange du \340 la pr\351sence de la clause vide.\n");
+    std::swap(a, b);
+    std::swap(chosen, opposite);
+  } else {
+    assignments++;
+  }
+  std::printf("Clauses \351limin\351es %.0f (%d n), Clauses gard\351es %.0f (%d n)\n", m.count(a),
+              static_cast<int>(m.dagSize(a)), m.count(b), static_cast<int>(m.dagSize(b)));
+  NodeId x = held(m.subset0(s, chosen));
+  NodeId neither = held(m.subset0(x, opposite));
+  NodeId r = held(zdd_myunion(m, neither, b));
+  for (NodeId y : {a, b, x, neither}) m.release(y);
+  *var = v;
+  m.reorder(m.reorderMethod(), 10);
+  m.derefNoFree(r);
+  return r;
 }
 
 namespace {

@@ -30,4 +30,9 @@ void fait_le_reordonnancement(Manager& m);
 // Reorders with every method until the node count stops changing.
 void Big_Reorder(Manager& m, int nbv);
 
+// One assignment step of a search: sets the literal that passage_en_DPL
+// chooses and returns the simplified set (unreferenced); the 0-based
+// variable goes to *var.
+NodeId execute_DPL(Manager& m, NodeId s, int count, int* var);
+
 }  // namespace vontra

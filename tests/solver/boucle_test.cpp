@@ -109,6 +109,26 @@ TEST_F(Boucle, StepReportsWriteTraceFiles) {
   fx.m().release(r);
 }
 
+// 1024 clauses with the literal 12 and one with -12: setting 12 true leaves {11}.
+TEST_F(Boucle, OneSearchStep) {
+  SolverFixture fx(12);
+  Family f;
+  for (int signs = 0; signs < 1024; signs++) {
+    vontra_test::Clause c = {12};
+    for (int k = 0; k < 10; k++) c.insert(signs >> k & 1 ? k + 1 : -(k + 1));
+    f.insert(c);
+  }
+  f.insert({-12, 11});
+  NodeId s = fx.build(f);
+  int var = -1;
+  NodeId r = ddk::kNull;
+  std::string out = capture([&] { r = execute_DPL(fx.m(), s, nbv, &var); }).out;
+  EXPECT_EQ(out, "Affectation(0) de v12 a 1.\nClauses \351limin\351es 1024 (20 n), Clauses gard\351es 1 (1 n)\n");
+  EXPECT_EQ(fx.take(r), (Family{{11}}));
+  EXPECT_EQ(var, 11);
+  fx.m().release(s);
+}
+
 TEST_F(Boucle, BigReorderEnds) {
   SolverFixture fx(6);
   NodeId s = fx.build({{1, 6}, {2, 5}, {3, 4}, {-1, -6}});
