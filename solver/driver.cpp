@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "solver/arguments.h"
@@ -229,6 +230,50 @@ int run(int argc, const char* const* argv) {
 }
 
 }  // namespace
+
+void checkcheck() {
+  nbv = 2;
+  ddk::Config cfg;
+  cfg.zddVars = 4;
+  std::unique_ptr<ddk::Manager> own = ddk::Manager::create(cfg);
+  if (!own) return;
+  ddk::Manager& m = *own;
+  NodeId u = m.base();
+  std::printf("MinTerm One:\n");
+  m.printMembers(u, stdout);
+  std::printf("Cover One:\n");
+  m.printCover(u, stdout);
+  NodeId c = m.change(u, 2);
+  m.ref(c);
+  std::printf("MinTerm clausevide-Change:\n");
+  m.printMembers(c, stdout);
+  std::printf("Cover clausevide-Change:\n");
+  m.printCover(c, stdout);
+  m.release(c);
+  m.ref(u);
+  for (unsigned v : {3u, 2u, 1u, 0u}) {
+    NodeId i = m.intersect(u, m.ithVar(v));
+    m.ref(i);
+    m.release(u);
+    u = i;
+  }
+  NodeId all = m.universe(0);
+  NodeId d = m.minus(all, u);
+  m.ref(d);
+  std::printf("MinTerm:\n");
+  m.printMembers(d, stdout);
+  std::printf("Cover:\n");
+  m.printCover(d, stdout);
+  m.release(d);
+  m.release(u);
+  std::fflush(stdout);
+}
+
+void print_zdd(NodeId s) {
+  NodeId roots[1] = {s};
+  manager->dumpDot(roots, {}, {}, stdout);
+  std::fflush(stdout);
+}
 
 int vontra_main(int argc, const char* const* argv) {
   int status;
