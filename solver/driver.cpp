@@ -238,17 +238,17 @@ void checkcheck() {
   std::unique_ptr<ddk::Manager> own = ddk::Manager::create(cfg);
   if (!own) return;
   ddk::Manager& m = *own;
+  auto show = [&m](const char* what, NodeId n) {
+    std::printf("MinTerm%s:\n", what);
+    m.printMembers(n, stdout);
+    std::printf("Cover%s:\n", what);
+    m.printCover(n, stdout);
+  };
   NodeId u = m.base();
-  std::printf("MinTerm One:\n");
-  m.printMembers(u, stdout);
-  std::printf("Cover One:\n");
-  m.printCover(u, stdout);
+  show(" One", u);
   NodeId c = m.change(u, 2);
   m.ref(c);
-  std::printf("MinTerm clausevide-Change:\n");
-  m.printMembers(c, stdout);
-  std::printf("Cover clausevide-Change:\n");
-  m.printCover(c, stdout);
+  show(" clausevide-Change", c);
   m.release(c);
   m.ref(u);
   for (unsigned v : {3u, 2u, 1u, 0u}) {
@@ -257,13 +257,9 @@ void checkcheck() {
     m.release(u);
     u = i;
   }
-  NodeId all = m.universe(0);
-  NodeId d = m.minus(all, u);
+  NodeId d = m.minus(m.universe(0), u);
   m.ref(d);
-  std::printf("MinTerm:\n");
-  m.printMembers(d, stdout);
-  std::printf("Cover:\n");
-  m.printCover(d, stdout);
+  show("", d);
   m.release(d);
   m.release(u);
   std::fflush(stdout);

@@ -112,14 +112,7 @@ TEST_F(Boucle, StepReportsWriteTraceFiles) {
 // 1024 clauses with the literal 12 and one with -12: setting 12 true leaves {11}.
 TEST_F(Boucle, OneSearchStep) {
   SolverFixture fx(12);
-  Family f;
-  for (int signs = 0; signs < 1024; signs++) {
-    vontra_test::Clause c = {12};
-    for (int k = 0; k < 10; k++) c.insert(signs >> k & 1 ? k + 1 : -(k + 1));
-    f.insert(c);
-  }
-  f.insert({-12, 11});
-  NodeId s = fx.build(f);
+  NodeId s = fx.build(vontra_test::imbalanced_family());
   int var = -1;
   NodeId r = ddk::kNull;
   std::string out = capture([&] { r = execute_DPL(fx.m(), s, nbv, &var); }).out;

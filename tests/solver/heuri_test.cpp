@@ -88,14 +88,7 @@ TEST(Heuri, LiteralCounts) {
 
 TEST(Heuri, BranchingLiteralNeedsAThousandfoldImbalance) {
   SolverFixture fx(12);
-  Family f;
-  for (int signs = 0; signs < 1024; signs++) {
-    vontra_test::Clause c = {12};
-    for (int k = 0; k < 10; k++) c.insert(signs >> k & 1 ? k + 1 : -(k + 1));
-    f.insert(c);
-  }
-  f.insert({-12, 11});
-  NodeId s = fx.build(f);
+  NodeId s = fx.build(vontra_test::imbalanced_family());
   EXPECT_EQ(cout_choix(*manager, s, 11), 6);  // log(1024 / 1)
   EXPECT_EQ(cout_choix(*manager, s, 10), 0);
   EXPECT_EQ(passage_en_DPL(*manager, tabvars, s, nbv), 11);

@@ -153,6 +153,19 @@ inline Family random_family(std::mt19937& rng, int n, int max_clauses, int max_l
   return f;
 }
 
+// 1024 clauses {12, +-1, ..., +-10} and the clause {-12, 11}: the positive
+// literal of variable 12 is in 1024 times as many clauses as its negative one.
+inline Family imbalanced_family() {
+  Family f;
+  for (int signs = 0; signs < 1024; signs++) {
+    Clause c = {12};
+    for (int k = 0; k < 10; k++) c.insert(signs >> k & 1 ? k + 1 : -(k + 1));
+    f.insert(c);
+  }
+  f.insert({-12, 11});
+  return f;
+}
+
 inline std::vector<int> random_order(std::mt19937& rng, int n) {
   std::vector<int> order(n);
   for (int i = 0; i < n; i++) order[i] = i;
