@@ -149,3 +149,30 @@ TEST(ZddMemory, CreationFailsBelowTheInitialTables) {
   cfg.maxMemory = 1000;
   EXPECT_EQ(Manager::create(cfg), nullptr);
 }
+
+TEST(ZddMemory, ReorderingNearTheBoundKeepsEveryFamily) {
+  // Fill the pool close to the bound, then sift: swaps that cannot get
+  // nodes stop the reordering, never a family.
+  auto m = managerWith(24, 900 * 1024);
+  ASSERT_TRUE(m);
+  for (unsigned p = 0; p < 12; ++p) m->makeGroup(2 * p, 2, ddk::GroupKind::Fixed);
+  std::mt19937 rng(99);
+  std::vector<std::pair<NodeId, Family>> held;
+  for (int i = 0; i < 20000; ++i) {
+    Family f = randomFamily(rng, 24, 6);
+    const NodeId r = build(*m, f);
+    if (r == ddk::kNull) break;
+    held.push_back({r, f});
+  }
+  ASSERT_FALSE(held.empty());
+  m->clearErrorCode();
+  for (auto method : {ddk::ReorderMethod::Sift, ddk::ReorderMethod::Random, ddk::ReorderMethod::SiftConverge}) {
+    const int rc = m->reorder(method, 0);
+    EXPECT_TRUE(rc == 0 || rc == 1);
+    for (const auto& [r, f] : held) ASSERT_EQ(members(*m, r), f);
+    EXPECT_EQ(m->debugCheck(), 0);
+    EXPECT_LE(m->memoryInUse(), m->maxMemory());
+  }
+  for (const auto& [r, f] : held) m->release(r);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
