@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "src/base/Cnf.h"
 #include "src/base/Format.h"
 #include "src/base/LexBuf.h"
 #include "src/base/Result.h"
 #include "src/base/Seq.h"
 #include "src/base/Signature.h"
+#include "src/base/Sourced.h"
+#include "src/base/TypeInference.h"
+#include "src/base/TypeInferenceFO.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Ast_tptpTyped.h"
 
@@ -85,6 +89,58 @@ bool has_includes(const seq& s);
 Signature::t declared_signature(const seq& s);
 seq declare_symbols(const naming& n, const Signature::t& sig);
 
+}  // namespace Typed
+
+// ---- Typing, formulas and clausal form ----
+
+using typed_seq = Typed::seq;
+// Typing starts from a new inference context over a signature, or goes on in an
+// existing one (which keeps what the call adds, also when it fails).
+using init = TypeInference::FO::seq_init;
+
+// Types the statements one by one in input order; type declarations are entered in
+// the context's signature as they come. Leftover type variables are then defaulted
+// and the result holds the context's signature. Only type errors become error
+// messages.
+result<std::pair<Signature::t, typed_seq>> infer_types(const init& i, const untyped_seq& s);
+// The signature only: a type error inside a formula is dropped, one in a type
+// declaration is the error; higher-order statements are passed over.
+result<Signature::t> infer_signature(const init& i, const untyped_seq& s);
+// The typed statements written back as untyped trees, each when the sequence
+// reaches it; a higher-order statement raises Failure "type conversion for HO Term:
+// not implemented".
+untyped_seq erase_types(const typed_seq& s);
+// The untyped trees with the types inference gives them.
+result<untyped_seq> annotate_types(const init& i, const untyped_seq& s);
+// Each formula statement turned into clause statements of its name (a conjecture
+// negated, its clauses negated conjectures), under one Skolem context with the
+// default names over sig; other statements kept in place. Returns the context's
+// signature. A higher-order statement raises Failure "cnf_of_tptp cannot deal with
+// HO terms right now.".
+std::pair<Signature::t, typed_seq> to_cnf(const std::vector<Cnf::option>& opts, const Signature::t& sig,
+                                          const typed_seq& s);
+
+// Which roles have their formulas negated.
+using negate_test = std::function<bool(const Ast_tptp::role&)>;
+// The role conjecture (not negated_conjecture).
+bool is_conjecture(const Ast_tptp::role& r);
+inline const std::string unknown_file = "unknown_file";
+
+namespace Untyped {
+// One formula per clause or formula statement, in order: a clause as a disjunction
+// node over its literals (also for none or one), negated when t holds of the role.
+tavrin::Seq<PrologTerm::t> formulas(const seq& s, const negate_test& t = is_conjecture);
+// The same with the file, the statement's name and whether it is a conjecture.
+tavrin::Seq<Sourced::t<PrologTerm::t>> sourced_formulas(const seq& s, const negate_test& t = is_conjecture,
+                                                        const std::string& file = unknown_file);
+}  // namespace Untyped
+
+namespace Typed {
+// As the untyped form; a clause of no literal is false and one of one literal is
+// that literal.
+tavrin::Seq<Formula::FO::t> formulas(const seq& s, const negate_test& t = is_conjecture);
+tavrin::Seq<Sourced::t<Formula::FO::t>> sourced_formulas(const seq& s, const negate_test& t = is_conjecture,
+                                                         const std::string& file = unknown_file);
 }  // namespace Typed
 
 }  // namespace tavrin::Util_tptp

@@ -1,0 +1,233 @@
+// Typing statements, extracting their formulas and putting them into clauses.
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "src/base/Exn.h"
+#include "src/base/Skolem.h"
+#include "src/base/Symbol.h"
+#include "src/base/TypeInferenceHO.h"
+#include "src/base/UtilDebug.h"
+#include "src/parsers/Util_tptp.h"
+
+namespace tavrin::Util_tptp {
+
+namespace {
+
+namespace U = Ast_tptp::Untyped;
+namespace T = Ast_tptp::Typed;
+namespace Ctx = TypeInference::Ctx;
+
+// The context the call works in: the given one, or a new one it owns.
+class Context {
+ public:
+  explicit Context(const init& i) {
+    if (const auto* c = std::get_if<Ctx::t*>(&i.value())) {
+      ctx_ = *c;
+    } else {
+      own_.emplace(Ctx::create(std::get<Signature::t>(i.value())));
+      ctx_ = &*own_;
+    }
+  }
+  Ctx::t& get() { return *ctx_; }
+
+ private:
+  std::optional<Ctx::t> own_;
+  Ctx::t* ctx_ = nullptr;
+};
+
+Type::t declared_type(Ctx::t& ctx, const PrologTerm::t& ty) {
+  std::optional<Type::t> t = Ctx::ty_of_prolog(ctx, ty);
+  if (!t) throw Type::Error("expected type, got " + PrologTerm::to_string(ty));
+  return *t;
+}
+
+T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
+  Util::debug(3, "infer type for %a", pp_arg(U::pp, d));
+  switch (d.index()) {
+    case 0: {
+      const auto& x = std::get<U::CNF>(d);
+      return T::CNF{x.n, x.r, TypeInference::FO::convert_clause_exn(ctx, x.clause), x.annot};
+    }
+    case 1: {
+      const auto& x = std::get<U::FOF>(d);
+      return T::FOF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
+    }
+    case 2: {
+      const auto& x = std::get<U::TFF>(d);
+      return T::TFF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
+    }
+    case 3: {
+      const auto& x = std::get<U::THF>(d);
+      return T::THF{x.n, x.r, TypeInference::HO::convert_exn(ctx, x.term, false, Type::TPTP::o()), x.annot};
+    }
+    case 4: {
+      const auto& x = std::get<U::TypeDecl>(d);
+      const Type::t ty = declared_type(ctx, x.ty);
+      Ctx::declare(ctx, Symbol::of_string(x.sym), ty);
+      return T::TypeDecl{x.n, x.sym, ty, x.annot};
+    }
+    case 5: {
+      const auto& x = std::get<U::NewType>(d);
+      return T::NewType{x.n, x.sym, declared_type(ctx, x.ty), x.annot};
+    }
+    case 6: return std::get<Ast_tptp::Include>(d);
+    default: return std::get<Ast_tptp::IncludeOnly>(d);
+  }
+}
+
+// Collects the signature; a type error in a formula ends only that formula's
+// inference.
+class SignatureCollector : public U::visitor<TypeInference::unit> {
+ public:
+  explicit SignatureCollector(Ctx::t& ctx) : ctx_(ctx) {}
+  TypeInference::unit clause(TypeInference::unit a, const Ast_tptp::role&, const std::vector<U::term>& lits) override {
+    for (const U::term& l : lits) TypeInference::FO::infer_form(ctx_, l);
+    return a;
+  }
+  TypeInference::unit any_form(TypeInference::unit a, const Ast_tptp::role&, const U::term& f) override {
+    TypeInference::FO::infer_form(ctx_, f);
+    return a;
+  }
+  TypeInference::unit tydecl(TypeInference::unit a, const std::string& sym, const U::term& ty) override {
+    const Type::t t = declared_type(ctx_, ty);
+    Ctx::declare(ctx_, Symbol::of_string(sym), t);
+    return a;
+  }
+
+ private:
+  Ctx::t& ctx_;
+};
+
+// The formula of a clause or formula statement, negated when t holds of its role,
+// with that role.
+template <class F, class H, class Ty, class Or, class Not>
+std::optional<std::pair<F, Ast_tptp::role>> formula_of(const Ast_tptp::declaration<F, H, Ty>& d,
+                                                       const negate_test& t, Or or_, Not not_) {
+  auto with_role = [&](const Ast_tptp::role& r, F f) { return std::pair{t(r) ? not_(f) : f, r}; };
+  if (const auto* x = std::get_if<Ast_tptp::CNF<F, H, Ty>>(&d)) return with_role(x->r, or_(x->clause));
+  if (const auto* x = std::get_if<Ast_tptp::FOF<F, H, Ty>>(&d)) return with_role(x->r, x->form);
+  if (const auto* x = std::get_if<Ast_tptp::TFF<F, H, Ty>>(&d)) return with_role(x->r, x->form);
+  return std::nullopt;
+}
+
+template <class F, class H, class Ty, class Or, class Not>
+tavrin::Seq<F> formulas_of(const tavrin::Seq<Ast_tptp::declaration<F, H, Ty>>& s, const negate_test& t, Or or_,
+                           Not not_) {
+  return [s, t, or_, not_](const std::function<void(const F&)>& k) {
+    s([&](const Ast_tptp::declaration<F, H, Ty>& d) {
+      if (auto f = formula_of(d, t, or_, not_)) k(f->first);
+    });
+  };
+}
+
+template <class F, class H, class Ty, class Or, class Not>
+tavrin::Seq<Sourced::t<F>> sourced_of(const tavrin::Seq<Ast_tptp::declaration<F, H, Ty>>& s, const negate_test& t,
+                                      const std::string& file, Or or_, Not not_) {
+  return [s, t, file, or_, not_](const std::function<void(const Sourced::t<F>&)>& k) {
+    s([&](const Ast_tptp::declaration<F, H, Ty>& d) {
+      auto f = formula_of(d, t, or_, not_);
+      if (!f) return;
+      k(Sourced::make(Ast_tptp::string_of_name(Ast_tptp::get_name(d)), file, f->first, is_conjecture(f->second)));
+    });
+  };
+}
+
+PrologTerm::t untyped_or(const std::vector<PrologTerm::t>& lits) { return PrologTerm::syntactic(Symbol::Base::or_, lits); }
+PrologTerm::t untyped_not(const PrologTerm::t& f) { return PrologTerm::TPTP::not_(f); }
+Formula::FO::t typed_or(const std::vector<Formula::FO::t>& lits) { return Formula::FO::Base::or_(lits); }
+Formula::FO::t typed_not(const Formula::FO::t& f) { return Formula::FO::Base::not_(f); }
+
+}  // namespace
+
+bool is_conjecture(const Ast_tptp::role& r) { return r.kind == Ast_tptp::RoleKind::conjecture; }
+
+result<std::pair<Signature::t, typed_seq>> infer_types(const init& i, const untyped_seq& s) {
+  using R = result<std::pair<Signature::t, typed_seq>>;
+  Context c(i);
+  Ctx::t& ctx = c.get();
+  try {
+    std::vector<T::declaration> typed;
+    s([&](const U::declaration& d) { typed.push_back(infer_decl(ctx, d)); });
+    Ctx::bind_to_default(ctx);
+    Signature::t sig = Ctx::to_signature(ctx);
+    return R::Ok({std::move(sig), seq_of_vector(std::move(typed))});
+  } catch (const Type::Error& e) {
+    return R::Error(e.text());
+  }
+}
+
+result<Signature::t> infer_signature(const init& i, const untyped_seq& s) {
+  Context c(i);
+  Ctx::t& ctx = c.get();
+  try {
+    SignatureCollector v(ctx);
+    s([&](const U::declaration& d) { v.visit(TypeInference::unit{}, d); });
+    return result<Signature::t>::Ok(Ctx::to_signature(ctx));
+  } catch (const Type::Error& e) {
+    return result<Signature::t>::Error(e.text());
+  }
+}
+
+untyped_seq erase_types(const typed_seq& s) {
+  return [s](const std::function<void(const U::declaration&)>& k) {
+    s([&](const T::declaration& d) {
+      k(Ast_tptp::map_to<PrologTerm::t, PrologTerm::t, PrologTerm::t>(
+          d, [](const Formula::FO::t& f) { return Formula::FO::to_prolog(f); },
+          [](const HOTerm::t&) -> PrologTerm::t { throw Failure("type conversion for HO Term: not implemented"); },
+          [](const Type::t& ty) { return Type::Conv::to_prolog(ty); }));
+    });
+  };
+}
+
+result<untyped_seq> annotate_types(const init& i, const untyped_seq& s) {
+  auto r = infer_types(i, s);
+  if (!r.ok()) return result<untyped_seq>::Error(r.error());
+  return result<untyped_seq>::Ok(erase_types(r.value().second));
+}
+
+std::pair<Signature::t, typed_seq> to_cnf(const std::vector<Cnf::option>& opts, const Signature::t& sig,
+                                          const typed_seq& s) {
+  Skolem::ctx c = Skolem::create(sig);
+  std::vector<T::declaration> out;
+  auto clauses = [&](const auto& x) {
+    const bool conj = is_conjecture(x.r);
+    const Formula::FO::t f = conj ? Formula::FO::Base::not_(x.form) : x.form;
+    const Ast_tptp::role r = conj ? Ast_tptp::role{Ast_tptp::RoleKind::negated_conjecture, {}} : x.r;
+    for (Cnf::clause& cl : Cnf::cnf_of_list({f}, opts, &c)) out.push_back(T::CNF{x.n, r, std::move(cl), x.annot});
+  };
+  s([&](const T::declaration& d) {
+    if (const auto* x = std::get_if<T::FOF>(&d)) {
+      clauses(*x);
+    } else if (const auto* x = std::get_if<T::TFF>(&d)) {
+      clauses(*x);
+    } else if (std::holds_alternative<T::THF>(d)) {
+      throw Failure("cnf_of_tptp cannot deal with HO terms right now.");
+    } else {
+      out.push_back(d);
+    }
+  });
+  return {Skolem::to_signature(c), seq_of_vector(std::move(out))};
+}
+
+namespace Untyped {
+tavrin::Seq<PrologTerm::t> formulas(const seq& s, const negate_test& t) {
+  return formulas_of(s, t, untyped_or, untyped_not);
+}
+tavrin::Seq<Sourced::t<PrologTerm::t>> sourced_formulas(const seq& s, const negate_test& t, const std::string& file) {
+  return sourced_of(s, t, file, untyped_or, untyped_not);
+}
+}  // namespace Untyped
+
+namespace Typed {
+tavrin::Seq<Formula::FO::t> formulas(const seq& s, const negate_test& t) {
+  return formulas_of(s, t, typed_or, typed_not);
+}
+tavrin::Seq<Sourced::t<Formula::FO::t>> sourced_formulas(const seq& s, const negate_test& t, const std::string& file) {
+  return sourced_of(s, t, file, typed_or, typed_not);
+}
+}  // namespace Typed
+
+}  // namespace tavrin::Util_tptp
