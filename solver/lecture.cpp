@@ -201,6 +201,13 @@ std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc) {
   return clauses;
 }
 
+void affiche_clauses_liste(const std::vector<liste>& clauses) {
+  for (const liste& cl : clauses) {
+    for (int v : cl) std::printf("%d ", v);
+    std::printf("\n");
+  }
+}
+
 Matrix rempli_matrice_adj(const std::vector<liste>& clauses, int nbv) {
   Matrix m(nbv);
   for (int i = 0; i < nbv; i++) m[i].assign((i + 1) / 8 + 1, 0);
@@ -217,6 +224,13 @@ Matrix rempli_matrice_adj(const std::vector<liste>& clauses, int nbv) {
 int read_mat(const Matrix& m, int i, int j) {
   int hi = std::max(i, j), lo = std::min(i, j);
   return (m[hi][lo / 8] >> (lo % 8)) & 1;
+}
+
+void affiche_matrice_adj(const Matrix& m, int rows) {
+  for (int i = 0; i < rows; i++) {
+    for (int j = 0; j < rows; j++) std::printf("%d", read_mat(m, i, j));
+    std::printf("\n");
+  }
 }
 
 std::vector<int> compte_degres(const Matrix& m, int nbv) {

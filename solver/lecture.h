@@ -26,11 +26,16 @@ extern lliste blockliste;
 // with status 1 when the file cannot be opened.
 std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc);
 
+// Prints each clause list as its values, each followed by a blank, one line each.
+void affiche_clauses_liste(const std::vector<liste>& clauses);
+
 // Lower-triangle adjacency bit matrix: row i holds bits 0..i.
 using Matrix = std::vector<std::vector<unsigned char>>;
 Matrix rempli_matrice_adj(const std::vector<liste>& clauses, int nbv);
 int read_mat(const Matrix& m, int i, int j);
 std::vector<int> compte_degres(const Matrix& m, int nbv);
+// Prints the full square of 0/1 digits row by row.
+void affiche_matrice_adj(const Matrix& m, int rows);
 // Greedy degree orders: entry k is the 0-based variable placed at position k.
 std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int nbv);
 std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int nbv);

@@ -133,6 +133,8 @@ TEST(Lecture, DegreeOrders) {
   EXPECT_EQ(read_mat(m, 0, 1), 1);
   EXPECT_EQ(read_mat(m, 3, 0), 1);
   EXPECT_EQ(read_mat(m, 1, 3), 0);
+  EXPECT_EQ(capture([&] { affiche_matrice_adj(m, 4); }).out, "0111\n1010\n1100\n1000\n");
+  EXPECT_EQ(capture([&] { affiche_clauses_liste(clauses); }).out, "1 2 \n1 3 \n1 4 \n2 3 \n");
   std::vector<int> deg = compte_degres(m, 4);
   EXPECT_EQ(deg, (std::vector<int>{3, 2, 2, 1}));
   EXPECT_EQ(pluspetit(m, deg, 4), (std::vector<int>{0, 1, 2, 3}));  // -rd 0: greatest first
