@@ -147,18 +147,16 @@ TEST(ZddCounts, SizesAndSupport) {
   EXPECT_EQ(m->dagSizeWithConstants(p), internal + 2);
   EXPECT_EQ(m->dagSize(m->base()), 0u);
   EXPECT_EQ(m->dagSizeWithConstants(m->base()), 1u);
-  const Family g = {{1, 2}};
-  const NodeId q = build(*m, g);
-  const NodeId both[] = {p, q};
-  // q is the shared sub-diagram of p's members {1 2}? Count by union of nodes.
-  EXPECT_LE(m->sharingSize(both), m->dagSizeWithConstants(p) + m->dagSizeWithConstants(q));
-  EXPECT_GE(m->sharingSize(both), m->dagSizeWithConstants(p));
+  // Shared nodes count once, terminals included.
+  const NodeId withChild[] = {p, m->hi(p)};
+  EXPECT_EQ(m->sharingSize(withChild), m->dagSizeWithConstants(p));
+  const NodeId terminals[] = {m->base(), m->zero(), m->base()};
+  EXPECT_EQ(m->sharingSize(terminals), 2u);
   auto sup = m->support(p);
   ASSERT_TRUE(sup);
   EXPECT_EQ(*sup, (std::vector<std::uint32_t>{0, 1, 2}));
   EXPECT_TRUE(m->support(m->base())->empty());
   m->release(p);
-  m->release(q);
 }
 
 TEST(ZddPrint, MembersOneLinePerMember) {
