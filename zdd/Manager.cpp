@@ -231,7 +231,6 @@ NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId 
   } else {
     ++keysZ_;
   }
-  ++usedNodes_;
   if (st.keys > 2 * st.buckets.size()) resizeSubtable(st, 2 * st.buckets.size());
   noteSize();
   return n;
@@ -359,7 +358,6 @@ void Manager::freeDeadIn(Subtable& st, bool killFloating) {
         ++freeCount_;
         --st.keys;
         --st.dead;
-        --usedNodes_;
         if (bdd) {
           --keysB_;
           --deadB_;

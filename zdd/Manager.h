@@ -461,7 +461,6 @@ class Manager {
   std::vector<std::unique_ptr<Node[]>> pages_;
   NodeId freeList_ = kNull;
   std::size_t freeCount_ = 0;
-  std::size_t usedNodes_ = 0;  // internal nodes in unique tables
   std::size_t maxMemory_;
 
   // Unique tables
