@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "solver/arguments.h"
@@ -277,6 +279,14 @@ int vontra_main(int argc, const char* const* argv) {
     status = run(argc, argv);
   } catch (const RunExit& e) {
     status = e.status;
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Internal Error(%d).\n", ddk::kMemoryOut);
+    status = 1;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Fatal error: %s\n", e.what());
+    status = 1;
   }
   std::fflush(stdout);
   std::fflush(stderr);

@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "solver/divers.h"
 #include "solver/global.h"
@@ -125,12 +123,23 @@ std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc) {
   blockliste.clear();
   std::printf("Reading %s...", path.c_str());
   std::fflush(stdout);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // A file that opens but cannot be read (a directory) fails like one that
+  // does not open.
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  bool ok = file != nullptr;
+  if (file) {
+    char buf[1 << 16];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0) text.append(buf, got);
+    ok = !std::ferror(file);
+    std::fclose(file);
+  }
+  if (!ok) {
+    std::fflush(stdout);
     std::fprintf(stderr, "Erreur d'ouverture de %s\nAborting...\n", path.c_str());
     terminate_run(1);
   }
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   Reader in(path, std::move(text));
   std::vector<Directive> directives;
 

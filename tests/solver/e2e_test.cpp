@@ -138,6 +138,7 @@ TEST(EndToEnd, BadInputNeverGivesAVerdict) {
       {"eof_in_clause.cnf", "Error in eof_in_clause.cnf, line 3: end of file inside a clause.\n"},
       {"eof_in_comment.cnf", "Error in eof_in_comment.cnf, line 1: end of file inside a comment.\n"},
       {"missing.cnf", "Erreur d'ouverture de missing.cnf\nAborting...\n"},
+      {"..", "Erreur d'ouverture de ..\nAborting...\n"},  // a directory
   };
   for (const Case& c : cases) {
     Outcome r = vontra(data, c.file);
