@@ -84,7 +84,11 @@ std::pair<double, double> litt_below(Manager& m, NodeId n) {
   return r;
 }
 
+const Manager* litt_manager = nullptr;
+
 std::pair<double, double> litt_counts(Manager& m, NodeId s) {
+  if (&m != litt_manager) litt.forget();
+  litt_manager = &m;
   litt.resume(m.nodeCapacity(), m.stats().freed);
   return litt_below(m, s);
 }
@@ -101,6 +105,8 @@ double level_sum(Manager& m, NodeId n) {
 double compteLitt(Manager& m, NodeId s) { return litt_counts(m, s).first; }
 
 double compteClauses(Manager& m, NodeId s) { return litt_counts(m, s).second; }
+
+void oublie_comptes() { litt.forget(); }
 
 double Poids_Level(Manager& m, NodeId s) {
   seen.begin(m.nodeCapacity());

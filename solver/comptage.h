@@ -27,6 +27,8 @@ class NodeMemo {
     if (epoch_ == 0 || generation != generation_) next_epoch();
     generation_ = generation;
   }
+  // The next resume starts afresh.
+  void forget() { generation_ = ~std::uint64_t{0}; }
   bool has(NodeId n) const { return stamp_[n] == epoch_; }
   T& operator[](NodeId n) { return val_[n]; }
   void set(NodeId n, const T& v) {
@@ -63,6 +65,8 @@ void liste_for_heuri_nbcBIS(Manager& m, NodeId s, int nbv, std::vector<double>& 
 double compteLitt(Manager& m, NodeId s);
 // The number of clauses (as the manager counts them), from the same memo.
 double compteClauses(Manager& m, NodeId s);
+// Forgets the kept counts: to be called when a manager is created.
+void oublie_comptes();
 // Sum of the levels of the distinct nodes of s.
 double Poids_Level(Manager& m, NodeId s);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
 #include "solver/state.h"
@@ -451,6 +452,7 @@ NodeId lectureCNF(const std::string& path) {
   cfg.cacheSlots = 262144;
   cfg.maxMemory = 524288000;
   manager = ddk::Manager::create(cfg);
+  oublie_comptes();
   if (!manager) {
     std::fprintf(stderr, "\nThe decision-diagram manager cannot be created for %d variables.\n", nbv);
     terminate_run(1);

@@ -86,6 +86,17 @@ TEST(Heuri, LiteralCounts) {
   m.release(s);
 }
 
+// Counts kept from step to step belong to their manager.
+TEST(Heuri, CountsOfANewManagerStartAfresh) {
+  for (int run = 0; run < 2; run++) {
+    SolverFixture fx(3);
+    NodeId s = run == 0 ? fx.build({{1, 2}, {3}}) : fx.build({{1, 2}, {-3}, {-1, 2, 3}});
+    EXPECT_EQ(compteLitt(fx.m(), s), run == 0 ? 3 : 6);
+    EXPECT_EQ(compteClauses(fx.m(), s), run == 0 ? 2 : 3);
+    fx.m().release(s);
+  }
+}
+
 TEST(Heuri, BranchingLiteralNeedsAThousandfoldImbalance) {
   SolverFixture fx(12);
   NodeId s = fx.build(vontra_test::imbalanced_family());

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "solver/comptage.h"
 #include "solver/lecture.h"
 #include "solver/state.h"
 
@@ -90,6 +91,7 @@ class SolverFixture {
     ddk::Config cfg;
     cfg.zddVars = 2 * n;
     vontra::manager = ddk::Manager::create(cfg);
+    vontra::oublie_comptes();
     vontra::init_clause_vide();
     vontra::nomvars.clear();
     for (int i = 0; i < n; i++) vontra::nomvars.push_back("v" + std::to_string(i + 1));
