@@ -2,6 +2,8 @@
 // unification with located errors, defaulting, generalisation and signatures.
 #include "src/base/TypeInference.h"
 
+#include "src/base/Unif.h"
+
 namespace tavrin::TypeInference {
 
 namespace {
@@ -56,7 +58,7 @@ void SymbolTable::clear() {
 t create(const Signature::t& signature, const base_types& base) { return t(base, signature); }
 
 void clear(t& ctx) {
-  ctx.subst = detail::Subst();
+  ctx.subst = Substs::empty;
   ctx.pending_ret_tys.clear();
   ctx.pending_var_tys.clear();
   ctx.locs.clear();
@@ -81,7 +83,7 @@ t copy(const t& ctx) {
 void exit_scope(t& ctx) {
   ctx.vars = VarTable();
   ctx.ty_vars.clear();
-  ctx.renaming.clear();
+  Substs::Renaming::clear(ctx.renaming);
 }
 
 void add_signature(t& ctx, const Signature::t& sig) { ctx.signature = Signature::merge(ctx.signature, sig); }
@@ -141,12 +143,12 @@ void _exit_var_scope(t& ctx, const std::string& name) {
   --ctx.vars.count;
 }
 
-detail::Subst _unif(const t& ctx, Type::t a, Type::t b) { return detail::unify(ctx.subst, a, b); }
+Substs::t _unif(const t& ctx, Type::t a, Type::t b) { return Unif::Unary::unification(a, 0, b, 0, ctx.subst); }
 
-detail::Subst unify(const t& ctx, Type::t a, Type::t b) {
+Substs::t unify(const t& ctx, Type::t a, Type::t b) {
   try {
     return _unif(ctx, a, b);
-  } catch (const detail::UnifFail&) {
+  } catch (const Unif::Fail&) {
     Type::t ea = eval_ty(ctx, a);
     Type::t eb = eval_ty(ctx, b);
     _error(ctx, "could not unify types %a and %a", pp_arg(Type::pp, ea), pp_arg(Type::pp, eb));
@@ -180,7 +182,7 @@ Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s) {
 void _specialize_ty_var(t& ctx, Type::t v) {
   try {
     ctx.subst = _unif(ctx, v, ctx.base.i);
-  } catch (const detail::UnifFail&) {
+  } catch (const Unif::Fail&) {
     // Already bound to something other than the individual type.
   }
 }
@@ -214,13 +216,13 @@ Signature::t to_signature(const t& ctx) {
   return sig;
 }
 
-void reset_renaming(t& ctx) { ctx.renaming.clear(); }
+void reset_renaming(t& ctx) { Substs::Renaming::clear(ctx.renaming); }
 
-Type::t eval_ty(const t& ctx, Type::t ty) { return Type::of_term_exn(detail::apply(ctx.subst, nullptr, ty)); }
+Type::t eval_ty(const t& ctx, Type::t ty) { return Substs::Ty::apply_no_renaming(ctx.subst, ty, 0); }
 
-Type::t apply_ty(t& ctx, Type::t ty) { return Type::of_term_exn(detail::apply(ctx.subst, &ctx.renaming, ty)); }
+Type::t apply_ty(t& ctx, Type::t ty) { return Substs::Ty::apply(ctx.subst, ctx.renaming, ty, 0); }
 
-ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u) { return detail::apply(ctx.subst, &ctx.renaming, u); }
+ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u) { return Substs::apply(ctx.subst, ctx.renaming, u, 0); }
 
 }  // namespace Ctx
 

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,13 +29,13 @@
 
 #include "src/base/Exn.h"
 #include "src/base/Format.h"
-#include "src/base/PMap.h"
 #include "src/base/ParseLocation.h"
 #include "src/base/PrologTerm.h"
 #include "src/base/Result.h"
 #include "src/base/ScopedTerm.h"
 #include "src/base/Seq.h"
 #include "src/base/Signature.h"
+#include "src/base/Substs.h"
 #include "src/base/Symbol.h"
 #include "src/base/Type.h"
 #include "src/base/UtilDebug.h"
@@ -69,45 +68,6 @@ class ExitSequence : public Exception {
 Util::Section::t& section();
 Util::profiler& profiler();
 
-// ---- Solving type constraints ----
-// Types are solved in one scope. A substitution binds type variables to types; it is
-// persistent, so copies share it and an older version stays valid.
-namespace detail {
-
-using Subst = PMap<ScopedTerm::t, ScopedTerm::t, ScopedTerm::Less>;
-
-// No unifier exists.
-struct UnifFail {};
-
-// Hands unbound variables the numbers 0, 1, 2 ... in the order they are first met,
-// variables and constants of fresh connectives on one count.
-class Renaming {
- public:
-  // The renamed variable (or rigid variable) v, already re-typed.
-  ScopedTerm::t rename_var(ScopedTerm::t v);
-  // The variable standing for a constant of a fresh connective (keyed by its number
-  // and type).
-  ScopedTerm::t rename_fresh(ScopedTerm::t c);
-  void clear();
-  std::size_t size() const { return count_; }
-
- private:
-  std::unordered_map<ScopedTerm::t, ScopedTerm::t, ScopedTerm::Hasher> vars_;
-  std::map<std::pair<std::int64_t, std::int64_t>, ScopedTerm::t> fresh_;
-  std::size_t count_ = 0;
-};
-
-// The most general extension of s that makes a and b equal (occurs check included);
-// UnifFail when there is none.
-Subst unify(const Subst& s, ScopedTerm::t a, ScopedTerm::t b);
-// u with every bound variable replaced by its image (recursively) and every type
-// rebuilt; unbound variables go through the renaming when one is given. Walk order:
-// a node's type first, an application's head before its arguments, arguments from
-// the last to the first.
-ScopedTerm::t apply(const Subst& s, Renaming* renaming, ScopedTerm::t u);
-
-}  // namespace detail
-
 // ---- The inference context ----
 namespace Ctx {
 
@@ -132,8 +92,9 @@ struct VarTable {
   std::int64_t count = 0;  // all bindings, shadowed ones included
 };
 
+// Type variables are solved in scope 0.
 struct t {
-  t(base_types b, Signature::t sig) : base(b), signature(std::move(sig)) {}
+  t(base_types b, Signature::t sig) : base(b), signature(std::move(sig)), renaming(Substs::Renaming::create()) {}
   t(t&&) = default;
   t& operator=(t&&) = default;
   // A fork is made with copy(), which gives it a new renaming table.
@@ -142,11 +103,11 @@ struct t {
 
   base_types base;
   Signature::t signature;
-  detail::Subst subst;
+  Substs::t subst;
   std::vector<Type::t> pending_var_tys;  // newest last
   std::vector<Type::t> pending_ret_tys;  // newest last
   std::vector<ParseLocation::t> locs;    // innermost last
-  detail::Renaming renaming;
+  Substs::Renaming::t renaming;  // a table
   SymbolTable symbols;
   Type::Conv::ctx ty_vars;
   VarTable vars;
@@ -212,10 +173,10 @@ auto with_loc(t& ctx, const ParseLocation::t& loc, F&& f) -> decltype(f()) {
   return f();
 }
 
-// detail::unify from the context's substitution.
-detail::Subst _unif(const t& ctx, Type::t a, Type::t b);
+// The context's substitution extended to unify a and b; Unif::Fail when impossible.
+Substs::t _unif(const t& ctx, Type::t a, Type::t b);
 // _unif, its failure reported as "could not unify types A and B"; not stored.
-detail::Subst unify(const t& ctx, Type::t a, Type::t b);
+Substs::t unify(const t& ctx, Type::t a, Type::t b);
 // The result variable first, then n argument variables; the result is pending.
 Type::t fresh_fun_ty(std::int64_t arity, t& ctx);
 Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s);

@@ -7,6 +7,7 @@
 #include "src/base/ParseLocation.h"
 #include "src/base/PrologTerm.h"
 #include "src/base/Signature.h"
+#include "src/base/Substs.h"
 #include "src/base/Type.h"
 #include "src/base/TypeInference.h"
 #include "support/thrown.h"
@@ -109,7 +110,7 @@ TEST(TypeInferenceCtx, UnifyReportsTypesUnderTheOldSubstitution) {
   T::t b = C::_new_ty_var(ctx);
   C::unify_and_set(ctx, a, T::arrow(b, o()));
   // unify alone stores nothing.
-  TI::detail::Subst before = ctx.subst;
+  const tavrin::Substs::t before = ctx.subst;
   C::unify(ctx, b, i());
   EXPECT_TRUE(ctx.subst.same(before));
   C::unify_and_set(ctx, b, i());
@@ -236,14 +237,14 @@ TEST(TypeInferenceCtx, ClearCopyAndScopes) {
   ctx.locs.push_back(loc(1));
 
   C::t forked = C::copy(ctx);
-  EXPECT_EQ(forked.renaming.size(), 0u);
+  EXPECT_EQ(forked.renaming.table()->size(), 0u);
   C::_get_var(std::nullopt, forked, "Y");
   EXPECT_EQ(ctx.vars.count, 1);
 
   C::exit_scope(ctx);
   EXPECT_EQ(ctx.vars.count, 0);
   EXPECT_EQ(ctx.ty_vars.size(), 0u);
-  EXPECT_EQ(ctx.renaming.size(), 0u);
+  EXPECT_EQ(ctx.renaming.table()->size(), 0u);
   EXPECT_EQ(ctx.symbols.bindings().size(), 1u);
 
   C::apply_ty(ctx, C::_new_ty_var(ctx));
@@ -252,11 +253,11 @@ TEST(TypeInferenceCtx, ClearCopyAndScopes) {
   EXPECT_TRUE(ctx.symbols.bindings().empty());
   EXPECT_TRUE(ctx.pending_ret_tys.empty());
   EXPECT_TRUE(ctx.locs.empty());
-  EXPECT_TRUE(ctx.subst.empty());
+  EXPECT_TRUE(tavrin::Substs::is_empty(ctx.subst));
   // The renaming table survives clear.
-  EXPECT_EQ(ctx.renaming.size(), 1u);
+  EXPECT_EQ(ctx.renaming.table()->size(), 1u);
   C::reset_renaming(ctx);
-  EXPECT_EQ(ctx.renaming.size(), 0u);
+  EXPECT_EQ(ctx.renaming.table()->size(), 0u);
 }
 
 TEST(TypeInferenceCtx, RenamingNumbersTypeHeadThenArgumentsRightToLeft) {
