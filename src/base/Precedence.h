@@ -219,7 +219,8 @@ struct Make {
     return res;
   }
 
-  // Orders the distinct symbols of l by cs; Failure when the result is not total.
+  // Orders the distinct symbols of l by cs, deciding open pairs in ascending
+  // Symbol::cmp order whatever the order of l; Failure when the result is not total.
   static t create(std::optional<weight_fun> weight, const std::vector<constr>& cs, const std::vector<sym>& l) {
     weight_fun w = weight ? std::move(*weight) : weight_fun(weight_constant);
     SymSet set(l.begin(), l.end());

@@ -51,6 +51,18 @@ TEST(Precedence, DriverConstraintList) {
   EXPECT_EQ(P::constr_list(p).size(), 3u);
 }
 
+// invfreq sets f > g and leaves h open; of_list (g > h > f) then disagrees with the
+// closure. Pairs are visited in ascending symbol order, whatever the order of the
+// list: (f, h) first gives h > f, which closes (g, h).
+TEST(Precedence, OpenPairsAreVisitedInSymbolOrder) {
+  Syms s = consts({"vf", "vg", "vh"});
+  S::t f = s[0], g = s[1], h = s[2];
+  std::vector<P::constr> cs{P::Constr::invfreq(tavrin::seq_of_vector(Syms{f, g, g, g})),
+                            P::Constr::of_list({g, h, f})};
+  for (const Syms& l : {Syms{f, g, h}, Syms{h, g, f}, Syms{g, h, f}})
+    EXPECT_EQ(P::to_string(P::create(std::nullopt, cs, l)), "vh > vf > vg");
+}
+
 TEST(Precedence, CompareByPositionThenSymbolOrder) {
   Syms s = consts({"qa", "qb", "qc", "qx", "qy"});
   P::t p = P::create(std::nullopt, {P::Constr::of_list({s[0], s[1], s[2]})}, {s[2], s[1], s[0]});
