@@ -189,4 +189,30 @@ TEST_F(ClauseFunTest, ClauseListsSubstitutionAndInsertion) {
   EXPECT_EQ(thrown([&] { C::add_lit(c1, E(a, b)); }), "LitFun.Doublon_unexpected");
 }
 
+// Clauses and clause lists far longer than a call stack is deep.
+TEST_F(ClauseFunTest, LongClausesAndClauseListsAreWalkedInLoops) {
+  constexpr int n = 200000;
+  L::lits many;
+  for (int i = 0; i < n; ++i) many.push_back(E(X(i), a));
+  const C::t big = C::make(many);
+  EXPECT_EQ(C::clause_length(big), n);
+  const std::string text = C::to_tptp_string(big);
+  EXPECT_EQ(text.rfind("X0=a|X1=a|", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 10), "|X199999=a");
+  EXPECT_EQ(C::scan_clause_for_terms(big).size(), 2u * n);
+  EXPECT_EQ(L::split_rev(many)[1].size(), static_cast<std::size_t>(n));
+
+  L::lits repeated;
+  for (int i = 0; i < n; ++i) repeated.push_back(i % 2 == 0 ? N(b, a) : N(d, cc));
+  EXPECT_EQ(show(C::make(repeated)), "[b!=a v d!=c]");
+  EXPECT_EQ(lit_fixture::show(L::normalize_lit_list(repeated)), "b!=a, d!=c");
+
+  const C::t unit = lits({N(b, a)}), other = lits({E(d, cc)});
+  C::clauses cs;
+  for (int i = 0; i < n; ++i) cs.push_back(i % 2 == 0 ? unit : other);
+  EXPECT_EQ(C::normalize_clause_list(cs).size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(C::diff(cs, {other}).size(), static_cast<std::size_t>(n / 2));
+  EXPECT_EQ(C::scan_clauses_for_terms(cs).size(), 2u * n);
+}
+
 }  // namespace

@@ -42,6 +42,8 @@ TEST(LitFunOrder, LiteralOrders) {
       {"true, false", tt(), ff(), 1, 1, true},
       {"false, false", ff(), ff(), 0, 0, false},
       {"false, diseq", ff(), N(a, b), -1, -1, false},
+      {"true, diseq", tt(), N(a, b), -1, -1, false},
+      {"true, eq", tt(), E(a, b), -1, -1, false},
       {"diseq, eq", N(a, b), E(a, b), -1, 1, false},
       {"eq, diseq", E(a, b), N(a, b), 1, -1, true},
       {"a=b, b=a", E(a, b), E(b, a), -1, -1, false},
