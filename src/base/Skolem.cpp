@@ -137,7 +137,8 @@ std::int64_t fresh_var(ctx& c) { return c.var_index++; }
 
 ScopedTerm::t apply(const DBEnv::t<ScopedTerm::t>& env, ScopedTerm::t u) {
   const ScopedTerm::t filled = ScopedTerm::DB::_eval(env, u);
-  const ScopedTerm::t r = ScopedTerm::DB::unshift(1, filled);
+  // Lowering the indices of a closed term gives it back; the test is cheaper.
+  const ScopedTerm::t r = ScopedTerm::DB::closed(filled) ? filled : ScopedTerm::DB::unshift(1, filled);
   TAVRIN_ASSERT(Formula::FO::of_term(r).has_value());
   return r;
 }
@@ -204,10 +205,14 @@ FOTerm::t get_definition(ctx& c, polarity p, form f) {
   beta_env();
   slots.insert(slots.end(), beta_slots.begin(), beta_slots.end());
   Util::debug(section(), 5, "remember def...");
-  const DBEnv::t<ScopedTerm::t> env = DBEnv::of_list(slots);
-  const form closed_f = ScopedTerm::DB::_eval(env, f);
-  const FOTerm::t closed_proxy = ScopedTerm::DB::_eval(env, proxy);
-  c.new_defs.push_back(definition{closed_f, closed_proxy, d.polarity});
+  if (slots.empty()) {
+    c.new_defs.push_back(d);
+  } else {
+    const DBEnv::t<ScopedTerm::t> env = DBEnv::of_list(slots);
+    const form closed_f = ScopedTerm::DB::_eval(env, f);
+    const FOTerm::t closed_proxy = ScopedTerm::DB::_eval(env, proxy);
+    c.new_defs.push_back(definition{closed_f, closed_proxy, d.polarity});
+  }
   Util::debug(section(), 5, "... returning %a", pp_arg(pp_term, proxy));
   Util::debug(section(), 5, "return def.");
   return proxy;
