@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_text.h"
+
 #include "arrays_fixture.h"
 #include "csp_modules/OutputGen.h"
 
@@ -17,12 +19,6 @@ using namespace arrays_fixture;
 namespace O = tavrin::OutputGen;
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs each test in a fresh temporary working directory.
 class OutputGen : public testing::Test {
