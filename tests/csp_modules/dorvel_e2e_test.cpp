@@ -1,0 +1,303 @@
+// Runs build/dorvel on fixture problems in a temporary directory and compares its
+// outputs, files and exit statuses.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "file_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+
+fs::path source_dir() {
+  const char* d = std::getenv("SUITE_SOURCE_DIR");
+  return d ? fs::path(d) : fs::current_path();
+}
+fs::path data_dir() { return source_dir() / "tests/csp_modules/data/dorvel"; }
+// The test binary lives in <build>/tests.
+std::string dorvel() {
+  const char* d = std::getenv("SUITE_BINARY_DIR");
+  const fs::path build = d ? fs::path(d) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+  return (build / "dorvel").string();
+}
+
+// The elapsed-time prefix of debug lines masked.
+std::string masked(const std::string& s) {
+  static const std::regex stamp(R"(^% \[[^\]]*\] )", std::regex::multiline);
+  return std::regex_replace(s, stamp, "% [t] ");
+}
+
+// Variables renumbered by first occurrence on each line.
+std::string renamed(const std::string& s) {
+  std::string out;
+  std::istringstream in(s);
+  static const std::regex var(R"(\bX\d+\b)");
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> seen;
+    std::string r;
+    auto last = line.cbegin();
+    for (std::sregex_iterator it(line.begin(), line.end(), var), end; it != end; ++it) {
+      r.append(last, (*it)[0].first);
+      auto pos = std::find(seen.begin(), seen.end(), it->str());
+      if (pos == seen.end()) pos = seen.insert(seen.end(), it->str());
+      r += "V" + std::to_string(pos - seen.begin());
+      last = (*it)[0].second;
+    }
+    r.append(last, line.cend());
+    out += r + "\n";
+  }
+  return out;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class Dorvel : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dorvel_e2e.XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void copy(const std::string& name, const std::string& as = "") {
+    fs::copy_file(data_dir() / name, dir_ / (as.empty() ? name : as));
+  }
+  // The arguments are test texts without shell metacharacters.
+  Outcome run(const std::string& args, const std::string& program = "") {
+    const std::string cmd = "cd '" + dir_.string() + "' && " + (program.empty() ? dorvel() : program) + " " + args +
+                            " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, masked(slurp(dir_ / "stdout.txt")), slurp(dir_ / "stderr.txt")};
+    fs::remove(dir_ / "stdout.txt");
+    fs::remove(dir_ / "stderr.txt");
+    return r;
+  }
+  fs::path dir_;
+};
+
+const std::string usage =
+    "usage: dorvel.native [options] { -arr1 <file>.tptp | -arr2 <sat_def_file>.sdef <op_file>.op | -help }\n";
+const std::string help =
+    usage +
+    "  -arr1  <file>.tptp : First step to preprocess inputs from the array theory - decomposition in operational "
+    "and definitional parts.\n"
+    "  -arr2  <sat_def_file>.sdef <op_file>.op : Second step to preprocess inputs from the array theory - "
+    "instanciation after saturation of the definitional part.\n"
+    "  -bt  enable backtraces\n"
+    "  -debug  tavrin: debug level\n"
+    "  -debug.tavrin  debug level for section tavrin\n"
+    "  -debug.tavrin.cnf  debug level for section tavrin.cnf\n"
+    "  -debug.tavrin.precedence  debug level for section tavrin.precedence\n"
+    "  -debug.tavrin.skolem  debug level for section tavrin.skolem\n"
+    "  -mem-limit  memory limit (in MB)\n"
+    "  -print  choose printing format for terms and formulas (default \"debug\")\n"
+    "  -print-types  print type annotations everywhere\n"
+    "  -profile  tavrin: enable profiling\n"
+    "  -stats  gather and print statistics\n"
+    "  -help  Display this list of options\n"
+    "  --help  Display this list of options\n";
+const std::string fatal = "Fatal error: exception ";
+
+std::string seen(const std::string& f, const char* kind) { return "% [t] file " + f + " is seen as " + kind + "\n"; }
+
+TEST_F(Dorvel, CommandLine) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;
+    std::string err;  // exact, or a fatal message's text when it starts with "!"
+  };
+  const std::string in = "an input file", sdef = "a saturated definition file", op = "an operational file";
+  const std::vector<Case> cases = {
+      {"", 0, usage, ""},
+      {"-help", 0, help, ""},
+      {"--help", 0, help, ""},
+      {"-arr2 p.tptp", 0, seen("p.tptp", in.c_str()) + "Input file does not match selected option.\n" + usage, ""},
+      {"p.tptp", 0, seen("p.tptp", in.c_str()) + "Input file does not match selected option.\n" + usage, ""},
+      {"-arr2 p.tptp s.sdef o.op", 0,
+       seen("p.tptp", in.c_str()) + seen("s.sdef", sdef.c_str()) + seen("o.op", op.c_str()) +
+           "Input file does not match selected option.\n" + usage,
+       ""},
+      {"s.sdef o.op", 0,
+       seen("s.sdef", sdef.c_str()) + seen("o.op", op.c_str()) + "Input file does not match selected option.\n" +
+           usage,
+       ""},
+      {"-arr2 s.sdef", 0, seen("s.sdef", sdef.c_str()) + usage, ""},
+      {"-arr2 o.op", 0, seen("o.op", op.c_str()) + usage, ""},
+      {"a.tptp b.tptp", 2, seen("a.tptp", in.c_str()) + seen("b.tptp", in.c_str()), "!can only deal with one file"},
+      {"a.sdef b.sdef", 2, seen("a.sdef", sdef.c_str()) + seen("b.sdef", sdef.c_str()),
+       "!can only deal with one saturated definition file"},
+      {"a.op b.op", 2, seen("a.op", op.c_str()) + seen("b.op", op.c_str()),
+       "!can only deal with one operational file"},
+      {"x.txt", 2, "", "!unknown extension"},
+      {"a.TPTP", 2, "", "!unknown extension"},
+      {"-x", 2, "", dorvel() + ": unknown option '-x'.\n" + help},
+      {"-debug", 2, "", dorvel() + ": option '-debug' needs an argument.\n" + help},
+      {"-debug x1", 2, "", dorvel() + ": wrong argument 'x1'; option '-debug' expects an integer.\n" + help},
+      {"-arr1 missing.tptp", 1, "", ""},
+      {"-arr1 ground.tptp", 2, "", "!Nothing to preprocess"},
+      {"-arr1 badtype.tptp", 1, "", ""},
+      {"-arr1 badsyntax.tptp", 1, "", ""},
+  };
+  for (const char* f : {"ground.tptp", "badtype.tptp", "badsyntax.tptp"}) copy(f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args);
+    const Outcome r = run(k.args);
+    EXPECT_EQ(r.status, k.status);
+    if (k.status == 1) {
+      // The classification line, then the reading or typing error as one line.
+      const std::string file = k.args.substr(k.args.find(' ') + 1);
+      ASSERT_EQ(r.out.rfind(seen(file, in.c_str()), 0), 0u) << r.out;
+      const std::string rest = r.out.substr(seen(file, in.c_str()).size());
+      EXPECT_FALSE(rest.empty());
+      EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    if (k.args == "-arr1 ground.tptp") {
+      EXPECT_EQ(r.out, seen("ground.tptp", in.c_str()) + "% [t] kbo order of the terms: x < select (store a i x) i\n");
+      EXPECT_FALSE(fs::exists(dir_ / "ground.def"));
+      EXPECT_FALSE(fs::exists(dir_ / "ground.op"));
+    } else {
+      EXPECT_EQ(r.out, k.out);
+    }
+    if (!k.err.empty() && k.err[0] == '!') {
+      EXPECT_EQ(r.err.rfind(fatal, 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(k.err.substr(1)), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, k.err);
+    }
+  }
+}
+
+TEST_F(Dorvel, FlagsAndFilesInAnyOrder) {
+  copy("p.tptp");
+  const Outcome a = run("-arr1 -arr1 p.tptp");
+  const std::string def = slurp(dir_ / "p.def");
+  const Outcome b = run("p.tptp -arr1");
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(def, slurp(dir_ / "p.def"));
+}
+
+// Both steps, a hand-made saturated part standing in for E's.
+TEST_F(Dorvel, GoldenRuns) {
+  for (const std::string base : {"p", "q"}) {
+    SCOPED_TRACE(base);
+    fs::create_directory(dir_ / "in");
+    copy(base + ".tptp", "in/" + base + ".tptp");
+    copy(base + ".sdef");
+    const Outcome s1 = run("-arr1 in/" + base + ".tptp");
+    EXPECT_EQ(s1.status, 0) << s1.err;
+    std::string out = slurp(data_dir() / (base + ".step1.stdout"));
+    out.replace(out.find("file "), 5, "file in/");
+    EXPECT_EQ(s1.out, out);
+    EXPECT_EQ(slurp(dir_ / (base + ".op")), slurp(data_dir() / (base + ".op.expected")));
+    EXPECT_EQ(renamed(slurp(dir_ / (base + ".def"))), renamed(slurp(data_dir() / (base + ".def.expected"))));
+    const Outcome s2 = run("-arr2 " + base + ".sdef " + base + ".op");
+    EXPECT_EQ(s2.status, 0) << s2.err;
+    EXPECT_EQ(s2.out, seen(base + ".sdef", "a saturated definition file") +
+                          seen(base + ".op", "an operational file") + "recomposition done\n");
+    EXPECT_EQ(slurp(dir_ / (base + "_inst.tptp")), slurp(data_dir() / (base + "_inst.tptp.expected")));
+    fs::remove_all(dir_ / "in");
+  }
+}
+
+TEST_F(Dorvel, StepOneFilesReadBack) {
+  // The written files are read and typed again by step 2, quoted names included.
+  for (const std::string base : {"p", "q", "quoted"}) {
+    SCOPED_TRACE(base);
+    copy(base + ".tptp");
+    ASSERT_EQ(run("-arr1 " + base + ".tptp").status, 0);
+    fs::copy_file(dir_ / (base + ".def"), dir_ / (base + ".sdef"));
+    const Outcome r = run("-arr2 " + base + ".sdef " + base + ".op");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  EXPECT_NE(slurp(dir_ / "quoted.def").find("store('M x', 'K', v)=a0"), std::string::npos);
+  EXPECT_NE(slurp(dir_ / "quoted.op").find("select(a0, 'K')=e1"), std::string::npos);
+  EXPECT_NE(slurp(dir_ / "quoted_inst.tptp").find("store('M x', 'K', v)=a0"), std::string::npos);
+}
+
+TEST_F(Dorvel, StepTwoVariableCount) {
+  copy("twovars.sdef");
+  copy("twovars.op");
+  copy("noindex.op");
+  const Outcome r = run("-arr2 twovars.sdef twovars.op");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, seen("twovars.sdef", "a saturated definition file") + seen("twovars.op", "an operational file") +
+                       "nb of variables: 2\n");
+  EXPECT_NE(r.err.find("Unexpected number of variables found in input"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "twovars_inst.tptp"));
+  // Without any index the clause is not instantiated at all.
+  const Outcome n = run("-arr2 twovars.sdef noindex.op");
+  EXPECT_EQ(n.status, 0) << n.err;
+  EXPECT_EQ(slurp(dir_ / "twovars_inst.tptp"),
+            "%--- saturated and instanciated formula extracted from twovars.sdef\n\ncnf(pi0,plain,e1!=v).\n");
+}
+
+TEST_F(Dorvel, StepTwoReportsTheSdefErrorAfterReadingTheOpFile) {
+  copy("badsyntax.tptp", "bad.sdef");
+  copy("badtype.tptp", "bad.op");
+  copy("p.sdef");
+  copy("noindex.op");
+  std::ofstream(dir_ / "atom.op") << "cnf(o,plain,p(a)).\n";
+  auto message = [](const Outcome& r) { return r.out.substr(r.out.find("operational file\n") + 17); };
+  const Outcome both = run("-arr2 bad.sdef bad.op");
+  const Outcome sdef_only = run("-arr2 bad.sdef noindex.op");
+  const Outcome op_only = run("-arr2 p.sdef bad.op");
+  for (const Outcome* r : {&both, &sdef_only, &op_only}) {
+    EXPECT_EQ(r->status, 1);
+    const std::string m = message(*r);
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 1) << r->out;
+  }
+  EXPECT_EQ(message(both), message(sdef_only));
+  EXPECT_NE(message(both), message(op_only));
+  // The .op file is worked on even though the .sdef file failed.
+  const Outcome atom = run("-arr2 bad.sdef atom.op");
+  EXPECT_EQ(atom.status, 2);
+  EXPECT_NE(atom.err.find("unsupported formula"), std::string::npos) << atom.err;
+}
+
+TEST_F(Dorvel, UnwritableDirectoryIsAFatalError) {
+  copy("p.tptp");
+  fs::create_directory(dir_ / "p.def");
+  const Outcome r = run("-arr1 p.tptp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.find("decomposition done"), std::string::npos);
+  EXPECT_EQ(r.err.rfind(fatal, 0), 0u);
+  EXPECT_NE(r.err.find("p.def"), std::string::npos) << r.err;
+}
+
+// Each shipped example through the whole road with E; the verdict must be the
+// problem's known status.
+TEST_F(Dorvel, PipelineWithE) {
+  if (std::system("command -v eprover >/dev/null 2>&1") != 0) GTEST_SKIP() << "eprover is not installed";
+  const std::string script = (source_dir() / "scripts/dorvel-pipeline").string();
+  for (const auto& entry : fs::directory_iterator(source_dir() / "examples")) {
+    if (entry.path().extension() != ".tptp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = slurp(entry.path());
+    const std::size_t at = text.find("% Status: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string status = text.substr(at + 10, text.find('\n', at) - at - 10);
+    const Outcome r = run("-d " + dorvel() + " " + entry.path().string(), script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("verdict: " + status + "\n"), std::string::npos) << r.out << r.err;
+  }
+}
+
+}  // namespace
