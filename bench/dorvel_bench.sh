@@ -7,12 +7,14 @@
 #
 #   bench/dorvel_bench.sh
 #
-# Environment: DORVEL (the binary, default build/dorvel), ARRAY_SIZES, FOF_SIZES.
+# Environment: DORVEL (the binary, default build/dorvel), LIMIT (seconds per run,
+# default 120; a run stopped by it shows status 124), ARRAY_SIZES, FOF_SIZES.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dorvel=${DORVEL:-$here/../build/dorvel}
 ARRAY_SIZES=${ARRAY_SIZES:-"100 1000 10000"}
 FOF_SIZES=${FOF_SIZES:-"2000 20000 200000"}
+limit=${LIMIT:-120}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -21,10 +23,11 @@ printf "%-22s %6s %8s %10s\n" run status wall_s peak_MB
 measure() {  # name, dorvel arguments...
   local name=$1
   shift
-  /usr/bin/time -f "%e %M" -o time.txt "$dorvel" "$@" >out.txt 2>err.txt
+  /usr/bin/time -f "%e %M" -o time.txt timeout "$limit" "$dorvel" "$@" >out.txt 2>err.txt
   local status=$?
-  read -r wall kb <time.txt
+  read -r wall kb < <(tail -n 1 time.txt)
   printf "%-22s %6s %8s %10.1f\n" "$name" "$status" "$wall" "$(echo "$kb / 1024" | bc -l)"
+  [ "$status" = 0 ] || sed 's/^/    /' err.txt
 }
 
 for n in $ARRAY_SIZES; do

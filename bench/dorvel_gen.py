@@ -34,7 +34,9 @@ def arrays(n):
         lits = []
         for _ in range(rng.randint(1, 3)):
             read = "select(%s, %s)" % (array_term(rng, 2), rng.choice(INDICES))
-            other = rng.choice(VALUES) if rng.random() < 0.6 else "select(%s, %s)" % (rng.choice(ARRAYS), rng.choice(INDICES))
+            other = read
+            while other == read:  # t = t would simplify to true
+                other = rng.choice(VALUES) if rng.random() < 0.6 else "select(%s, %s)" % (rng.choice(ARRAYS), rng.choice(INDICES))
             lits.append("%s %s %s" % (read, rng.choice(["=", "!="]), other))
         print("cnf(c%d, axiom, %s)." % (c, " | ".join(lits)))
 
@@ -52,8 +54,12 @@ def fof(n):
     rng = random.Random(n)
     for i in range(n):
         vars_ = [] if i % 4 == 0 else ["X", "Y", "Z"]
-        lits = ["%s %s %s" % (fo_term(rng, 3, vars_), rng.choice(["=", "!="]), fo_term(rng, 2, vars_))
-                for _ in range(rng.randint(1, 3))]
+        lits = []
+        for _ in range(rng.randint(1, 3)):
+            left, right = fo_term(rng, 3, vars_), fo_term(rng, 2, vars_)
+            while right == left:  # t = t would simplify to true
+                right = fo_term(rng, 2, vars_)
+            lits.append("%s %s %s" % (left, rng.choice(["=", "!="]), right))
         body = " | ".join(lits) if rng.random() < 0.7 else " & ".join(lits)
         quant = "![X, Y, Z]: " if vars_ else ""
         print("fof(f%d, axiom, %s(%s))." % (i, quant, body))
