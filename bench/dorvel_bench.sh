@@ -12,8 +12,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dorvel=${DORVEL:-$here/../build/dorvel}
-ARRAY_SIZES=${ARRAY_SIZES:-"100 1000 10000"}
-FOF_SIZES=${FOF_SIZES:-"2000 20000 200000"}
+ARRAY_SIZES=${ARRAY_SIZES-"100 1000 10000"}
+FOF_SIZES=${FOF_SIZES-"2000 20000 200000"}
 limit=${LIMIT:-120}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
