@@ -152,6 +152,11 @@ TEST(LexTptp, PositionsCountLinesAndBytes) {
   EXPECT_THROW(tavrin::Lex_tptp::token(b), tavrin::Failure);
   EXPECT_EQ(tavrin::ParseLocation::to_string(tavrin::ParseLocation::of_lexbuf(b)), "file 'p.p': line 3, col 2 to 3");
 
+  auto w = tavrin::LexBuf::of_string("/* one\ntwo */\n  word");
+  tavrin::ParseLocation::set_file(w, "w.p");
+  EXPECT_EQ(tavrin::Lex_tptp::token(w).kind, Tok::LOWER_WORD);
+  EXPECT_EQ(tavrin::ParseLocation::to_string(tavrin::ParseLocation::of_lexbuf(w)), "file 'w.p': line 3, col 2 to 6");
+
   auto c = tavrin::LexBuf::of_string("a\n  'x\ny' bb\n");
   tavrin::ParseLocation::set_file(c, "q.p");
   std::vector<std::string> locs;
