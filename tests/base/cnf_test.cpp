@@ -115,6 +115,12 @@ TEST(Cnf, MiniscopingMovesWhatTheVariableIsNotIn) {
   Sk::ctx two = Sk::create(Sig::empty(), std::nullopt, "sk");
   EXPECT_EQ(show(Cnf::cnf_of(B::exists({x}, B::or_({px, qx})), {Cnf::ExistsOverOr{}}, &two)),
             "[[q(sk1); p(sk0)]]");
+  // Distributed bodies that are variants share the Skolem symbol.
+  Sk::ctx shared = Sk::create(Sig::empty(), std::nullopt, "sk");
+  const form pxz = B::or_({pred("p2", {var(1), x}), pred("p2", {var(3), x})});
+  EXPECT_EQ(show(Cnf::cnf_of(B::exists({x}, pxz), {Cnf::ExistsOverOr{}}, &shared)),
+            "[[p2(X3, sk0(X3)); p2(X1, sk0(X1))]]");
+  EXPECT_EQ(shared.counter, 1);
 }
 
 TEST(Cnf, CallerFunctionsRunInOptionOrder) {
