@@ -1,5 +1,6 @@
 // Runs build/dorvel on fixture problems in a temporary directory and compares its
 // outputs, files and exit statuses.
+#include "support/suite_paths.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +22,11 @@ namespace fs = std::filesystem;
 
 
 fs::path source_dir() {
-  const char* d = std::getenv("SUITE_SOURCE_DIR");
-  return d ? fs::path(d) : fs::current_path();
+  return fs::path(suite_test::source_dir());
 }
 fs::path data_dir() { return source_dir() / "tests/csp_modules/data/dorvel"; }
-// The test binary lives in <build>/tests.
 std::string dorvel() {
-  const char* d = std::getenv("SUITE_BINARY_DIR");
-  const fs::path build = d ? fs::path(d) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-  return (build / "dorvel").string();
+  return suite_test::binary_dir() + "/dorvel";
 }
 
 // The elapsed-time prefix of debug lines masked.

@@ -1,3 +1,4 @@
+#include "support/suite_paths.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ using test_support::thrown;
 
 namespace {
 
-std::string data(const std::string& f) { return std::string(std::getenv("SUITE_SOURCE_DIR")) + "/tests/parsers/data/" + f; }
+std::string data(const std::string& f) { return suite_test::source_dir() + "/tests/parsers/data/" + f; }
 
 std::vector<UU::declaration> statements(const std::string& text) {
   auto b = tavrin::LexBuf::of_string(text);

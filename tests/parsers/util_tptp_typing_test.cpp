@@ -1,4 +1,5 @@
 // Typing read statements, extracting their formulas and putting them into clauses.
+#include "support/suite_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +27,7 @@ namespace F = tavrin::Formula::FO;
 namespace Sg = tavrin::Signature;
 using test_support::thrown;
 
-std::string data(const std::string& f) { return std::string(std::getenv("SUITE_SOURCE_DIR")) + "/tests/parsers/data/" + f; }
+std::string data(const std::string& f) { return suite_test::source_dir() + "/tests/parsers/data/" + f; }
 
 UT::untyped_seq seq(const std::string& text) {
   auto b = tavrin::LexBuf::of_string(text);

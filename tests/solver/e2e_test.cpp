@@ -1,4 +1,5 @@
 // Runs the real vontra binary on shipped files and checks its output and status.
+#include "support/suite_paths.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -24,9 +25,7 @@ struct Outcome {
 // Runs vontra with `args` from directory `dir`.
 Outcome vontra(const std::string& dir, const std::string& args) {
   // The programs sit one level above the test binaries (build/tests/).
-  const char* bin = std::getenv("SUITE_BINARY_DIR");
-  std::string exe = bin ? std::string(bin) + "/vontra"
-                        : (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vontra").string();
+  std::string exe = suite_test::binary_dir() + "/vontra";
   std::string out = vontra_test::temp_path("run.out"), err = vontra_test::temp_path("run.err");
   std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > '" + out + "' 2> '" + err + "'";
   int raw = std::system(cmd.c_str());

@@ -1,6 +1,7 @@
 // Helpers for the solver tests: capturing output, temporary files, shipped data.
 #pragma once
 
+#include "support/suite_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,8 +17,7 @@
 namespace vontra_test {
 
 inline std::string source_dir() {
-  const char* d = std::getenv("SUITE_SOURCE_DIR");
-  return d ? d : ".";
+  return suite_test::source_dir();
 }
 
 inline std::string data_path(const std::string& name) { return source_dir() + "/tests/solver/data/" + name; }
