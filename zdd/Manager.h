@@ -189,7 +189,8 @@ class Manager {
   std::size_t liveNodes() const { return keysZ_ - deadZ_; }
   std::size_t bddKeys() const { return keysB_; }
   std::size_t bddDead() const { return deadB_; }
-  // Reorder trigger count: keys, minus the dead ones when excluded.
+  // Reorder trigger count: the live nodes (keys minus the dead ones), or all
+  // keys once dead nodes are counted too.
   void setExcludeDeadFromTrigger(bool on) { excludeDead_ = on; }
   bool excludeDeadFromTrigger() const { return excludeDead_; }
   std::size_t triggerCount() const { return excludeDead_ ? keysZ_ - deadZ_ : keysZ_; }
@@ -489,7 +490,7 @@ class Manager {
   bool reordered_ = false;
   bool autoReorder_ = false;
   bool reportReorder_ = false;
-  bool excludeDead_ = false;
+  bool excludeDead_ = true;
   ReorderMethod autoMethod_ = ReorderMethod::Sift;
   std::size_t nextDyn_ = 4096;
   std::size_t swapBudget_ = 0;

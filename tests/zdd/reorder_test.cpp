@@ -250,3 +250,16 @@ TEST(ZddReorder, MixedGroupLayoutsStayConsistent) {
     for (NodeId r : rs) m->release(r);
   }
 }
+
+// The reorder trigger reads the live nodes: released diagrams waiting for
+// collection do not make it fire.
+TEST(ZddReorder, TriggerCountLeavesOutDeadNodes) {
+  Fixture fx(7);
+  for (NodeId r : fx.roots) fx.m->release(r);
+  fx.roots.clear();
+  fx.families.clear();
+  ASSERT_GT(fx.m->dead(), 0u);
+  EXPECT_EQ(fx.m->triggerCount(), fx.m->liveNodes());
+  fx.m->setExcludeDeadFromTrigger(false);
+  EXPECT_EQ(fx.m->triggerCount(), fx.m->keys());
+}
