@@ -92,12 +92,6 @@ std::int64_t fold_var_index(const ::tavrin::Seq<t>& s, bool largest) {
   return acc;
 }
 
-::tavrin::Seq<t> set_seq(const Set& s) {
-  return [&s](const std::function<void(const t&)>& k) {
-    for (const t& u : s) k(u);
-  };
-}
-
 // The sequence of everything that walker(u, k) yields, never stopping early.
 template <class T, class W>
 ::tavrin::Seq<T> whole_walk(t u, W walker) {
@@ -223,26 +217,14 @@ bool monomorphic(t u) {
   return !poly;
 }
 
-std::int64_t max_var(const Set& s) { return Seq::max_var(set_seq(s)); }
-std::int64_t min_var(const Set& s) { return Seq::min_var(set_seq(s)); }
+std::int64_t max_var(const Set& s) { return Seq::max_var(Set::to_seq(s)); }
+std::int64_t min_var(const Set& s) { return Seq::min_var(Set::to_seq(s)); }
 
-void add_vars(Tbl<std::monostate>& tbl, t u) {
-  Seq::vars(u)([&](const t& v) { tbl.insert_or_assign(v, std::monostate{}); });
-}
+void add_vars(Tbl<std::monostate>& tbl, t u) { ScopedTerm::Seq::add_tbl(tbl, Seq::vars(u)); }
 
-Set vars(const ::tavrin::Seq<t>& s) {
-  Set out;
-  s([&](const t& u) { Seq::vars(u)([&](const t& v) { out.insert(v); }); });
-  return out;
-}
+Set vars(const ::tavrin::Seq<t>& s) { return ScopedTerm::detail::vars_union(s, &Seq::vars); }
 
-std::vector<t> vars_prefix_order(t u) {
-  std::vector<t> seen;
-  Seq::vars(u)([&](const t& v) {
-    if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
-  });
-  return seen;
-}
+std::vector<t> vars_prefix_order(t u) { return ScopedTerm::detail::first_occurrences(Seq::vars(u)); }
 
 std::int64_t depth(t u) {
   std::int64_t d = 0;
@@ -274,11 +256,7 @@ Symbol::t head_exn(t u) {
   return *s;
 }
 
-Type::Set ty_vars(t u) {
-  Type::Set s;
-  Seq::ty_vars(u)([&](const Type::t& v) { s.insert(v); });
-  return s;
-}
+Type::Set ty_vars(t u) { return Type::Seq::add_set(Type::Set(), Seq::ty_vars(u)); }
 
 namespace Pos {
 

@@ -66,29 +66,13 @@ bool monomorphic(t u) {
 std::int64_t max_var(const Set& s) { return ScopedTerm::Seq::max_var(Set::to_seq(s)); }
 std::int64_t min_var(const Set& s) { return ScopedTerm::Seq::min_var(Set::to_seq(s)); }
 
-void add_vars(Tbl<std::monostate>& tbl, t u) {
-  Seq::vars(u)([&](const t& v) { tbl.insert_or_assign(v, std::monostate{}); });
-}
+void add_vars(Tbl<std::monostate>& tbl, t u) { ScopedTerm::Seq::add_tbl(tbl, Seq::vars(u)); }
 
-Set vars(const ::tavrin::Seq<t>& s) {
-  Set out;
-  s([&](const t& u) { Seq::vars(u)([&](const t& v) { out.insert(v); }); });
-  return out;
-}
+Set vars(const ::tavrin::Seq<t>& s) { return ScopedTerm::detail::vars_union(s, &Seq::vars); }
 
-std::vector<t> vars_prefix_order(t u) {
-  std::vector<t> out;
-  Seq::vars(u)([&](const t& v) {
-    if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
-  });
-  return out;
-}
+std::vector<t> vars_prefix_order(t u) { return ScopedTerm::detail::first_occurrences(Seq::vars(u)); }
 
-Type::Set ty_vars(t u) {
-  Type::Set out;
-  Seq::ty_vars(u)([&](const Type::t& v) { out.insert(v); });
-  return out;
-}
+Type::Set ty_vars(t u) { return Type::Seq::add_set(Type::Set(), Seq::ty_vars(u)); }
 
 std::int64_t size(t u) {
   switch (u.node()) {

@@ -449,6 +449,10 @@ namespace detail {
 // walk, and the result is false when it stopped.
 bool subterms_while(t u, const std::function<bool(t)>& f);
 bool vars_while(t u, const std::function<bool(t)>& f);
+// The union of vars(u) over the terms u of s.
+Set vars_union(const ::tavrin::Seq<t>& s, ::tavrin::Seq<t> (*vars)(t));
+// The distinct elements of s in the order of their first occurrence.
+std::vector<t> first_occurrences(const ::tavrin::Seq<t>& s);
 }  // namespace detail
 
 // 1 per node in descending order, a Bind counting only its body.

@@ -1,4 +1,5 @@
 // Traversals of scoped terms: iterators, measures, positions and replacement.
+#include <algorithm>
 #include <limits>
 
 #include "src/base/ScopedTerm.h"
@@ -236,6 +237,20 @@ bool vars_while(t u, const std::function<bool(t)>& f) {
     if (s.node() == Node::Var && !f(s)) return Visit::Stop;
     return Visit::Enter;
   });
+}
+
+Set vars_union(const ::tavrin::Seq<t>& s, ::tavrin::Seq<t> (*vars)(t)) {
+  Set out;
+  s([&](const t& u) { vars(u)([&](const t& v) { out.insert(v); }); });
+  return out;
+}
+
+std::vector<t> first_occurrences(const ::tavrin::Seq<t>& s) {
+  std::vector<t> out;
+  s([&](const t& u) {
+    if (std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
+  });
+  return out;
 }
 
 }  // namespace detail
