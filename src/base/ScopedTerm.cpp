@@ -1,6 +1,7 @@
 // The term record, its intern table and the hash-consing constructors.
 #include "src/base/ScopedTerm.h"
 
+#include "src/base/ScopedTermRebuild.h"
 #include "src/base/UtilFlag.h"
 
 #include <algorithm>
@@ -503,35 +504,15 @@ t simple_app(Kind::t kind, t ty, Symbol::t s, std::initializer_list<t> args) {
 }
 
 t cast(t ty, t u) {
-  Kind::t k = u.kind();
-  switch (u.node()) {
-    case Node::Var:
-      return _var(k, ty, u.index());
-    case Node::RigidVar:
-      return rigid_var(k, ty, u.index());
-    case Node::BVar:
-      return bvar(k, ty, u.index());
-    case Node::Bind:
-      return bind(k, ty, u.varty(), u.symbol(), u.body());
-    case Node::Const:
-      return const_(k, ty, u.symbol());
-    case Node::Record:
-      return record(k, ty, u.fields(), u.rest());
-    case Node::RecordGet:
-      return record_get(k, ty, u.record(), u.name());
-    case Node::RecordSet:
-      return record_set(k, ty, u.record(), u.name(), u.value());
-    case Node::Multiset:
-      return multiset(k, ty, u.args());
-    case Node::App:
-      return app(k, ty, u.head(), u.args());
-    case Node::At:
-      return at(k, ty, u.fn(), u.arg());
-    case Node::SimpleApp:
-      return simple_app(k, ty, u.symbol(), u.args());
+  // The node's own children, in the order rebuild_node takes them.
+  constexpr detail::RebuildOrder same{false, false, false, true, true};
+  std::vector<t> kids;
+  for (std::uint32_t k = 0;; ++k) {
+    std::optional<detail::Child> c = detail::rebuild_child(u, same, k);
+    if (!c) break;
+    kids.push_back(c->term);
   }
-  TAVRIN_ASSERT(false);
-  return u;
+  return detail::rebuild_node(u, ty, same, kids);
 }
 
 t change_kind(Kind::t kind, t u) {
