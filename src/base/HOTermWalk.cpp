@@ -16,28 +16,12 @@ bool is_lambda_sym(Symbol::t s) { return Symbol::cmp(s, Symbol::Base::lambda) ==
 
 namespace Seq {
 
-::tavrin::Seq<t> subterms(t u) {
-  return [u](const std::function<void(const t&)>& k) {
-    ScopedTerm::Seq::subterms(u)([&](const t& s) {
-      if (is_term(s)) k(s);
-    });
-  };
-}
+::tavrin::Seq<t> subterms(t u) { return seq_filter(ScopedTerm::Seq::subterms(u), is_term); }
 
-::tavrin::Seq<t> vars(t u) {
-  return [u](const std::function<void(const t&)>& k) {
-    ScopedTerm::Seq::vars(u)([&](const t& v) {
-      if (is_term(v)) k(v);
-    });
-  };
-}
+::tavrin::Seq<t> vars(t u) { return seq_filter(ScopedTerm::Seq::vars(u), is_term); }
 
 ::tavrin::Seq<Symbol::t> symbols(t u) {
-  return [u](const std::function<void(const Symbol::t&)>& k) {
-    ScopedTerm::Seq::symbols(u)([&](const Symbol::t& s) {
-      if (!is_lambda_sym(s)) k(s);
-    });
-  };
+  return seq_filter(ScopedTerm::Seq::symbols(u), [](const Symbol::t& s) { return !is_lambda_sym(s); });
 }
 
 ::tavrin::Seq<Type::t> ty_vars(t u) {

@@ -24,4 +24,14 @@ Seq<T> seq_of_vector(std::vector<T> v) {
   };
 }
 
+// The elements of s that keep accepts, in order.
+template <class T, class Keep>
+Seq<T> seq_filter(Seq<T> s, Keep keep) {
+  return [s = std::move(s), keep](const std::function<void(const T&)>& k) {
+    s([&](const T& x) {
+      if (keep(x)) k(x);
+    });
+  };
+}
+
 }  // namespace tavrin

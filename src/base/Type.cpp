@@ -99,21 +99,9 @@ t ret(t result, t arg) { return arrow(arg, result); }
 
 namespace Seq {
 
-::tavrin::Seq<t> vars(t ty) {
-  return [ty](const std::function<void(const t&)>& k) {
-    ST::Seq::vars(ty)([&](const t& v) {
-      if (is_type(v)) k(v);
-    });
-  };
-}
+::tavrin::Seq<t> vars(t ty) { return seq_filter(ST::Seq::vars(ty), is_type); }
 
-::tavrin::Seq<t> sub(t ty) {
-  return [ty](const std::function<void(const t&)>& k) {
-    ST::Seq::subterms(ty)([&](const t& u) {
-      if (is_type(u)) k(u);
-    });
-  };
-}
+::tavrin::Seq<t> sub(t ty) { return seq_filter(ST::Seq::subterms(ty), is_type); }
 
 }  // namespace Seq
 
