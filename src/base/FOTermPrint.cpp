@@ -138,19 +138,13 @@ void debug_typed(Formatter& f, t u) {
       Type::fmt(f, Type::of_term_exn(u.arg()));
       f.string(")");
       break;
-    case Node::App: {
+    case Node::App:
       f.string("(");
       debug_typed(f, u.head());
-      f.string(" [");
-      bool first = true;
-      for (t a : u.args()) {
-        if (!first) f.string(", ");
-        first = false;
-        debug_typed(f, a);
-      }
-      f.string("])");
+      f.string(" ");
+      fmt_list(f, u.args(), debug_typed);
+      f.string(")");
       break;
-    }
     default:
       FOTerm::view(u);  // asserts: not a first-order node
   }

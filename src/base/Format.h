@@ -96,6 +96,19 @@ class Formatter {
   std::FILE* file_ = nullptr;
 };
 
+// The elements as "[e1, e2]", each printed by print(f, e).
+template <class L, class P>
+void fmt_list(Formatter& f, const L& l, P print) {
+  f.string("[");
+  bool first = true;
+  for (const auto& x : l) {
+    if (!first) f.string(", ");
+    first = false;
+    print(f, x);
+  }
+  f.string("]");
+}
+
 // The formatted text as a new string.
 template <class... Ts>
 std::string format(std::string_view fmt, const Ts&... args) {

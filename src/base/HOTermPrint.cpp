@@ -147,19 +147,6 @@ class TPTPPrinter : DepthPrinter {
   }
 };
 
-// The elements as "[e1, e2]", a no-op break hint after each separator.
-template <class L, class P>
-void fmt_list(Formatter& f, const L& l, P print) {
-  f.string("[");
-  bool first = true;
-  for (const auto& x : l) {
-    if (!first) f.string(", ");
-    first = false;
-    print(f, x);
-  }
-  f.string("]");
-}
-
 void debug_typed(Formatter& f, t u) {
   switch (u.node()) {
     case Node::Var:
