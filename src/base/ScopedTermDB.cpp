@@ -73,9 +73,6 @@ bool walk_bvars(t root, F f) {
     bool report;
   };
   std::vector<Item> stack{{root, 0, false}};
-  auto push_list = [&](std::span<const t> l, std::int64_t d) {
-    for (std::size_t i = l.size(); i-- > 0;) stack.push_back({l[i], d, false});
-  };
   while (!stack.empty()) {
     Item it = stack.back();
     stack.pop_back();
@@ -86,43 +83,10 @@ bool walk_bvars(t root, F f) {
     t u = it.u;
     std::int64_t d = it.d;
     if (ground(u)) continue;
-    switch (u.node()) {
-      case Node::Var:
-      case Node::RigidVar:
-      case Node::Const:
-        break;
-      case Node::BVar:
-        stack.push_back({u, d, true});
-        break;
-      case Node::Bind:
-        stack.push_back({u.body(), d + 1, false});
-        stack.push_back({u.varty(), d, false});
-        break;
-      case Node::Record: {
-        std::span<const Field> fs = u.fields();
-        for (std::size_t i = fs.size(); i-- > 0;) stack.push_back({fs[i].value, d, false});
-        if (std::optional<t> rest = u.rest()) stack.push_back({*rest, d, false});
-        break;
-      }
-      case Node::RecordGet:
-        stack.push_back({u.record(), d, false});
-        break;
-      case Node::RecordSet:
-        stack.push_back({u.value(), d, false});
-        stack.push_back({u.record(), d, false});
-        break;
-      case Node::Multiset:
-      case Node::SimpleApp:
-        push_list(u.args(), d);
-        break;
-      case Node::App:
-        push_list(u.args(), d);
-        stack.push_back({u.head(), d, false});
-        break;
-      case Node::At:
-        stack.push_back({u.arg(), d, false});
-        stack.push_back({u.fn(), d, false});
-        break;
+    if (u.node() == Node::BVar) {
+      stack.push_back({u, d, true});
+    } else {
+      detail::push_children(u, false, [&](t c, std::int64_t step) { stack.push_back({c, d + step, false}); });
     }
     if (u.has_type()) stack.push_back({u.type(), d, false});
   }

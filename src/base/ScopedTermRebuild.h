@@ -1,5 +1,5 @@
-// Internal to ScopedTerm: the one rebuilding walk behind shift, unshift, DB replace,
-// eval and replace. It runs on an explicit stack, so term depth costs no machine
+// Internal to ScopedTerm: the children of a node for stack walks, and the one
+// rebuilding walk behind shift, unshift, DB replace, eval and replace. It runs on an explicit stack, so term depth costs no machine
 // stack, and it creates the rebuilt children in the order its policy states.
 #pragma once
 
@@ -69,6 +69,52 @@ inline std::optional<Child> rebuild_child(t u, const RebuildOrder& o, std::uint3
       return nth({{u.arg(), 0}, {u.fn(), 0}});
   }
   return std::nullopt;
+}
+
+// Pushes u's children for a stack walk in descending order (reversed, so they pop in
+// order), each with its binder-depth step (1 for a Bind body, else 0); a Bind gives
+// its varty unless body_only.
+template <class Push>
+void push_children(t u, bool body_only, Push push) {
+  auto list = [&](std::span<const t> l) {
+    for (std::size_t i = l.size(); i-- > 0;) push(l[i], 0);
+  };
+  switch (u.node()) {
+    case Node::Var:
+    case Node::RigidVar:
+    case Node::BVar:
+    case Node::Const:
+      break;
+    case Node::Bind:
+      push(u.body(), 1);
+      if (!body_only) push(u.varty(), 0);
+      break;
+    case Node::Record: {
+      std::span<const Field> fs = u.fields();
+      for (std::size_t i = fs.size(); i-- > 0;) push(fs[i].value, 0);
+      if (std::optional<t> rest = u.rest()) push(*rest, 0);
+      break;
+    }
+    case Node::RecordGet:
+      push(u.record(), 0);
+      break;
+    case Node::RecordSet:
+      push(u.value(), 0);
+      push(u.record(), 0);
+      break;
+    case Node::Multiset:
+    case Node::SimpleApp:
+      list(u.args());
+      break;
+    case Node::App:
+      list(u.args());
+      push(u.head(), 0);
+      break;
+    case Node::At:
+      push(u.arg(), 0);
+      push(u.fn(), 0);
+      break;
+  }
 }
 
 // Rebuilds u's node with type ty from its rebuilt children r (in the walk's order).

@@ -12,51 +12,6 @@ namespace {
 
 enum class Visit { Enter, Skip, Stop };
 
-// Pushes u's children in descending order (reversed, so they pop in order); a Bind
-// gives its varty unless body_only.
-template <class Push>
-void push_children(t u, bool body_only, Push push) {
-  auto list = [&](std::span<const t> l) {
-    for (std::size_t i = l.size(); i-- > 0;) push(l[i]);
-  };
-  switch (u.node()) {
-    case Node::Var:
-    case Node::RigidVar:
-    case Node::BVar:
-    case Node::Const:
-      break;
-    case Node::Bind:
-      push(u.body());
-      if (!body_only) push(u.varty());
-      break;
-    case Node::Record: {
-      std::span<const Field> fs = u.fields();
-      for (std::size_t i = fs.size(); i-- > 0;) push(fs[i].value);
-      if (std::optional<t> rest = u.rest()) push(*rest);
-      break;
-    }
-    case Node::RecordGet:
-      push(u.record());
-      break;
-    case Node::RecordSet:
-      push(u.value());
-      push(u.record());
-      break;
-    case Node::Multiset:
-    case Node::SimpleApp:
-      list(u.args());
-      break;
-    case Node::App:
-      list(u.args());
-      push(u.head());
-      break;
-    case Node::At:
-      push(u.arg());
-      push(u.fn());
-      break;
-  }
-}
-
 // Pre-order walk in descending order; f decides whether to enter each subterm.
 // Returns false when f stopped the walk.
 template <class F>
@@ -67,7 +22,7 @@ bool descend(t root, bool body_only, F f) {
     stack.pop_back();
     Visit v = f(u);
     if (v == Visit::Stop) return false;
-    if (v == Visit::Enter) push_children(u, body_only, [&](t c) { stack.push_back(c); });
+    if (v == Visit::Enter) detail::push_children(u, body_only, [&](t c, std::int64_t) { stack.push_back(c); });
   }
   return true;
 }
