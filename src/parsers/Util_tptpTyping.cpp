@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "src/base/Exn.h"
+#include "src/base/ScopedTerm.h"
 #include "src/base/Skolem.h"
+#include "src/base/Substs.h"
 #include "src/base/Symbol.h"
 #include "src/base/TypeInferenceHO.h"
 #include "src/base/UtilDebug.h"
@@ -77,6 +79,54 @@ T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
     default: return std::get<Ast_tptp::IncludeOnly>(d);
   }
 }
+
+// The statements of one typing run share the substitution, which would otherwise keep
+// the bindings of every fresh type variable ever solved, making each unification
+// dearer. Between statements only the variables that the context still refers to
+// matter: those in the types of undeclared symbols and term variables, named type
+// variables (a later statement may name them again), and whatever their bindings lead
+// to. Fresh variables are never made again, so their other bindings can go; the kept
+// bindings are the same, so every later result is too.
+class SubstTrimmer {
+ public:
+  // Trims when the substitution has doubled since the last trim, so the walks add up
+  // to a linear cost.
+  void after_statement(Ctx::t& ctx) {
+    const std::optional<Substs::detail::Map>& m = ctx.subst.map();
+    if (!m || m->size() < 2 * kept_ + 1024) return;
+    ctx.subst = live_part(ctx);
+    kept_ = ctx.subst.map()->size();
+  }
+
+ private:
+  static Substs::t live_part(const Ctx::t& ctx) {
+    const Substs::detail::Map& all = *ctx.subst.map();
+    Substs::detail::Map live;
+    std::vector<Substs::scoped> todo;
+    auto reach = [&todo](const ScopedTerm::t& u, Substs::scope sc) {
+      ScopedTerm::Seq::vars(u)([&](const ScopedTerm::t& v) { todo.emplace_back(v, sc); });
+    };
+    all.iter([&](const Substs::scoped& k, const Substs::scoped&) {
+      const bool fresh = k.first.node() == ScopedTerm::Node::Var && k.first.index() < 0 && k.second == 0;
+      if (!fresh) todo.push_back(k);
+    });
+    for (const auto& [sym, ty] : ctx.symbols.bindings()) reach(ty, 0);
+    for (const auto& [name, l] : ctx.vars.names)
+      for (const auto& [i, ty] : l) reach(ty, 0);
+    while (!todo.empty()) {
+      const Substs::scoped k = todo.back();
+      todo.pop_back();
+      if (live.mem(k)) continue;
+      const Substs::scoped* img = all.find(k);
+      if (img == nullptr) continue;
+      live = std::move(live).add(k, *img);
+      reach(img->first, img->second);
+    }
+    return Substs::t(std::move(live));
+  }
+
+  std::size_t kept_ = 0;
+};
 
 // Collects the signature; a type error in a formula ends only that formula's
 // inference.
@@ -150,7 +200,13 @@ result<std::pair<Signature::t, typed_seq>> infer_types(const init& i, const unty
   Ctx::t& ctx = c.get();
   try {
     std::vector<T::declaration> typed;
-    s([&](const U::declaration& d) { typed.push_back(infer_decl(ctx, d)); });
+    // A caller's context keeps its substitution as it grows.
+    std::optional<SubstTrimmer> trim;
+    if (std::holds_alternative<Signature::t>(i.value())) trim.emplace();
+    s([&](const U::declaration& d) {
+      typed.push_back(infer_decl(ctx, d));
+      if (trim) trim->after_statement(ctx);
+    });
     Ctx::bind_to_default(ctx);
     Signature::t sig = Ctx::to_signature(ctx);
     return R::Ok({std::move(sig), seq_of_vector(std::move(typed))});

@@ -119,6 +119,44 @@ TEST(UtilTptpTyping, AnExistingContextKeepsWhatWasAdded) {
   EXPECT_EQ(type_of(ctx.signature, "f"), "$i → $i");
 }
 
+// A fresh context and a caller's context over the same signature give the same
+// results on a long problem, where a fresh context sheds the bindings it no longer
+// needs: free variables shared across statements, named type variables and symbols
+// met early keep their types.
+TEST(UtilTptpTyping, LongProblemsTypeAsInACallersContext) {
+  // Clauses end the scope of free variables; formula statements share them.
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += "cnf(c" + std::to_string(k) + ", axiom, ~ p1(X, Y) | u(Y)).";
+  text += "fof(w, axiom, W = W). tff(t, axiom, ![X: A]: (X = X & X = 3)).";
+  for (int k = 0; k < 600; ++k) {
+    text += "fof(f" + std::to_string(k) + ", axiom, ![X, Y]: (p" + std::to_string(k % 10) + "(f(X), Y) | X = g(Y, c" +
+            std::to_string(k % 20) + "))).";
+  }
+  text += "fof(v, axiom, s(W)). tff(z, axiom, ![Y: A]: q(Y)). fof(x, axiom, c3 = e).";
+  struct Case {
+    std::string tail;
+    std::string error;
+  };
+  const std::vector<Case> cases = {{"", ""}, {" fof(bad, axiom, c1 = 3).", "could not unify types $i and $int"}};
+  for (const Case& k : cases) {
+    auto fresh = UT::infer_types(base(), seq(text + k.tail));
+    tavrin::TypeInference::Ctx::t ctx = tavrin::TypeInference::Ctx::create(Sg::TPTP::base());
+    auto given = UT::infer_types(UT::init::ctx(ctx), seq(text + k.tail));
+    ASSERT_EQ(fresh.ok(), k.error.empty()) << (fresh.ok() ? "" : fresh.error());
+    ASSERT_EQ(given.ok(), fresh.ok());
+    if (!fresh.ok()) {
+      EXPECT_EQ(fresh.error().substr(fresh.error().size() - k.error.size()), k.error);
+      EXPECT_EQ(fresh.error(), given.error());
+      continue;
+    }
+    EXPECT_EQ(Sg::to_string(fresh.value().first), Sg::to_string(given.value().first));
+    EXPECT_EQ(lines(fresh.value().second), lines(given.value().second));
+    EXPECT_EQ(type_of(fresh.value().first, "s"), "$i → $o");
+    EXPECT_EQ(type_of(fresh.value().first, "q"), "$int → $o");
+    EXPECT_EQ(lines(fresh.value().second).back(), "fof(x, axiom, (c3 = e)).");
+  }
+}
+
 TEST(UtilTptpTyping, SignaturePassDropsErrorsInFormulas) {
   auto r = UT::infer_signature(
       base(), seq("tff(c, type, g: $i > $o). fof(a, axiom, p(a)). fof(b, axiom, g(g(e))). fof(d, axiom, q(e))."));
