@@ -1,20 +1,37 @@
 #include "zdd/ComputedTable.h"
 
+#include <sys/mman.h>
+
 #include <bit>
+#include <cstring>
 #include <new>
 
 namespace ddk {
 
 namespace {
-std::size_t roundSlots(std::size_t n) {
-  if (n < 64) n = 64;
-  return std::bit_ceil(n);
-}
+
+constexpr std::size_t kHugePage = std::size_t(1) << 21;
+
+// Sets for about n entries: a power of two, at least 32.
+std::size_t setsFor(std::size_t n) { return std::bit_ceil(std::max<std::size_t>(n, 64) / 2); }
+
 }  // namespace
 
+ComputedTable::SetArray ComputedTable::allocSets(std::size_t n) {
+  const std::size_t bytes = n * sizeof(Set);
+  // Look-ups hit random lines: huge pages spare a page walk on most of them.
+  const std::size_t align = bytes >= kHugePage ? kHugePage : alignof(Set);
+  void* p = std::aligned_alloc(align, bytes);
+  if (!p) return nullptr;
+  if (align == kHugePage) madvise(p, bytes, MADV_HUGEPAGE);
+  std::memset(p, 0, bytes);
+  return SetArray(static_cast<Set*>(p));
+}
+
 ComputedTable::ComputedTable(std::size_t slots)
-    : slots_(roundSlots(slots), Entry{0, 0, 0, 0, 0}), maxSlots_(slots_.size()), gens_(1, 0), names_(1) {
-  shift_ = 64 - std::countr_zero(slots_.size() / 2);
+    : sets_ptr_(allocSets(setsFor(slots))), sets_(setsFor(slots)), maxSlots_(sets_ * kWays), gens_(1, 0), names_(1) {
+  if (!sets_ptr_) throw std::bad_alloc();
+  shift_ = 64 - std::countr_zero(sets_);
 }
 
 Tag ComputedTable::registerTag(const std::string& name) {
@@ -32,9 +49,8 @@ bool ComputedTable::lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) {
   ++lookups_;
   if (tag == 0 || tag >= gens_.size()) return false;
   const std::uint32_t key = keyOf(tag);
-  const std::size_t s = setOf(key, f, g, h);
-  for (std::size_t w = s; w < s + 2; ++w) {
-    const Entry& e = slots_[w];
+  const Set& s = sets_ptr_[setOf(key, f, g, h)];
+  for (const Entry& e : s.way) {
     if (e.key == key && e.f == f && e.g == g && e.h == h) {
       ++hits_;
       r = e.r;
@@ -45,9 +61,9 @@ bool ComputedTable::lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) {
 }
 
 void ComputedTable::place(const Entry& e) {
-  const std::size_t s = setOf(e.key, e.f, e.g, e.h);
-  slots_[s + 1] = slots_[s];
-  slots_[s] = e;
+  Set& s = sets_ptr_[setOf(e.key, e.f, e.g, e.h)];
+  for (unsigned w = kWays - 1; w > 0; --w) s.way[w] = s.way[w - 1];
+  s.way[0] = e;
 }
 
 void ComputedTable::insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) {
@@ -55,46 +71,47 @@ void ComputedTable::insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) {
   ++inserts_;
   maybeGrow();
   const Entry e{keyOf(tag), f, g, h, r};
-  const std::size_t s = setOf(e.key, f, g, h);
-  // Replace an entry with the same key in place, so that way 1 keeps another.
-  if (slots_[s].key == e.key && slots_[s].f == f && slots_[s].g == g && slots_[s].h == h) {
-    slots_[s].r = r;
-    return;
+  Set& s = sets_ptr_[setOf(e.key, f, g, h)];
+  // Replace an entry with the same key in place, so that the set keeps others.
+  for (Entry& old : s.way) {
+    if (old.key == e.key && old.f == f && old.g == g && old.h == h) {
+      old.r = r;
+      return;
+    }
   }
-  slots_[s + 1] = slots_[s];
-  slots_[s] = e;
+  for (unsigned w = kWays - 1; w > 0; --w) s.way[w] = s.way[w - 1];
+  s.way[0] = e;
 }
 
 // Doubles the table while its hit rate is high (over 30% since the last
 // resize, after at least as many look-ups as slots).
 void ComputedTable::maybeGrow() {
   const std::uint64_t l = lookups_ - lookupsAtResize_;
-  if (l <= slots_.size() || slots_.size() * 2 > maxSlots_) return;
+  if (l <= slots() || slots() * 2 > maxSlots_) return;
   const std::uint64_t h = hits_ - hitsAtResize_;
   lookupsAtResize_ = lookups_;
   hitsAtResize_ = hits_;
   if (h * 10 < l * 3) return;
-  std::vector<Entry> old;
-  try {
-    old.assign(slots_.size() * 2, Entry{0, 0, 0, 0, 0});
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  old.swap(slots_);
-  shift_ = 64 - std::countr_zero(slots_.size() / 2);
-  // Way 1 first, so that way-0 entries stay most recent.
-  for (std::size_t s = 0; s < old.size(); s += 2) {
-    if (old[s + 1].key != 0) place(old[s + 1]);
-    if (old[s].key != 0) place(old[s]);
-  }
+  SetArray fresh = allocSets(sets_ * 2);
+  if (!fresh) return;
+  SetArray old = std::move(sets_ptr_);
+  const std::size_t oldSets = sets_;
+  sets_ptr_ = std::move(fresh);
+  sets_ *= 2;
+  shift_ = 64 - std::countr_zero(sets_);
+  // Oldest ways first, so that way-0 entries stay most recent.
+  for (std::size_t s = 0; s < oldSets; ++s)
+    for (unsigned w = kWays; w-- > 0;)
+      if (old[s].way[w].key != 0) place(old[s].way[w]);
 }
 
 void ComputedTable::invalidate(Tag tag) {
   if (tag == 0 || tag >= gens_.size()) return;
   if (gens_[tag] == kGenMask) {
     // Generation wraps: drop the tag's entries for real.
-    for (Entry& e : slots_)
-      if (e.key >> kGenBits == tag) e.key = 0;
+    for (std::size_t s = 0; s < sets_; ++s)
+      for (Entry& e : sets_ptr_[s].way)
+        if (e.key >> kGenBits == tag) e.key = 0;
     gens_[tag] = 0;
     return;
   }
@@ -102,7 +119,8 @@ void ComputedTable::invalidate(Tag tag) {
 }
 
 void ComputedTable::flush() {
-  for (Entry& e : slots_) e.key = 0;
+  for (std::size_t s = 0; s < sets_; ++s)
+    for (Entry& e : sets_ptr_[s].way) e.key = 0;
 }
 
 }  // namespace ddk

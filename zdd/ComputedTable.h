@@ -2,15 +2,17 @@
 // Lossy computed table (operation memo) of a decision-diagram manager.
 //
 // Entries are keyed by (tag, generation, f, g, h) and store one result id.
-// The table is two-way set associative: a new entry goes to way 0 and pushes
-// the previous way-0 entry to way 1. Invalidating a tag bumps its generation,
-// so stale entries of that tag never match again (O(1)).
+// The table is three-way set associative, one set per 64-byte cache line: a
+// new entry goes to way 0 and pushes the others down. Invalidating a tag bumps
+// its generation, so stale entries of that tag never match again (O(1)).
 //
 // Operands are node ids. An operand that is not a node (a variable index, a
 // small integer) must be passed through `ComputedTable::nonNode(x)`; garbage
 // collection then leaves it alone when it purges entries naming freed nodes.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,9 @@ class ComputedTable {
   template <class Pred>
   std::size_t purge(Pred dead);
 
-  std::size_t slots() const { return slots_.size(); }
-  std::size_t bytes() const { return slots_.size() * sizeof(Entry); }
+  // Entries (three per set).
+  std::size_t slots() const { return sets_ * kWays; }
+  std::size_t bytes() const { return sets_ * sizeof(Set); }
   // Upper bound on the number of slots the table may grow to.
   void setMaxSlots(std::size_t n) { maxSlots_ = n; }
 
@@ -71,6 +74,16 @@ class ComputedTable {
     std::uint32_t key;  // tag << 20 | generation; 0 = empty
     NodeId f, g, h, r;
   };
+  static constexpr unsigned kWays = 3;
+  struct alignas(64) Set {
+    Entry way[kWays];
+  };
+  struct FreeSets {
+    void operator()(Set* p) const { std::free(p); }
+  };
+  using SetArray = std::unique_ptr<Set[], FreeSets>;
+  // Zeroed sets, on huge pages when large; nullptr when memory is short.
+  static SetArray allocSets(std::size_t n);
   static constexpr std::uint32_t kGenBits = 20;
   static constexpr std::uint32_t kGenMask = (1u << kGenBits) - 1;
 
@@ -79,14 +92,15 @@ class ComputedTable {
     std::uint64_t x = (std::uint64_t(f) << 32 | g) * 0x9E3779B97F4A7C15ull;
     x ^= (std::uint64_t(h) << 32 | key) * 0xC2B2AE3D27D4EB4Full;
     x ^= x >> 29;
-    return static_cast<std::size_t>(x * 0xBF58476D1CE4E5B9ull >> shift_) << 1;
+    return static_cast<std::size_t>(x * 0xBF58476D1CE4E5B9ull >> shift_);
   }
   bool lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r);
   void insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r);
   void place(const Entry& e);
   void maybeGrow();
 
-  std::vector<Entry> slots_;  // 2 ways per set
+  SetArray sets_ptr_;
+  std::size_t sets_ = 0;  // a power of two
   unsigned shift_ = 64;
   std::size_t maxSlots_;
   std::vector<std::uint32_t> gens_;
@@ -99,10 +113,12 @@ template <class Pred>
 std::size_t ComputedTable::purge(Pred dead) {
   auto gone = [&](NodeId x) { return !isNonNode(x) && dead(x); };
   std::size_t n = 0;
-  for (Entry& e : slots_) {
-    if (e.key != 0 && (gone(e.r) || gone(e.f) || gone(e.g) || gone(e.h))) {
-      e.key = 0;
-      ++n;
+  for (std::size_t s = 0; s < sets_; ++s) {
+    for (Entry& e : sets_ptr_[s].way) {
+      if (e.key != 0 && (gone(e.r) || gone(e.f) || gone(e.g) || gone(e.h))) {
+        e.key = 0;
+        ++n;
+      }
     }
   }
   deletions_ += n;

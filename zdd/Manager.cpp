@@ -64,7 +64,7 @@ Manager::Manager(const Config& cfg)
     ++freeCount_;
   }
   // The cache may grow to an eighth of the bound; node pages leave room for it.
-  const std::size_t entryBytes = cache_.bytes() / cache_.slots();
+  const std::size_t entryBytes = (cache_.bytes() + cache_.slots() - 1) / cache_.slots();
   const std::size_t maxSlots = std::max<std::size_t>(cache_.slots(), std::bit_floor(maxMemory_ / 8 / entryBytes));
   cache_.setMaxSlots(maxSlots);
   cacheCapBytes_ = maxSlots * entryBytes;
