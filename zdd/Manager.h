@@ -410,10 +410,14 @@ class Manager {
   template <class Visit>
   void walk(std::span<const NodeId> roots, Visit visit) const {
     const std::uint32_t epoch = nextEpoch();
-    std::vector<NodeId> todo;
+    // Pre-order, then-child first; a child already visited is not pushed.
+    std::vector<NodeId>& todo = walkStack_;
+    auto push = [&](NodeId n) {
+      if (stamps_[n] != epoch) todo.push_back(n);
+    };
     for (NodeId r : roots) {
       if (r == kNull) continue;
-      todo.push_back(r);
+      push(r);
       while (!todo.empty()) {
         const NodeId n = todo.back();
         todo.pop_back();
@@ -421,8 +425,9 @@ class Manager {
         stamps_[n] = epoch;
         visit(n);
         if (n >= kFirstInternal) {
-          todo.push_back(lo(n));
-          todo.push_back(hi(n));
+          const Node& d = node(n);
+          push(d.lo);
+          push(d.hi);
         }
       }
     }
@@ -503,9 +508,11 @@ class Manager {
   // Traversal scratch
   mutable std::vector<std::uint32_t> stamps_;
   mutable std::uint32_t epoch_ = 0;
+  mutable std::vector<NodeId> walkStack_;
   std::vector<double> dscratch_;
   std::vector<NodeId> stack_;
   std::vector<NodeId> reviveStack_;
+  std::vector<NodeId> swapScratch_;  // nodes moving in one swap
 };
 
 }  // namespace ddk

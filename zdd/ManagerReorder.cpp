@@ -48,7 +48,8 @@ bool Manager::swapLevels(unsigned l) {
   freeDeadIn(X);
   freeDeadIn(Y);
   auto onY = [&](NodeId c) { return c >= kFirstInternal && (node(c).var & kIndexMask) == y; };
-  std::vector<NodeId> moving;
+  std::vector<NodeId>& moving = swapScratch_;
+  moving.clear();
   if (X.keys != 0 && Y.keys != 0) {
     for (NodeId& head : X.buckets) {
       NodeId* link = &head;
