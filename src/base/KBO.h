@@ -231,9 +231,8 @@ struct Make {
     // Each pair of arguments is a separate, complete comparison.
     Res tckbocommute(std::int64_t wb, Args ss, Args ts) {
       const prec& q = p;
-      const Comparison::t r = Ordering::TermMultiset::compare_partial_l([&q](const term& x, const term& y) { return kbo(q, x, y); },
-                                                                std::vector<term>(ss.begin(), ss.end()),
-                                                                std::vector<term>(ts.begin(), ts.end()));
+      const Comparison::t r =
+          Ordering::compare_args_multiset([&q](const term& x, const term& y) { return kbo(q, x, y); }, ss, ts);
       return {weigh_both(wb, ss, ts), r};
     }
   };

@@ -1,7 +1,10 @@
 // What the term orderings share: the multiset instance over first-order terms
-// ordered by identity number (for the arguments of symbols of multiset status), and
-// the profilers that time top-level comparisons.
+// ordered by identity number and the multiset comparison of argument lists (for
+// symbols of multiset status), and the profilers that time top-level comparisons.
 #pragma once
+
+#include <span>
+#include <vector>
 
 #include "src/base/Comparison.h"
 #include "src/base/FOTerm.h"
@@ -17,6 +20,13 @@ struct TermElt {
 };
 
 using TermMultiset = Multiset::Make<TermElt>;
+
+// The two argument lists compared as multisets, elements by cmp (partial).
+template <class Cmp>
+Comparison::t compare_args_multiset(Cmp cmp, std::span<const FOTerm::t> ss, std::span<const FOTerm::t> ts) {
+  return TermMultiset::compare_partial_l(cmp, std::vector<FOTerm::t>(ss.begin(), ss.end()),
+                                         std::vector<FOTerm::t>(ts.begin(), ts.end()));
+}
 
 // The profilers "compare_kbo" and "compare_rpo6", made at start-up.
 Util::profiler& kbo_profiler();

@@ -11,7 +11,6 @@
 #include <span>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 #include "src/base/Comparison.h"
 #include "src/base/Exn.h"
@@ -116,9 +115,7 @@ struct Make {
   }
 
   static Comparison::t cMultiset(const prec& p, Args ss, Args ts) {
-    return Ordering::TermMultiset::compare_partial_l([&p](const term& x, const term& y) { return rpo6(p, x, y); },
-                                             std::vector<term>(ss.begin(), ss.end()),
-                                             std::vector<term>(ts.begin(), ts.end()));
+    return Ordering::compare_args_multiset([&p](const term& x, const term& y) { return rpo6(p, x, y); }, ss, ts);
   }
 };
 
