@@ -8,6 +8,7 @@
 //   static std::size_t hash(const t&);              // equal elements hash alike
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,13 +68,16 @@ struct Make {
 
   // One order. Cell (i, j) is set when element i is greater than element j; two
   // distinct elements equal in the order have both cells set; the diagonal is
-  // never set. Copies share the immutable table and element array.
+  // never set. `above` is the transpose of `matrix` (row j holds the elements
+  // greater than j), kept so that columns are bitsets too. Copies share the
+  // immutable table and element array.
   struct t {
     std::shared_ptr<const Table> table;
     std::shared_ptr<const std::vector<elt>> elements;
     bool total;
     int size;
     BoolMatrix matrix;
+    BoolMatrix above;
   };
 
   // Answer of is_total_details; `pair` holds the first offending pair, the element
@@ -92,7 +96,7 @@ struct Make {
       TAVRIN_ASSERT(table->at((*elements)[k]) == static_cast<int>(k));
     }
     int n = static_cast<int>(elements->size());
-    return t{std::move(table), std::move(elements), false, n, BoolMatrix(n, n)};
+    return t{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n)};
   }
 
   static t copy(const t& o) { return o; }
@@ -111,8 +115,9 @@ struct Make {
     for (std::size_t k = 0; k < elements->size(); ++k) table->emplace((*elements)[k], static_cast<int>(k));
     add_new(*table, *elements, fresh);
     int n = static_cast<int>(elements->size());
-    t res{std::move(table), std::move(elements), false, n, BoolMatrix(n, n)};
+    t res{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n)};
     BoolMatrix::transfer(o.matrix, res.matrix);
+    BoolMatrix::transfer(o.above, res.above);
     return res;
   }
 
@@ -127,26 +132,25 @@ struct Make {
 
   // Decides every still-open pair (i, j), i < j in row order, by cmp(e_i, e_j);
   // a pair closed by an earlier decision of the same pass is not asked.
+  // Row i's open pairs are the clear bits of matrix row i | above row i; the word
+  // is re-read after every decision, which may close pairs further along the row.
   template <class Cmp>
   static void enrich(t& o, Cmp&& cmp) {
     if (o.total) return;
     for (int i = 0; i < o.size; ++i) {
-      for (int j = i + 1; j < o.size; ++j) {
-        if (o.matrix.get(i, j) || o.matrix.get(j, i)) continue;
-        switch (cmp((*o.elements)[i], (*o.elements)[j])) {
-          case Comparison::Gt:
-            propagate(o, i, j);
-            break;
-          case Comparison::Lt:
-            propagate(o, j, i);
-            break;
-          case Comparison::Eq:
-            propagate(o, i, j);
-            propagate(o, j, i);
-            break;
-          case Comparison::Incomparable:
-            break;
+      const Word* gt = o.matrix.row(i);
+      const Word* lt = o.above.row(i);
+      int j = i + 1;
+      while (j < o.size) {
+        const std::size_t w = static_cast<std::size_t>(j) / 64;
+        const Word open = ~(gt[w] | lt[w]) & from_bit(j) & valid_bits(o, w);
+        if (open == 0) {
+          j = static_cast<int>(w + 1) * 64;
+          continue;
         }
+        j = static_cast<int>(w) * 64 + std::countr_zero(open);
+        decide(o, i, j, cmp((*o.elements)[i], (*o.elements)[j]));
+        ++j;
       }
     }
   }
@@ -174,22 +178,28 @@ struct Make {
   static std::vector<std::pair<elt, elt>> pairs(const t& o) {
     std::vector<std::pair<elt, elt>> found;
     for (int i = 0; i < o.size; ++i) {
-      for (int j = 0; j < o.size; ++j) {
-        if (i != j && o.matrix.get(i, j)) found.emplace_back((*o.elements)[i], (*o.elements)[j]);
-      }
+      for_each_bit(o.matrix.row(i), o.matrix.words_per_row(),
+                   [&](int j) { found.emplace_back((*o.elements)[i], (*o.elements)[j]); });
     }
     return std::vector<std::pair<elt, elt>>(found.rbegin(), found.rend());
   }
 
   // The elements, greatest first, by a stable insertion sort: an element moves in
   // front of an earlier one only when it is strictly greater, so equal and
-  // incomparable elements keep their index order.
+  // incomparable elements keep their index order. A total order is that sort's
+  // unique result, so there each element goes straight to its rank, the number
+  // of elements above it.
   static std::vector<elt> elements(const t& o) {
     std::vector<int> order;
-    for (int k = 0; k < o.size; ++k) {
-      std::size_t pos = order.size();
-      while (pos > 0 && Comparison::to_total(relation(o, order[pos - 1], k)) < 0) --pos;
-      order.insert(order.begin() + static_cast<std::ptrdiff_t>(pos), k);
+    if (o.total) {
+      order.assign(static_cast<std::size_t>(o.size), 0);
+      for (int k = 0; k < o.size; ++k) order[static_cast<std::size_t>(count_bits(o.above.row(k), o.above.words_per_row()))] = k;
+    } else {
+      for (int k = 0; k < o.size; ++k) {
+        std::size_t pos = order.size();
+        while (pos > 0 && Comparison::to_total(relation(o, order[pos - 1], k)) < 0) --pos;
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(pos), k);
+      }
     }
     std::vector<elt> res;
     res.reserve(order.size());
@@ -198,21 +208,80 @@ struct Make {
   }
 
  private:
+  using Word = BoolMatrix::Word;
+
+  static Word bit(int j) { return Word{1} << (j % 64); }
+  static bool test(const Word* row, int j) { return (row[static_cast<std::size_t>(j) / 64] & bit(j)) != 0; }
+  static void mark(Word* row, int j) { row[static_cast<std::size_t>(j) / 64] |= bit(j); }
+  // The bits of j's word from j on.
+  static Word from_bit(int j) { return ~Word{0} << (j % 64); }
+  // The bits of word w that stand for elements.
+  static Word valid_bits(const t& o, std::size_t w) {
+    const int rest = o.size - static_cast<int>(w) * 64;
+    return rest >= 64 ? ~Word{0} : (Word{1} << rest) - 1;
+  }
+
+  template <class F>
+  static void for_each_bit(const Word* row, std::size_t words, F&& f) {
+    for (std::size_t w = 0; w < words; ++w) {
+      for (Word x = row[w]; x != 0; x &= x - 1) f(static_cast<int>(w) * 64 + std::countr_zero(x));
+    }
+  }
+
+  static int count_bits(const Word* row, std::size_t words) {
+    int n = 0;
+    for (std::size_t w = 0; w < words; ++w) n += std::popcount(row[w]);
+    return n;
+  }
+
+  static void decide(t& o, int i, int j, Comparison::t c) {
+    switch (c) {
+      case Comparison::Gt:
+        propagate(o, i, j);
+        break;
+      case Comparison::Lt:
+        propagate(o, j, i);
+        break;
+      case Comparison::Eq:
+        propagate(o, i, j);
+        propagate(o, j, i);
+        break;
+      case Comparison::Incomparable:
+        break;
+    }
+  }
+
   // Makes element i greater than element j and closes transitively: every element
   // at or above i becomes greater than every element at or below j (never itself).
+  // Only the cells not yet set are written, in both matrices, walking the smaller
+  // of the two sides.
   static void propagate(t& o, int i, int j) {
     TAVRIN_ASSERT(i != j);
-    BoolMatrix& m = o.matrix;
-    if (m.get(i, j)) return;
-    const std::size_t words = m.words_per_row();
-    std::vector<BoolMatrix::Word> below(m.row(j), m.row(j) + words);
-    below[static_cast<std::size_t>(j) / 64] |= BoolMatrix::Word{1} << (j % 64);
-    for (int k = 0; k < o.size; ++k) {
-      if (k != i && !m.get(k, i)) continue;
-      BoolMatrix::Word* r = m.row(k);
-      for (std::size_t w = 0; w < words; ++w) r[w] |= below[w];
-      r[static_cast<std::size_t>(k) / 64] &= ~(BoolMatrix::Word{1} << (k % 64));
+    if (test(o.matrix.row(i), j)) return;
+    const std::size_t words = o.matrix.words_per_row();
+    std::vector<Word> up(o.above.row(i), o.above.row(i) + words);
+    std::vector<Word> down(o.matrix.row(j), o.matrix.row(j) + words);
+    mark(up.data(), i);
+    mark(down.data(), j);
+    if (count_bits(up.data(), words) <= count_bits(down.data(), words)) {
+      join(o.matrix, o.above, up.data(), down.data(), words);
+    } else {
+      join(o.above, o.matrix, down.data(), up.data(), words);
     }
+  }
+
+  // For every k in from: sets row k of m to cover to (but k itself), and marks k in
+  // row l of mt, the transpose of m, for every l newly set.
+  static void join(BoolMatrix& m, BoolMatrix& mt, const Word* from, const Word* to, std::size_t words) {
+    for_each_bit(from, words, [&](int k) {
+      Word* r = m.row(k);
+      for (std::size_t w = 0; w < words; ++w) {
+        Word fresh = to[w] & ~r[w];
+        if (w == static_cast<std::size_t>(k) / 64) fresh &= ~bit(k);
+        r[w] |= fresh;
+        for (; fresh != 0; fresh &= fresh - 1) mark(mt.row(static_cast<int>(w) * 64 + std::countr_zero(fresh)), k);
+      }
+    });
   }
 
   static void add_new(Table& table, std::vector<elt>& elements, const std::vector<elt>& l) {
@@ -228,21 +297,26 @@ struct Make {
   }
 
   static Comparison::t relation(const t& o, int i, int j) {
-    bool gt = o.matrix.get(i, j);
-    bool lt = o.matrix.get(j, i);
+    bool gt = test(o.matrix.row(i), j);
+    bool lt = test(o.above.row(i), j);
     if (gt && lt) return Comparison::Eq;
     if (gt) return Comparison::Gt;
     if (lt) return Comparison::Lt;
     return Comparison::Incomparable;
   }
 
+  // The first pair (i, j), i < j, set both ways or neither: in row i these are the
+  // clear bits of matrix row i xor above row i.
   static Details check_is_total(const t& o) {
     for (int i = 0; i < o.size; ++i) {
-      for (int j = i + 1; j < o.size; ++j) {
-        bool gt = o.matrix.get(i, j);
-        bool lt = o.matrix.get(j, i);
-        if (gt != lt) continue;
-        auto tag = gt ? Details::eq : Details::unordered;
+      const Word* gt = o.matrix.row(i);
+      const Word* lt = o.above.row(i);
+      for (std::size_t w = static_cast<std::size_t>(i + 1) / 64; static_cast<int>(w) * 64 < o.size; ++w) {
+        Word bad = ~(gt[w] ^ lt[w]) & valid_bits(o, w);
+        if (w == static_cast<std::size_t>(i + 1) / 64) bad &= from_bit(i + 1);
+        if (bad == 0) continue;
+        const int j = static_cast<int>(w) * 64 + std::countr_zero(bad);
+        auto tag = test(gt, j) ? Details::eq : Details::unordered;
         return Details{tag, std::make_pair((*o.elements)[i], (*o.elements)[j])};
       }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "src/base/Comparison.h"
 #include "src/base/Exn.h"
 #include "src/base/PartialOrder.h"
+#include "tests/base/partial_order_reference.h"
 
 namespace {
 
@@ -179,56 +181,70 @@ TEST(PartialOrder, Failures) {
   EXPECT_THROW(m.get(-1, 0), tavrin::InvalidArgument);
 }
 
-// The closure step written out as a plain recursion over a cell matrix.
-struct Reference {
-  int n;
-  std::vector<char> cell;
-  explicit Reference(int size) : n(size), cell(static_cast<size_t>(size * size), 0) {}
-  bool get(int i, int j) const { return cell[static_cast<size_t>(i * n + j)]; }
-  void p(int i, int j) {
-    if (i == j || get(i, j)) return;
-    cell[static_cast<size_t>(i * n + j)] = 1;
-    for (int k = 0; k < n; ++k) {
-      if (k != i && get(k, i)) p(k, j);
-      if (k != j && get(j, k)) p(i, k);
-    }
-  }
-  void enrich(const std::function<C::t(int, int)>& cmp) {
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 1; j < n; ++j) {
-        if (get(i, j) || get(j, i)) continue;
-        switch (cmp(i, j)) {
-          case C::Gt: p(i, j); break;
-          case C::Lt: p(j, i); break;
-          case C::Eq: p(i, j); p(j, i); break;
-          case C::Incomparable: break;
-        }
+// Random comparisons of several kinds: sparse random answers, ranks with ties
+// (left open or made equal), and the index order, which completes any order.
+std::function<C::t(int, int)> random_comparison(std::mt19937& rng, int n) {
+  auto answers = std::make_shared<std::vector<C::t>>(static_cast<size_t>(n * n));
+  unsigned kind = rng() % 4;
+  unsigned density = rng() % 100;
+  std::vector<int> rank(static_cast<size_t>(n));
+  int ranks = 1 + static_cast<int>(rng() % 6);
+  for (auto& r : rank) r = static_cast<int>(rng() % static_cast<unsigned>(ranks)) - (rng() % 7 == 0 ? 100 : 0);
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) {
+      C::t& a = (*answers)[static_cast<size_t>(x * n + y)];
+      int rx = rank[static_cast<size_t>(x)], ry = rank[static_cast<size_t>(y)];
+      unsigned r = rng() % 1000;
+      switch (kind) {
+        case 0:
+          a = r < density ? C::Gt : r < 2 * density ? C::Lt : r < 2 * density + 5 ? C::Eq : C::Incomparable;
+          break;
+        case 1:  // unranked (negative) elements are open against all others
+          a = rx < 0 || ry < 0 || rx == ry ? C::Incomparable : C::of_total(rx - ry);
+          break;
+        case 2:
+          a = rx == ry && r < 20 ? C::Eq : rx == ry ? C::Incomparable : C::of_total(ry - rx);
+          break;
+        default:
+          a = C::of_total(y - x);
       }
-  }
-};
+    }
+  return [answers, n](int x, int y) { return (*answers)[static_cast<size_t>(x * n + y)]; };
+}
 
-TEST(PartialOrder, ClosureMatchesPlainRecursionOnRandomOrders) {
+TEST(PartialOrder, MatchesPlainModelOnRandomOrders) {
   std::mt19937 rng(12345);
-  for (int round = 0; round < 300; ++round) {
-    int n = 1 + static_cast<int>(rng() % 70);  // crosses the 64-bit word boundary
+  for (int round = 0; round < 400; ++round) {
+    int n = 1 + static_cast<int>(rng() % 140);  // crosses two 64-bit word boundaries
     std::vector<int> elts(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) elts[static_cast<size_t>(k)] = k;
     IPO::t o = IPO::create(elts);
-    Reference ref(n);
-    int passes = 1 + static_cast<int>(rng() % 3);
+    reference::Order ref(n);
+    std::vector<std::pair<int, int>> asked;
+    int passes = 1 + static_cast<int>(rng() % 4);
     for (int pass = 0; pass < passes; ++pass) {
-      unsigned density = rng() % 100;
-      std::vector<C::t> answers(static_cast<size_t>(n * n));
-      for (auto& a : answers) {
-        unsigned r = rng() % 1000;
-        a = r < density ? C::Gt : r < 2 * density ? C::Lt : r < 2 * density + 5 ? C::Eq : C::Incomparable;
-      }
-      auto cmp = [&](int x, int y) { return answers[static_cast<size_t>(x * n + y)]; };
-      IPO::enrich(o, cmp);
+      auto cmp = random_comparison(rng, n);
+      IPO::enrich(o, [&](int x, int y) {
+        asked.emplace_back(x, y);
+        return cmp(x, y);
+      });
       ref.enrich(cmp);
     }
+    ASSERT_EQ(asked, ref.asked) << "round " << round;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) ASSERT_EQ(o.matrix.get(i, j), ref.get(i, j)) << n << " " << i << " " << j;
+    ASSERT_EQ(IPO::pairs(o), ref.pairs());
+
+    auto d = IPO::is_total_details(o);
+    auto bad = ref.offending();
+    ASSERT_EQ(d.tag == IPO::Details::total, !bad.has_value()) << "round " << round;
+    if (bad) {
+      ASSERT_EQ(d.tag == IPO::Details::eq, bad->second);
+      ASSERT_EQ(*d.pair, bad->first);
+    }
+    ASSERT_EQ(IPO::elements(o), ref.elements()) << "round " << round;
+    ASSERT_EQ(IPO::is_total(o), !bad.has_value());
+    ASSERT_EQ(IPO::elements(o), ref.elements()) << "round " << round;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "src/base/Precedence.h"
 #include "src/base/Symbol.h"
 #include "src/base/UtilDebug.h"
+#include "tests/base/partial_order_reference.h"
 
 namespace {
 
@@ -188,6 +191,56 @@ TEST(Precedence, StatusesWeightsAndPrinting) {
   EXPECT_EQ(P::weight(w, b), 4);
   EXPECT_EQ(P::weight(p, a), 4);
   EXPECT_EQ(tavrin::seq_to_vector(P::Seq::symbols(p)), (Syms{b, a}));
+}
+
+// Random symbol sets and constraint lists give the snapshot, or the failure, of
+// the plain step-by-step model over the symbols in ascending order.
+TEST(Precedence, MatchesPlainModelOnRandomConstraintLists) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 150; ++k) names.push_back("rnd" + std::to_string(k));
+  Syms pool = consts(names);
+  pool.push_back(tru);
+  pool.push_back(fls);
+  std::mt19937 rng(777);
+  auto some = [&](int most) {
+    Syms out;
+    int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
+    for (int k = 0; k < n; ++k) out.push_back(pool[rng() % pool.size()]);
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Syms l = some(rng() % 2 ? 20 : 140);
+    std::vector<P::constr> cs;
+    int count = static_cast<int>(rng() % 5);
+    for (int k = 0; k < count; ++k) {
+      switch (rng() % 6) {
+        case 0: cs.push_back(P::Constr::invfreq(tavrin::seq_of_vector(some(200)))); break;
+        case 1: cs.push_back(P::Constr::min(some(3))); break;
+        case 2: cs.push_back(P::Constr::max(some(3))); break;
+        case 3: cs.push_back(P::Constr::of_list(some(30))); break;
+        case 4: cs.push_back(P::Constr::cluster({some(3), some(3)})); break;
+        default: cs.push_back(P::Constr::alpha);
+      }
+    }
+    if (rng() % 2) cs.push_back(P::Constr::alpha);
+
+    Syms syms = l;
+    std::sort(syms.begin(), syms.end(), [](S::t a, S::t b) { return S::cmp(a, b) < 0; });
+    syms.erase(std::unique(syms.begin(), syms.end(), [](S::t a, S::t b) { return S::eq(a, b); }), syms.end());
+    reference::Order ref(static_cast<int>(syms.size()));
+    for (const auto& c : cs)
+      ref.enrich([&](int a, int b) { return c(syms[static_cast<size_t>(a)], syms[static_cast<size_t>(b)]); });
+    std::string want;
+    if (auto bad = ref.offending()) {
+      auto [a, b] = bad->first;
+      want = "TavrinPrecedence: symbols " + S::to_string(syms[static_cast<size_t>(a)]) + " and " +
+             S::to_string(syms[static_cast<size_t>(b)]) + (bad->second ? " made equal" : " not ordered by constraints");
+    } else {
+      for (int k : ref.elements()) want += (want.empty() ? "" : " > ") + S::to_string(syms[static_cast<size_t>(k)]);
+    }
+    std::string got = failure_of([&] { throw tavrin::Failure(P::to_string(P::create(std::nullopt, cs, l))); });
+    ASSERT_EQ(got, want) << "round " << round;
+  }
 }
 
 }  // namespace
