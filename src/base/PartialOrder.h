@@ -8,6 +8,7 @@
 //   static std::size_t hash(const t&);              // equal elements hash alike
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +70,9 @@ struct Make {
   // One order. Cell (i, j) is set when element i is greater than element j; two
   // distinct elements equal in the order have both cells set; the diagonal is
   // never set. `above` is the transpose of `matrix` (row j holds the elements
-  // greater than j), kept so that columns are bitsets too. Copies share the
-  // immutable table and element array.
+  // greater than j), kept so that columns are bitsets too; n_below and n_above
+  // count the set cells of each row of the two. Copies share the immutable table
+  // and element array.
   struct t {
     std::shared_ptr<const Table> table;
     std::shared_ptr<const std::vector<elt>> elements;
@@ -78,6 +80,8 @@ struct Make {
     int size;
     BoolMatrix matrix;
     BoolMatrix above;
+    std::vector<int> n_below;
+    std::vector<int> n_above;
   };
 
   // Answer of is_total_details; `pair` holds the first offending pair, the element
@@ -96,7 +100,8 @@ struct Make {
       TAVRIN_ASSERT(table->at((*elements)[k]) == static_cast<int>(k));
     }
     int n = static_cast<int>(elements->size());
-    return t{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n)};
+    return t{std::move(table),  std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n),
+             zeros(n), zeros(n)};
   }
 
   static t copy(const t& o) { return o; }
@@ -115,9 +120,11 @@ struct Make {
     for (std::size_t k = 0; k < elements->size(); ++k) table->emplace((*elements)[k], static_cast<int>(k));
     add_new(*table, *elements, fresh);
     int n = static_cast<int>(elements->size());
-    t res{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n)};
+    t res{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n), zeros(n), zeros(n)};
     BoolMatrix::transfer(o.matrix, res.matrix);
     BoolMatrix::transfer(o.above, res.above);
+    std::copy(o.n_below.begin(), o.n_below.end(), res.n_below.begin());
+    std::copy(o.n_above.begin(), o.n_above.end(), res.n_above.begin());
     return res;
   }
 
@@ -193,7 +200,7 @@ struct Make {
     std::vector<int> order;
     if (o.total) {
       order.assign(static_cast<std::size_t>(o.size), 0);
-      for (int k = 0; k < o.size; ++k) order[static_cast<std::size_t>(count_bits(o.above.row(k), o.above.words_per_row()))] = k;
+      for (int k = 0; k < o.size; ++k) order[static_cast<std::size_t>(o.n_above[static_cast<std::size_t>(k)])] = k;
     } else {
       for (int k = 0; k < o.size; ++k) {
         std::size_t pos = order.size();
@@ -228,11 +235,7 @@ struct Make {
     }
   }
 
-  static int count_bits(const Word* row, std::size_t words) {
-    int n = 0;
-    for (std::size_t w = 0; w < words; ++w) n += std::popcount(row[w]);
-    return n;
-  }
+  static std::vector<int> zeros(int n) { return std::vector<int>(static_cast<std::size_t>(n), 0); }
 
   static void decide(t& o, int i, int j, Comparison::t c) {
     switch (c) {
@@ -258,30 +261,42 @@ struct Make {
   static void propagate(t& o, int i, int j) {
     TAVRIN_ASSERT(i != j);
     if (test(o.matrix.row(i), j)) return;
-    const std::size_t words = o.matrix.words_per_row();
-    std::vector<Word> up(o.above.row(i), o.above.row(i) + words);
-    std::vector<Word> down(o.matrix.row(j), o.matrix.row(j) + words);
-    mark(up.data(), i);
-    mark(down.data(), j);
-    if (count_bits(up.data(), words) <= count_bits(down.data(), words)) {
-      join(o.matrix, o.above, up.data(), down.data(), words);
+    if (o.n_above[static_cast<std::size_t>(i)] <= o.n_below[static_cast<std::size_t>(j)]) {
+      join(o.matrix, o.n_below, o.above, o.n_above, i, j);
     } else {
-      join(o.above, o.matrix, down.data(), up.data(), words);
+      join(o.above, o.n_above, o.matrix, o.n_below, j, i);
     }
   }
 
-  // For every k in from: sets row k of m to cover to (but k itself), and marks k in
-  // row l of mt, the transpose of m, for every l newly set.
-  static void join(BoolMatrix& m, BoolMatrix& mt, const Word* from, const Word* to, std::size_t words) {
-    for_each_bit(from, words, [&](int k) {
+  // For every k in row i of mt plus i itself: sets in row k of m every cell of
+  // row j of m plus j (but k), and marks k in row l of mt, m's transpose, for every
+  // cell (k, l) newly set. Neither source row changes on the way: row i of mt
+  // gains only cells (i, k) already set, and row j of m, when walked, only its own.
+  static void join(BoolMatrix& m, std::vector<int>& m_count, BoolMatrix& mt, std::vector<int>& mt_count, int i, int j) {
+    const std::size_t words = m.words_per_row();
+    const std::size_t jw = static_cast<std::size_t>(j) / 64;
+    const Word* to = m.row(j);
+    auto add = [&](int k) {
       Word* r = m.row(k);
+      if (test(r, j)) return;  // closed: row k already covers row j
+      const std::size_t kw = static_cast<std::size_t>(k) / 64;
+      int added = 0;
       for (std::size_t w = 0; w < words; ++w) {
-        Word fresh = to[w] & ~r[w];
-        if (w == static_cast<std::size_t>(k) / 64) fresh &= ~bit(k);
+        Word fresh = (w == jw ? to[w] | bit(j) : to[w]) & ~r[w];
+        if (fresh == 0) continue;
+        if (w == kw) fresh &= ~bit(k);
         r[w] |= fresh;
-        for (; fresh != 0; fresh &= fresh - 1) mark(mt.row(static_cast<int>(w) * 64 + std::countr_zero(fresh)), k);
+        for (; fresh != 0; fresh &= fresh - 1) {
+          const int l = static_cast<int>(w) * 64 + std::countr_zero(fresh);
+          mark(mt.row(l), k);
+          ++mt_count[static_cast<std::size_t>(l)];
+          ++added;
+        }
       }
-    });
+      m_count[static_cast<std::size_t>(k)] += added;
+    };
+    add(i);
+    for_each_bit(mt.row(i), words, add);
   }
 
   static void add_new(Table& table, std::vector<elt>& elements, const std::vector<elt>& l) {

@@ -229,6 +229,7 @@ TEST(PartialOrder, MatchesPlainModelOnRandomOrders) {
         return cmp(x, y);
       });
       ref.enrich(cmp);
+      if (rng() % 3 == 0) o = IPO::extend(o, elts);  // same elements, relations carried over
     }
     ASSERT_EQ(asked, ref.asked) << "round " << round;
     for (int i = 0; i < n; ++i)
