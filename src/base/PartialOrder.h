@@ -100,8 +100,7 @@ struct Make {
       TAVRIN_ASSERT(table->at((*elements)[k]) == static_cast<int>(k));
     }
     int n = static_cast<int>(elements->size());
-    return t{std::move(table),  std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n),
-             zeros(n), zeros(n)};
+    return t{std::move(table), std::move(elements), false, n, BoolMatrix(n, n), BoolMatrix(n, n), zeros(n), zeros(n)};
   }
 
   static t copy(const t& o) { return o; }
