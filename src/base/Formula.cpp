@@ -140,7 +140,8 @@ template <class Ty>
 t quantify(const std::vector<ScopedTerm::t>& vars, t f, Ty binder_ty, Symbol::t s) {
   t body = f;
   for (std::size_t i = vars.size(); i-- > 0;) {
-    const t shifted = ScopedTerm::DB::shift(1, body);
+    // Shifting leaves a closed body as it is.
+    const t shifted = ScopedTerm::DB::closed(body) ? body : ScopedTerm::DB::shift(1, body);
     const t abstracted = ScopedTerm::DB::replace(shifted, vars[i]);
     body = binder(s, binder_ty(vars[i]), abstracted);
   }

@@ -118,8 +118,9 @@ struct ReplacePolicy {
   static constexpr RebuildOrder order = kShiftOrder;
   t sub;
 
+  // A ground subterm holds no variable.
   std::optional<t> before(t u, std::int64_t) const {
-    if (!u.has_type()) return u;
+    if (!u.has_type() || ground(u)) return u;
     return std::nullopt;
   }
   std::optional<t> after_type(t u, std::int64_t d, t ty) const {
