@@ -20,10 +20,7 @@ namespace tavrin::Util {
 // The formatted text as a new string.
 template <class... Ts>
 std::string sprintf(std::string_view fmt, const Ts&... args) {
-  Buffer b;
-  b.reserve(64);
-  bprintf(b, fmt, args...);
-  return b;
+  return tavrin::format(fmt, args...);
 }
 
 // Writes the whole text in one write once it is formatted; no flush.
