@@ -321,6 +321,9 @@ bool Manager::siftBlocks(std::vector<Block>& blocks) {
   std::vector<std::pair<std::size_t, std::uint32_t>> order;  // (nodes, top variable)
   for (const Block& b : blocks) order.push_back({blockNodes(b.start, b.size), varAt(b.start)});
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // A block without nodes stays empty wherever it goes: moving it cannot
+  // change the size.
+  while (!order.empty() && order.back().first == 0) order.pop_back();
   if (order.size() > kMaxSiftedBlocks) order.resize(kMaxSiftedBlocks);
   for (const auto& entry : order) {
     std::size_t pos = blockOf(blocks, entry.second);
