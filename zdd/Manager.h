@@ -238,6 +238,9 @@ class Manager {
   // families), after a collection; flushes the cache and sets the reordered
   // flag. Groups are not consulted. Returns false on memory out.
   bool swapAdjacent(unsigned l);
+  // Counts level swaps: they rewrite nodes in place, so a side table built on
+  // the children of node ids is stale once this changes.
+  std::uint64_t swapEpoch() const { return swapEpoch_; }
   std::size_t reorderThreshold() const { return nextDyn_; }
   void setReorderThreshold(std::size_t n) { nextDyn_ = n; }
   // Records the method used by reorder(Same); the manager never reorders on
@@ -499,6 +502,7 @@ class Manager {
   ReorderMethod autoMethod_ = ReorderMethod::Sift;
   std::size_t nextDyn_ = 4096;
   std::size_t swapBudget_ = 0;
+  std::uint64_t swapEpoch_ = 0;
 
   int error_ = kNoError;
   std::FILE* out_ = stdout;

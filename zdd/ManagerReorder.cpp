@@ -42,6 +42,7 @@ bool Manager::swapAdjacent(unsigned l) {
 
 bool Manager::swapLevels(unsigned l) {
   if (l + 1 >= zddVarCount()) return false;
+  ++swapEpoch_;
   const std::uint32_t x = invpermZ_[l], y = invpermZ_[l + 1];
   Subtable& X = zddSub_[x];
   Subtable& Y = zddSub_[y];
