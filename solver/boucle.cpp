@@ -10,6 +10,7 @@
 #include "solver/heuri.h"
 #include "solver/manip.h"
 #include "solver/state.h"
+#include "zdd/ReachCounter.h"
 
 namespace vontra {
 
@@ -173,7 +174,9 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
   m.printGroups(stdout);
   header();
   std::vector<double> score(nbv + 1, 0.0);
-  int v = heuristique(heuristic, m, tabvars, score, s, nbv);
+  Choix choix(heuristic, m, tabvars, nbv);
+  ddk::ReachCounter tracked(m);
+  int v = choix.next(m, score, s);
   int step = 0;
   while (v >= 0) {
     numcoupure = ++step;
@@ -190,15 +193,17 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
       m.release(s);
       s = t;
     }
-    int size = static_cast<int>(m.dagSize(s));
-    double count = compteClauses(m, s);
+    tracked.track(s);
+    int size = static_cast<int>(tracked.size());
+    double count = tracked.members();
     if (count > nbmaxclauses) nbmaxclauses = count;
     if (size > nbmaxnoeuds) nbmaxnoeuds = size;
     std::printf("%4ds | %4d  | %7g C ", get_cpu_time() / 1000, step, count);
-    std::printf("| %7g L ( %d n) | ", compteLitt(m, s), size);
+    std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     totalcut++;
     NodeId r = coupe(s, v);
+    tracked.track(r);  // before s is released: the same nodes die as without it
     m.release(s);
     tabvars[v] = 0;
     s = r;
@@ -206,7 +211,7 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
     std::printf("\n");
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
-    v = heuristique(heuristic, m, tabvars, score, s, nbv);
+    v = choix.next(m, score, s);
     int seconds = get_cpu_time() / 1000;
     // In 64 bits: a huge period ("only at the end") must not wrap around.
     if ((timeReport != 0 && static_cast<long long>(lastReportSeconds) + timeReport < seconds) ||

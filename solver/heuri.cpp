@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,28 @@ int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<
   for (int i = choice + 1; i < nbv; i++)
     if (tabvars[i] == 1 && (maximum ? score[i] > score[choice] : score[i] < score[choice])) choice = i;
   return choice;
+}
+
+Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
+    : h_(h), tabvars_(tabvars), nbv_(nbv), fixed_(h == 7 || h == 8 || h == 9) {
+  if (!fixed_) return;
+  std::vector<double> key(nbv);
+  for (int i = 0; i < nbv; i++)
+    if (tabvars[i] == 1) {
+      order_.push_back(i);
+      key[i] = score_of(h, m, ddk::kNull, i, nbv);
+    }
+  bool maximum = h == 8;
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return maximum ? key[a] > key[b] : key[a] < key[b]; });
+}
+
+int Choix::next(Manager& m, std::vector<double>& score, NodeId s) {
+  if (!fixed_) return heuristique(h_, m, tabvars_, score, s, nbv_);
+  std::printf("h");
+  std::fflush(stdout);
+  while (cursor_ < order_.size() && tabvars_[order_[cursor_]] != 1) cursor_++;
+  return cursor_ == order_.size() ? -1 : order_[cursor_];
 }
 
 double melange_pos_neg_var(Manager& m, NodeId s, int v) {

@@ -15,6 +15,24 @@ using ddk::NodeId;
 // marked. `score` (nbv + 1 entries) receives the scores.
 int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<double>& score, NodeId s, int nbv);
 
+// The loop's choices: heuristique's result and output, with the heuristics
+// whose score depends on the variable alone (7, 8, 9) served in amortised
+// constant time from one ordering of the variables marked 1 when it is made.
+// While it is in use, entries of tabvars may only leave the mark 1.
+class Choix {
+ public:
+  Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv);
+  int next(Manager& m, std::vector<double>& score, NodeId s);
+
+ private:
+  int h_;
+  const std::vector<int>& tabvars_;
+  int nbv_;
+  bool fixed_;              // the score depends on the variable alone
+  std::vector<int> order_;  // best first, ties by index
+  std::size_t cursor_ = 0;
+};
+
 // Score of heuristic 10: the nodes that the positive and the negative
 // occurrences of v do not share.
 double melange_pos_neg_var(Manager& m, NodeId s, int v);

@@ -76,6 +76,29 @@ TEST(Heuri, PigeonHeuristicsUseTheHoleCount) {
   fx.m().release(s);
 }
 
+// The loop's chooser against the full scan, step by step until none is left.
+TEST(Heuri, LoopChoicesFollowTheFullScan) {
+  for (int h : {7, 8, 9, 1}) {
+    SolverFixture fx(6);
+    NodeId s = fx.build({{1, 2}, {-2, 3}, {4, -5, 6}});
+    nbpigeons = 3;
+    nbtrous = 2;
+    tabvars[3] = 2;  // not to be eliminated
+    std::vector<double> score(7);
+    Choix choix(h, fx.m(), tabvars, nbv);
+    for (int step = 0;; step++) {
+      int expected = choose(h, s, score);
+      int got = -2;
+      std::string out = capture([&] { got = choix.next(fx.m(), score, s); }).out;
+      EXPECT_EQ(out, "h");
+      ASSERT_EQ(got, expected) << "heuristic " << h << " step " << step;
+      if (got < 0) break;
+      tabvars[got] = 0;
+    }
+    fx.m().release(s);
+  }
+}
+
 TEST(Heuri, LiteralCounts) {
   SolverFixture fx(3);
   auto& m = fx.m();
