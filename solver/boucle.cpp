@@ -212,9 +212,8 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
     v = choix.next(m, score, s);
-    int seconds = get_cpu_time() / 1000;
     // In 64 bits: a huge period ("only at the end") must not wrap around.
-    if ((timeReport != 0 && static_cast<long long>(lastReportSeconds) + timeReport < seconds) ||
+    if ((timeReport != 0 && static_cast<long long>(lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||
         (stepReport != 0 && static_cast<long long>(stepReport) + lastReportStep < totalcut)) {
       lastReportStep = totalcut;
       report_trace(m, s);
