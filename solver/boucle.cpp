@@ -9,6 +9,7 @@
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
+#include "solver/progress.h"
 #include "solver/state.h"
 #include "zdd/ReachCounter.h"
 
@@ -16,7 +17,7 @@ namespace vontra {
 
 namespace {
 
-void flush() { std::fflush(stdout); }
+void flush() { flush_progress(); }
 
 // Under -dbg: a named set, then the manager's consistency checks.
 void debug_print(const char* title, NodeId s) {
@@ -39,7 +40,7 @@ NodeId coupe(NodeId s, int v) {
   debug_print("Entree :\n", s);
   NodeId first = m.subset0(s, p);
   if (first == ddk::kNull) {
-    flush();
+    std::fflush(stdout);
     std::fprintf(stderr, "Internal Error.\n");
     terminate_run(1);
   }
@@ -163,7 +164,7 @@ void stats_piece(Manager& m) {
 
 void report_trace(Manager& m, NodeId s) {
   if (m.count(s) > 1000000) {
-    flush();
+    std::fflush(stdout);
     std::fprintf(stderr, "Cannot print out clauses: Too much clauses !!\n");
     return;
   }

@@ -14,6 +14,7 @@
 #include "solver/heuri.h"
 #include "solver/lecture.h"
 #include "solver/manip.h"
+#include "solver/progress.h"
 #include "solver/state.h"
 
 namespace vontra {
@@ -276,6 +277,7 @@ void print_zdd(NodeId s) {
 int vontra_main(int argc, const char* const* argv) {
   int status;
   try {
+    Flusher flusher;
     status = run(argc, argv);
   } catch (const RunExit& e) {
     status = e.status;

@@ -10,6 +10,7 @@
 
 #include "solver/comptage.h"
 #include "solver/global.h"
+#include "solver/progress.h"
 #include "solver/state.h"
 
 namespace vontra {
@@ -84,7 +85,7 @@ double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
 int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<double>& score, NodeId s,
                 int nbv) {
   std::printf("h");
-  std::fflush(stdout);
+  flush_progress();
   if (h == 1) {
     liste_for_heuri_nbc(m, s, nbv, score);
   } else if (h == 12) {
@@ -120,7 +121,7 @@ Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
 int Choix::next(Manager& m, std::vector<double>& score, NodeId s) {
   if (!fixed_) return heuristique(h_, m, tabvars_, score, s, nbv_);
   std::printf("h");
-  std::fflush(stdout);
+  flush_progress();
   while (cursor_ < order_.size() && tabvars_[order_[cursor_]] != 1) cursor_++;
   return cursor_ == order_.size() ? -1 : order_[cursor_];
 }

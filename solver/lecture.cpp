@@ -9,6 +9,7 @@
 #include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/progress.h"
 #include "solver/state.h"
 
 namespace vontra {
@@ -348,10 +349,10 @@ NodeId zdd_fromclause(const liste& literals) {
   std::printf("Zero :\n");
   zddPrintMetaSomme(m, zbdd_clause_vide);
   std::printf("Printed Zero\n");
-  std::fflush(stdout);
+  flush_progress();
   m.printMembers(zbdd_clause_vide, stdout);
   NodeId c = clause_of(literals, true);
-  std::fflush(stdout);
+  flush_progress();
   m.printMembers(c, stdout);
   return c;
 }
