@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -177,6 +178,11 @@ auto with_loc(t& ctx, const ParseLocation::t& loc, F&& f) -> decltype(f()) {
 Substs::t _unif(const t& ctx, Type::t a, Type::t b);
 // _unif, its failure reported as "could not unify types A and B"; not stored.
 Substs::t unify(const t& ctx, Type::t a, Type::t b);
+// Unifies the function type fun_ty with args → ret, ret being a fresh variable, and
+// returns the application's type: ret, or what ret would be bound to when fun_ty's
+// result resolves to a non-variable. The binding of ret is then left out, which no
+// caller can tell apart, as ret occurs nowhere else.
+Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args, Type::t ret);
 // The result variable first, then n argument variables; the result is pending.
 Type::t fresh_fun_ty(std::int64_t arity, t& ctx);
 Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s);

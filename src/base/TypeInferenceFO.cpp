@@ -61,8 +61,7 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     arg_tys.push_back(ty_a);
     arg_builders.push_back(std::move(b_a));
   }
-  Type::t r = Ctx::_new_ty_var(ctx);
-  Ctx::unify_and_set(ctx, ty_inst, Type::arrow_list(arg_tys, r));
+  const Type::t r = Ctx::unify_app(ctx, ty_inst, arg_tys, Ctx::_new_ty_var(ctx));
   TermBuilder b = [s, ty_s, tyargs, builders = std::move(arg_builders)](Ctx::t& c) {
     std::vector<FOTerm::t> built;
     built.reserve(builders.size());
