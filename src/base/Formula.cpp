@@ -2,6 +2,13 @@
 
 #include "src/base/Exn.h"
 #include "src/base/FormulaState.h"
+#include "src/base/ScopedTermRebuild.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 namespace tavrin::Formula::FO {
 
@@ -147,10 +154,119 @@ t quantify(const std::vector<ScopedTerm::t>& vars, t f, Ty binder_ty, Symbol::t 
   }
   return body;
 }
+
+// Abstracts vars over a closed body, each variable v[i] becoming the index of the
+// (m - i + offset)-th enclosing binder, m = |vars|, and leaves the binders to the
+// caller. Abstracting one variable at a time, from the last, gives a subterm its
+// final form in the step of the first variable of vars that it holds, and each step
+// makes its terms in the post-order of the body; the final terms are made here in
+// that same order, and the intermediate bodies of the steps not at all. The walk and
+// the rebuilding follow DB::replace: children in its order, ground subterms left
+// alone; types hold no term variable, so they stay.
+class BlockAbstraction {
+ public:
+  BlockAbstraction(std::span<const ScopedTerm::t> vars, std::int64_t offset) : m_(vars.size()), offset_(offset) {
+    // A repeated variable is bound by its last occurrence.
+    for (std::size_t i = 0; i < vars.size(); ++i) step_of_[vars[i].id()] = i;
+  }
+
+  t run(t f) {
+    collect(f);
+    std::vector<t> built(occs_.size());
+    for (std::size_t k = 0; k < occs_.size(); ++k) built[k] = occs_[k].u;
+    std::vector<t> kids;
+    for (std::size_t step = m_; step-- > 0;) {
+      for (std::size_t k : by_step_[step]) {
+        const Occ& o = occs_[k];
+        if (o.u.node() == Node::Var) {
+          const std::int64_t index = o.depth + static_cast<std::int64_t>(m_ - 1 - step) + offset_;
+          built[k] = ScopedTerm::bvar(o.u.kind(), o.u.type(), index);
+          continue;
+        }
+        kids.clear();
+        for (std::size_t c = 0; c < o.nkids; ++c) kids.push_back(built[kid_occs_[o.first_kid + c]]);
+        built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, kids);
+      }
+    }
+    return built.back();
+  }
+
+ private:
+  // DB::replace's order: type first; Bind varty then body; App args then head; At
+  // argument then function.
+  static constexpr ScopedTerm::detail::RebuildOrder kOrder{true, false, false, false, false};
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // A subterm occurrence, in post-order: its depth below the body, the step that gives
+  // it its final form (kNone: it stays), and its children's occurrences.
+  struct Occ {
+    t u;
+    std::int64_t depth;
+    std::size_t step;
+    std::size_t first_kid;
+    std::size_t nkids;
+  };
+
+  void collect(t f) {
+    struct Frame {
+      t u;
+      std::int64_t depth;
+      std::uint32_t next;
+      std::size_t base;  // where its children start in done
+    };
+    std::vector<Frame> stack{{f, 0, 0, 0}};
+    std::vector<std::size_t> done;
+    by_step_.assign(m_, {});
+    while (!stack.empty()) {
+      Frame& fr = stack.back();
+      const bool leaf = !fr.u.has_type() || ScopedTerm::ground(fr.u) || fr.u.node() == Node::Var;
+      std::optional<ScopedTerm::detail::Child> c;
+      if (!leaf) c = ScopedTerm::detail::rebuild_child(fr.u, kOrder, fr.next);
+      if (c) {
+        ++fr.next;
+        const Frame child{c->term, fr.depth + c->depth_step, 0, done.size()};
+        stack.push_back(child);
+        continue;
+      }
+      std::size_t step = kNone;
+      if (fr.u.node() == Node::Var) {
+        if (auto it = step_of_.find(fr.u.id()); it != step_of_.end()) step = it->second;
+      } else {
+        for (std::size_t i = fr.base; i < done.size(); ++i) step = std::min(step, occs_[done[i]].step);
+      }
+      const std::size_t k = occs_.size();
+      occs_.push_back({fr.u, fr.depth, step, kid_occs_.size(), done.size() - fr.base});
+      kid_occs_.insert(kid_occs_.end(), done.begin() + static_cast<std::ptrdiff_t>(fr.base), done.end());
+      done.resize(fr.base);
+      done.push_back(k);
+      if (step != kNone) by_step_[step].push_back(k);
+      stack.pop_back();
+    }
+  }
+
+  std::size_t m_;
+  std::int64_t offset_;
+  std::unordered_map<std::int64_t, std::size_t> step_of_;
+  std::vector<Occ> occs_;
+  std::vector<std::size_t> kid_occs_;
+  std::vector<std::vector<std::size_t>> by_step_;
+};
+
+// quantify for term variables. Over a closed body the last variable is abstracted
+// alone, as quantify does, then the others at once.
+t quantify_terms(const std::vector<term>& vars, t f, Symbol::t s) {
+  const bool all_vars = std::all_of(vars.begin(), vars.end(), [](term v) { return v.node() == Node::Var; });
+  if (vars.size() < 3 || !all_vars || !ScopedTerm::DB::closed(f)) return quantify(vars, f, FOTerm::ty, s);
+  const std::size_t m = vars.size();
+  const t inner = ScopedTerm::DB::replace(f, vars[m - 1]);
+  t body = BlockAbstraction(std::span<const term>(vars.data(), m - 1), 1).run(inner);
+  for (std::size_t i = m; i-- > 0;) body = binder(s, FOTerm::ty(vars[i]), body);
+  return body;
+}
 }  // namespace
 
-t forall(const std::vector<term>& vars, t f) { return quantify(vars, f, FOTerm::ty, SB::forall); }
-t exists(const std::vector<term>& vars, t f) { return quantify(vars, f, FOTerm::ty, SB::exists); }
+t forall(const std::vector<term>& vars, t f) { return quantify_terms(vars, f, SB::forall); }
+t exists(const std::vector<term>& vars, t f) { return quantify_terms(vars, f, SB::exists); }
 t forall_ty(const std::vector<Type::t>& vars, t f) {
   return quantify(vars, f, [](Type::t) { return ScopedTerm::tType(); }, SB::forall_ty);
 }

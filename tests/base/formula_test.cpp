@@ -109,6 +109,42 @@ TEST(FormulaBase, QuantifyingCreatesTheInnerBodyFirst) {
   EXPECT_LT(y_abstracted.id(), both.id());
 }
 
+TEST(FormulaBase, QuantifyingABlockEqualsOneVariableAtATime) {
+  const term x = var(0), y = var(1), z = var(2), w = var(3);
+  const term gxz = app("bg", {x, z});
+  struct Case {
+    std::vector<term> vars;
+    form body;
+  };
+  const std::vector<Case> cases = {
+      {{x, y, z}, B::and_({pred("bp", {gxz, y}), B::or_({pred("bq", {z}), pred("bp", {gxz, x})})})},
+      {{x, y, z, w}, B::imply(pred("bq", {w}), B::forall({var(4)}, pred("bp", {var(4), app("bh", {y, z})})))},
+      {{x, y, x}, B::and_({pred("bp", {x, y}), B::eq(y, x)})},
+      {{x, y, z}, B::or_({pred("bq", {cst("bc")}), pred("bq", {w})})},
+      {{z, y, x}, B::exists({w}, B::neq(app("bh", {w, x}), app("bh", {z, y})))},
+  };
+  for (const Case& c : cases) {
+    form all = c.body;
+    form some = c.body;
+    for (auto v = c.vars.rbegin(); v != c.vars.rend(); ++v) {
+      all = B::forall({*v}, all);
+      some = B::exists({*v}, some);
+    }
+    EXPECT_EQ(B::forall(c.vars, c.body), all) << F::to_string(c.body);
+    EXPECT_EQ(B::exists(c.vars, c.body), some) << F::to_string(c.body);
+  }
+}
+
+TEST(FormulaBase, QuantifyingABlockMakesSubtermsInnerVariablesFirst) {
+  const term x = var(0), y = var(1), z = var(2);
+  B::forall({x, y, z}, B::and_({pred("op", {x}), pred("or", {y}), pred("oq", {z})}));
+  // One variable at a time, from the last: a subterm is final once its first variable
+  // of the block is abstracted.
+  const form qz = pred("oq", {bvar(0)}), ry = pred("or", {bvar(1)}), px = pred("op", {bvar(2)});
+  EXPECT_LT(qz.id(), ry.id());
+  EXPECT_LT(ry.id(), px.id());
+}
+
 TEST(FormulaBase, TypeQuantifierAbstractsTypesInsideTerms) {
   const Ty::t alpha = Ty::var(0);
   const term q = cst("q", Ty::arrow(alpha, o()));
