@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <string>
@@ -55,21 +56,19 @@ void each_clause(Manager& m, NodeId s, const Emit& emit) {
 
 // The items of one clause by diagram variable: the positive then the negative
 // literal of variable 1, then of variable 2, and so on.
-void clause_items(std::string& line, std::vector<Item> items, bool dimacs) {
+void clause_items(std::string& line, const std::vector<Item>& path, bool dimacs) {
+  static std::vector<Item> items;
+  items.assign(path.begin(), path.end());
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.var < b.var; });
-  char item[32];
   for (const Item& it : items) {
     int k = static_cast<int>(it.var / 2) + 1;
     bool neg = it.var % 2 == 1;
-    if (it.mark == 1) {
-      if (dimacs)
-        std::snprintf(item, sizeof item, neg ? " -%d" : " %d", k);
-      else
-        std::snprintf(item, sizeof item, neg ? " ~v%d" : " v%d", k);
-    } else {
-      std::snprintf(item, sizeof item, neg ? " [~v%d]" : " [v%d]", k);
-    }
-    line += item;
+    if (it.mark == 1)
+      line += dimacs ? (neg ? " -" : " ") : (neg ? " ~v" : " v");
+    else
+      line += neg ? " [~v" : " [v";
+    append_int(line, k);
+    if (it.mark != 1) line += ']';
   }
 }
 
@@ -250,6 +249,11 @@ NodeId aux_sat_simple_bdd(Manager& m, NodeId s) {
     m.bddRelease(b);
   }
   return m.base();
+}
+
+void append_int(std::string& text, int k) {
+  char digits[16];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
 }
 
 int get_cpu_time() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "zdd/Manager.h"
@@ -41,6 +42,10 @@ NodeId Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s);
 void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<NodeId>& fifo);
 // Prints the models of the set's characteristic function; returns the one terminal.
 NodeId aux_sat_simple_bdd(Manager& m, NodeId s);
+
+// Appends k in decimal, as printf's "%d" writes it.
+void append_int(std::string& text, int k);
+
 // User processor time in milliseconds.
 int get_cpu_time();
 // The clauses of at most two literals (unreferenced; kNull on memory out).

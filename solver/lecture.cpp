@@ -335,7 +335,16 @@ NodeId clause_of(const liste& literals, bool trace) {
     m.release(c);
     c = next;
     if (trace) {
-      std::printf("Changing value for index %d to %d [%d,%d] : ", i, lit > 0 ? 1 : -1, 2 * i, 2 * i + 1);
+      // "Changing value for index %d to %d [%d,%d] : "
+      static std::string line;
+      line = "Changing value for index ";
+      append_int(line, i);
+      line += lit > 0 ? " to 1 [" : " to -1 [";
+      append_int(line, 2 * i);
+      line += ',';
+      append_int(line, 2 * i + 1);
+      line += "] : ";
+      std::fputs(line.c_str(), stdout);
       zddPrintMetaSomme(m, c);
     }
   }

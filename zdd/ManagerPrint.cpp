@@ -1,5 +1,6 @@
 // Printing, statistics and consistency checks.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,14 @@ void membersRec(const Manager& m, NodeId p, std::vector<std::uint32_t>& path, st
   if (p == kBase) {
     std::vector<std::uint32_t> s = path;
     std::sort(s.begin(), s.end());
-    std::fputc('{', out);
-    for (std::size_t i = 0; i < s.size(); ++i) std::fprintf(out, i ? " %u" : "%u", s[i]);
-    std::fputs("}\n", out);
+    std::string line = "{";
+    char digits[16];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (i) line += ' ';
+      line.append(digits, std::to_chars(digits, digits + sizeof digits, s[i]).ptr);
+    }
+    line += "}\n";
+    std::fputs(line.c_str(), out);
     return;
   }
   path.push_back(m.var(p));
