@@ -36,7 +36,8 @@ std::vector<double> compte_chemins_liste(Manager& m, NodeId s) {
   std::vector<double> per_level(m.zddVarCount(), 0);
   if (m.isConstant(s)) return per_level;
   records.begin(m.nodeCapacity());
-  std::vector<NodeId> order;
+  static std::vector<NodeId> order;  // kept from call to call: no regrowth per step
+  order.clear();
   collect(m, s, order);
   records[s].nbchemins = 1;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -324,6 +324,34 @@ liste distinct_literals(const liste& literals) {
   return lits;
 }
 
+// change(c, v) for a family c of one member without v: the same nodes, made
+// in the same order and with the same references, without the computed
+// table (whose entries for one-member families are rarely met again).
+// Unreferenced; kNull on memory out.
+NodeId with_literal(ddk::Manager& m, NodeId c, std::uint32_t v) {
+  const std::uint32_t lv = m.levelOf(v);
+  static std::vector<NodeId> above;  // the member's nodes above v, top first
+  above.clear();
+  NodeId n = c;
+  for (; m.level(n) < lv; n = m.hi(n)) {
+    if (m.lo(n) != ddk::kZero) return m.change(c, v);
+    above.push_back(n);
+  }
+  if (m.level(n) == lv) return m.change(c, v);
+  NodeId r = m.getNode(v, n, ddk::kZero);
+  for (std::size_t k = above.size(); k-- > 0 && r != ddk::kNull;) {
+    m.ref(r);
+    NodeId up = m.getNode(m.var(above[k]), r, ddk::kZero);
+    if (up == ddk::kNull) {
+      m.release(r);
+      return ddk::kNull;
+    }
+    m.derefNoFree(r);
+    r = up;
+  }
+  return r;
+}
+
 // The one-clause family of the literals, printing each step when `trace`.
 NodeId clause_of(const liste& literals, bool trace) {
   ddk::Manager& m = *manager;
@@ -331,7 +359,7 @@ NodeId clause_of(const liste& literals, bool trace) {
   m.ref(c);
   for (int lit : distinct_literals(literals)) {
     int i = std::abs(lit) - 1;
-    NodeId next = held(m.change(c, lit > 0 ? 2 * i : 2 * i + 1));
+    NodeId next = held(with_literal(m, c, lit > 0 ? 2 * i : 2 * i + 1));
     m.release(c);
     c = next;
     if (trace) {

@@ -181,6 +181,36 @@ TEST(LectureCNF, ClausesEnterTheDiagramAsWritten) {
   EXPECT_EQ(b.out.substr(b.out.size() - 6), "Done.\n");
 }
 
+// Clauses are made node for node as change() makes them, in any order.
+TEST(LectureCNF, ClausesMadeAsChangeMakesThem) {
+  const std::vector<liste> clauses = {{1, 2, 3}, {3, -1, 2}, {-2, 2}, {5, -4, 1, 3}, {4}, {2, 1, -5, 3, -3}};
+  for (const std::vector<int>& order : {std::vector<int>{}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}}) {
+    std::vector<NodeId> by_change, made;
+    std::uint64_t allocated_by_change;
+    {
+      vontra_test::SolverFixture fx(5, order);
+      for (liste lits : clauses) {
+        std::sort(lits.begin(), lits.end(),
+                  [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b; });
+        lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+        NodeId c = fx.m().base();
+        for (int l : lits) {
+          NodeId x = fx.m().change(c, vontra_test::diagram_var(l));
+          fx.m().ref(x);
+          fx.m().release(c);
+          c = x;
+        }
+        by_change.push_back(c);
+      }
+      allocated_by_change = fx.m().stats().allocated;
+    }
+    vontra_test::SolverFixture fx(5, order);
+    for (const liste& lits : clauses) made.push_back(zdd_fromclause_good(lits));
+    EXPECT_EQ(made, by_change) << "the same node ids";
+    EXPECT_EQ(fx.m().stats().allocated, allocated_by_change);
+  }
+}
+
 TEST(LectureCNF, ClausesFromArraysAndText) {
   vontra_test::SolverFixture fx(3);
   NodeId c = ddk::kNull;
