@@ -220,6 +220,14 @@ Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s) {
   return ty;
 }
 
+void settle_symbol(t& ctx, Symbol::t s, Type::t raw, Type::t solved) {
+  // A quantified type would change how applications of s take their arguments.
+  if (ScopedTerm::ground(raw) || !ScopedTerm::ground(solved) || solved.node() == ScopedTerm::Node::Bind) return;
+  if (Util::Section::cur_level(section()) >= 5) return;
+  std::optional<Type::t> held = ctx.symbols.find(s);
+  if (held && *held == raw) ctx.symbols.add(s, solved);
+}
+
 void _specialize_ty_var(t& ctx, Type::t v) {
   try {
     ctx.subst = _unif(ctx, v, ctx.base.i);

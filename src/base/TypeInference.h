@@ -186,6 +186,12 @@ Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args, Type::t
 // The result variable first, then n argument variables; the result is pending.
 Type::t fresh_fun_ty(std::int64_t arity, t& ctx);
 Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s);
+// Records that the undeclared symbol s, looked up at type raw, has the ground type
+// solved under the final substitution: later lookups get solved, which the
+// substitution makes equal to raw and which needs no walk through its bindings. Only
+// a type the symbol table still holds is replaced; not while the debug trace shows
+// the types of symbols.
+void settle_symbol(t& ctx, Symbol::t s, Type::t raw, Type::t solved);
 void _specialize_ty_var(t& ctx, Type::t v);
 void reset_renaming(t& ctx);
 // The substitution applied without renaming (messages, arity checks).

@@ -71,7 +71,9 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     for (Type::t ty : tyargs) tys.push_back(Ctx::apply_ty(c, ty));
     // The head keeps its solved type: closing it over leftover type variables would
     // make it polymorphic without type arguments to instantiate it.
-    FOTerm::t head = FOTerm::const_(Ctx::apply_ty(c, ty_s), s);
+    const Type::t solved = Ctx::apply_ty(c, ty_s);
+    Ctx::settle_symbol(c, s, ty_s, solved);
+    FOTerm::t head = FOTerm::const_(solved, s);
     for (Type::t ty : tys) head = FOTerm::tyapp(head, ty);
     return FOTerm::app(head, built);
   };
@@ -104,7 +106,12 @@ typed_term infer_rec_view(Ctx::t& ctx, const PT::t& t) {
     Symbol::t s = x->sym;
     Type::t ty = Ctx::type_of_fun(0, ctx, s);
     debug_symbol(s, ty);
-    return {ty, detail::const_builder(ty, s, FOTerm::const_)};
+    TermBuilder b = [ty, s](Ctx::t& c) {
+      const Type::t solved = Ctx::apply_ty(c, ty);
+      Ctx::settle_symbol(c, s, ty, solved);
+      return FOTerm::const_(solved, s);
+    };
+    return {ty, std::move(b)};
   }
   if (const auto* x = std::get_if<PT::Syntactic>(&v)) return infer_app(ctx, x->sym, x->args);
   if (const auto* x = std::get_if<PT::App>(&v)) {
