@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace tavrin::Formula::FO {
@@ -155,40 +153,31 @@ t quantify(const std::vector<ScopedTerm::t>& vars, t f, Ty binder_ty, Symbol::t 
   return body;
 }
 
-// Abstracts vars over a closed body, each variable v[i] becoming the index of the
-// (m - i + offset)-th enclosing binder, m = |vars|, and leaves the binders to the
-// caller. Abstracting one variable at a time, from the last, gives a subterm its
-// final form in the step of the first variable of vars that it holds, and each step
-// makes its terms in the post-order of the body; the final terms are made here in
-// that same order, and the intermediate bodies of the steps not at all. The walk and
-// the rebuilding follow DB::replace: children in its order, ground subterms left
-// alone; types hold no term variable, so they stay.
-class BlockAbstraction {
+// quantify for term variables over a closed body, in one walk. Abstracting one
+// variable at a time, from the last, makes in each step the terms of the body that
+// hold its variable, in post-order; a subterm is final after the step of the first
+// variable of vars that it holds. Here the step of the last variable makes its terms
+// as before; then each final subterm is made in its own step, in post-order, and the
+// intermediate bodies of the other steps not at all. Terms the steps would only find
+// again are not rebuilt. The walk follows DB::replace: children in its order, ground
+// subterms left alone; types hold no term variable, so they stay.
+class BlockQuantifier {
  public:
-  BlockAbstraction(std::span<const ScopedTerm::t> vars, std::int64_t offset) : m_(vars.size()), offset_(offset) {
-    // A repeated variable is bound by its last occurrence.
-    for (std::size_t i = 0; i < vars.size(); ++i) step_of_[vars[i].id()] = i;
-  }
+  explicit BlockQuantifier(const std::vector<ScopedTerm::t>& vars) : vars_(vars) {}
 
-  t run(t f) {
+  t run(t f, Symbol::t s) {
     collect(f);
+    const std::size_t m = vars_.size();
     std::vector<t> built(occs_.size());
     for (std::size_t k = 0; k < occs_.size(); ++k) built[k] = occs_[k].u;
-    std::vector<t> kids;
-    for (std::size_t step = m_; step-- > 0;) {
-      for (std::size_t k : by_step_[step]) {
-        const Occ& o = occs_[k];
-        if (o.u.node() == Node::Var) {
-          const std::int64_t index = o.depth + static_cast<std::int64_t>(m_ - 1 - step) + offset_;
-          built[k] = ScopedTerm::bvar(o.u.kind(), o.u.type(), index);
-          continue;
-        }
-        kids.clear();
-        for (std::size_t c = 0; c < o.nkids; ++c) kids.push_back(built[kid_occs_[o.first_kid + c]]);
-        built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, kids);
-      }
-    }
-    return built.back();
+    // The step of the last variable, intermediate terms included.
+    for (std::size_t k = 0; k < occs_.size(); ++k)
+      if (occs_[k].has_last) make(k, 0, built);
+    for (std::size_t step = m - 1; step-- > 0;)
+      for (std::size_t k : by_step_[step]) make(k, m - 1 - step, built);
+    t body = built.back();
+    for (std::size_t i = m; i-- > 0;) body = binder(s, FOTerm::ty(vars_[i]), body);
+    return body;
   }
 
  private:
@@ -197,15 +186,37 @@ class BlockAbstraction {
   static constexpr ScopedTerm::detail::RebuildOrder kOrder{true, false, false, false, false};
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // A subterm occurrence, in post-order: its depth below the body, the step that gives
-  // it its final form (kNone: it stays), and its children's occurrences.
+  // A subterm occurrence, in post-order: its depth below the body, the step that makes
+  // it final (kNone: it stays as it is), whether it holds the last variable, and its
+  // children's occurrences.
   struct Occ {
     t u;
     std::int64_t depth;
     std::size_t step;
+    bool has_last;
     std::size_t first_kid;
     std::size_t nkids;
   };
+
+  // The position of v in vars; a repeated variable is bound by its last occurrence.
+  std::size_t step_of(t v) const {
+    for (std::size_t i = vars_.size(); i-- > 0;)
+      if (vars_[i] == v) return i;
+    return kNone;
+  }
+
+  // Occurrence k rebuilt from what its children are so far; a variable becomes the
+  // index of its binder, outer more binders above the body.
+  void make(std::size_t k, std::size_t outer, std::vector<t>& built) {
+    const Occ& o = occs_[k];
+    if (o.u.node() == Node::Var) {
+      built[k] = ScopedTerm::bvar(o.u.kind(), o.u.type(), o.depth + static_cast<std::int64_t>(outer));
+      return;
+    }
+    kids_.clear();
+    for (std::size_t c = 0; c < o.nkids; ++c) kids_.push_back(built[kid_occs_[o.first_kid + c]]);
+    built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, kids_);
+  }
 
   void collect(t f) {
     struct Frame {
@@ -214,9 +225,10 @@ class BlockAbstraction {
       std::uint32_t next;
       std::size_t base;  // where its children start in done
     };
+    const std::size_t last = vars_.size() - 1;
     std::vector<Frame> stack{{f, 0, 0, 0}};
     std::vector<std::size_t> done;
-    by_step_.assign(m_, {});
+    by_step_.assign(vars_.size(), {});
     while (!stack.empty()) {
       Frame& fr = stack.back();
       const bool leaf = !fr.u.has_type() || ScopedTerm::ground(fr.u) || fr.u.node() == Node::Var;
@@ -229,39 +241,37 @@ class BlockAbstraction {
         continue;
       }
       std::size_t step = kNone;
+      bool has_last = false;
       if (fr.u.node() == Node::Var) {
-        if (auto it = step_of_.find(fr.u.id()); it != step_of_.end()) step = it->second;
+        step = step_of(fr.u);
+        has_last = step == last;
       } else {
-        for (std::size_t i = fr.base; i < done.size(); ++i) step = std::min(step, occs_[done[i]].step);
+        for (std::size_t i = fr.base; i < done.size(); ++i) {
+          step = std::min(step, occs_[done[i]].step);
+          has_last = has_last || occs_[done[i]].has_last;
+        }
       }
       const std::size_t k = occs_.size();
-      occs_.push_back({fr.u, fr.depth, step, kid_occs_.size(), done.size() - fr.base});
+      occs_.push_back({fr.u, fr.depth, step, has_last, kid_occs_.size(), done.size() - fr.base});
       kid_occs_.insert(kid_occs_.end(), done.begin() + static_cast<std::ptrdiff_t>(fr.base), done.end());
       done.resize(fr.base);
       done.push_back(k);
-      if (step != kNone) by_step_[step].push_back(k);
+      if (step < last) by_step_[step].push_back(k);
       stack.pop_back();
     }
   }
 
-  std::size_t m_;
-  std::int64_t offset_;
-  std::unordered_map<std::int64_t, std::size_t> step_of_;
+  const std::vector<ScopedTerm::t>& vars_;
   std::vector<Occ> occs_;
   std::vector<std::size_t> kid_occs_;
   std::vector<std::vector<std::size_t>> by_step_;
+  std::vector<t> kids_;
 };
 
-// quantify for term variables. Over a closed body the last variable is abstracted
-// alone, as quantify does, then the others at once.
 t quantify_terms(const std::vector<term>& vars, t f, Symbol::t s) {
   const bool all_vars = std::all_of(vars.begin(), vars.end(), [](term v) { return v.node() == Node::Var; });
-  if (vars.size() < 3 || !all_vars || !ScopedTerm::DB::closed(f)) return quantify(vars, f, FOTerm::ty, s);
-  const std::size_t m = vars.size();
-  const t inner = ScopedTerm::DB::replace(f, vars[m - 1]);
-  t body = BlockAbstraction(std::span<const term>(vars.data(), m - 1), 1).run(inner);
-  for (std::size_t i = m; i-- > 0;) body = binder(s, FOTerm::ty(vars[i]), body);
-  return body;
+  if (vars.empty() || !all_vars || !ScopedTerm::DB::closed(f)) return quantify(vars, f, FOTerm::ty, s);
+  return BlockQuantifier(vars).run(f, s);
 }
 }  // namespace
 
