@@ -160,39 +160,10 @@ void unify_and_set(t& ctx, Type::t a, Type::t b) {
   ctx.subst = unify(ctx, a, b);
 }
 
-namespace {
-// The steps unifying fun_ty with args → ret would take, as long as fun_ty's arrows line
-// up with args: the arguments pairwise, then the resolved result of fun_ty. The
-// solution and the result, or none when the whole unification must decide (a
-// variable or a mismatch in fun_ty's spine, an argument that does not unify, a result
-// that is a variable).
-std::optional<std::pair<Substs::t, Type::t>> unify_app_spine(const t& ctx, Type::t fun_ty,
-                                                             std::span<const Type::t> args, Type::t ret) {
-  Substs::t s = ctx.subst;
-  Type::t u = fun_ty;
-  const ScopedTerm::t tType = ScopedTerm::tType();
-  for (Type::t a : args) {
-    const auto [v, sv] = Substs::get_var(s, u, 0);
-    const bool arrow = v.node() == ScopedTerm::Node::SimpleApp && v.symbol() == Symbol::Base::arrow && v.args().size() == 2;
-    if (sv != 0 || !arrow || !v.has_type() || !(v.type() == tType)) return std::nullopt;
-    try {
-      s = Unif::Unary::unification(v.args()[0], 0, a, 0, std::move(s));
-    } catch (const Unif::Fail&) {
-      return std::nullopt;
-    }
-    u = v.args()[1];
-  }
-  const auto [x, sx] = Substs::get_var(s, u, 0);
-  if (sx != 0 || ScopedTerm::is_var(x) || !x.has_type() || !(x.type() == ret.type()) || !ScopedTerm::DB::closed(x))
-    return std::nullopt;
-  return std::pair{std::move(s), x};
-}
-}  // namespace
-
 Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args, Type::t ret) {
   // The debug trace shows the unification itself.
   if (Util::Section::cur_level(section()) < 5) {
-    if (auto done = unify_app_spine(ctx, fun_ty, args, ret)) {
+    if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ret.type(), ctx.subst)) {
       ctx.subst = std::move(done->first);
       return done->second;
     }

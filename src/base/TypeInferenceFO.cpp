@@ -3,6 +3,8 @@
 
 #include "src/base/UtilList.h"
 
+#include <span>
+
 namespace tavrin::TypeInference::FO {
 
 namespace PT = PrologTerm;
@@ -44,18 +46,21 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     k = a->args;
   }
   std::vector<Type::t> tyargs;
-  std::vector<PT::t> term_args;
+  std::span<const PT::t> term_args(args);
+  std::vector<PT::t> rest;
   if (n == k) {
     tyargs = Ctx::_new_ty_vars(ctx, q);
-    term_args = args;
   } else {
-    auto [ty_part, rest] = Util::list_split_at(q, args);
+    auto [ty_part, after] = Util::list_split_at(q, args);
     tyargs = _convert_type_args(ctx, ty_part);
-    term_args = std::move(rest);
+    rest = std::move(after);
+    term_args = rest;
   }
   Type::t ty_inst = Type::apply_list(ty_s, tyargs);
   std::vector<Type::t> arg_tys;
   std::vector<TermBuilder> arg_builders;
+  arg_tys.reserve(term_args.size());
+  arg_builders.reserve(term_args.size());
   for (const PT::t& a : term_args) {
     auto [ty_a, b_a] = infer_rec(ctx, a);
     arg_tys.push_back(ty_a);

@@ -384,6 +384,33 @@ Substs::t unification(term a, scope sa, term b, scope sb, const Substs::t& subst
   return solved(Worker({Mode::Unify}).run(envs, subst, a, sa, b, sb));
 }
 
+std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::span<const term> args, term ret_ty,
+                                                            const Substs::t& subst) {
+  Util::enter_prof(*prof_unify);
+  const Worker w({Mode::Unify});
+  const term tType = ScopedTerm::tType();
+  auto decline = [] {
+    Util::yield_prof(*prof_unify);
+    return std::nullopt;
+  };
+  Substs::t s = subst;
+  term u = fun_ty;
+  for (term a : args) {
+    const auto [v, sv] = Substs::get_var(s, u, 0);
+    const bool arrow = v.node() == Node::SimpleApp && v.symbol() == Symbol::Base::arrow && v.args().size() == 2;
+    if (sv != 0 || !arrow || !v.has_type() || !(v.type() == tType)) return decline();
+    R next = w.run({}, std::move(s), v.args()[0], 0, a, 0);
+    if (!next) return decline();
+    s = std::move(*next);
+    u = v.args()[1];
+  }
+  const auto [x, sx] = Substs::get_var(s, u, 0);
+  if (sx != 0 || ScopedTerm::is_var(x) || !x.has_type() || !(x.type() == ret_ty) || !ScopedTerm::DB::closed(x))
+    return decline();
+  Util::exit_prof(*prof_unify);
+  return std::pair{std::move(s), x};
+}
+
 Substs::t matching(term pattern, scope sp, term u, scope su, const Substs::t& subst, const Envs& envs, bool open) {
   Profiled p(prof_matching);
   return solved(Worker({Mode::Match, open}).run(envs, subst, pattern, sp, u, su));

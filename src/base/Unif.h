@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -92,6 +93,14 @@ namespace Unary {
 
 // A most general unifier extending subst; profiled under "unify".
 Substs::t unification(term a, scope sa, term b, scope sb, const Substs::t& subst = Substs::empty, const Envs& envs = {});
+// The steps of unification(fun_ty, 0, args → r, 0, subst), r a fresh variable of
+// type ret_ty and every side in scope 0, as long as fun_ty's arrows (under subst)
+// line up with args and end in a non-variable x: args pairwise, then r against x.
+// The solution without the binding of r, and x; none when the whole unification has
+// to decide (another spine, an argument pair without unifier, a variable result).
+// Profiled under "unify" as that one call when it answers.
+std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::span<const term> args, term ret_ty,
+                                                            const Substs::t& subst);
 // Binds only variables of the pattern; with open, to terms with loose indices too.
 // Profiled under "matching".
 Substs::t matching(term pattern, scope sp, term u, scope su, const Substs::t& subst = Substs::empty,
