@@ -126,10 +126,17 @@ class Algebra {
 
 NodeId Algebra::diff(NodeId p, NodeId q) {
   if (p == kZero) return kZero;
-  if (q == kZero) return p;
-  if (p == q) return kZero;
-  if (p == kBase) return kBase;
-  if (q == kBase) return kZero;  // the empty clause subsumes every clause
+  if (p == kBase) return q == kBase ? kZero : kBase;
+  // No clause with a literal above p's top subsumes one of p: walk down q's
+  // else-chain to p's level (the results along it are all the same).
+  const std::uint32_t lp = m_.level(p);
+  for (;;) {
+    if (q == kZero) return p;
+    if (p == q) return kZero;
+    if (q == kBase) return kZero;  // the empty clause subsumes every clause
+    if (m_.level(q) >= lp) break;
+    q = m_.lo(q);
+  }
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
   return finish2(tdiff_, p, q, diff_node(p, q));
@@ -137,7 +144,6 @@ NodeId Algebra::diff(NodeId p, NodeId q) {
 
 NodeId Algebra::diff_node(NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
-  if (lq < lp) return refd(diff(p, m_.lo(q)));  // no clause with q's root literal subsumes one of p
   Hold t(m_), e(m_);
   if (lp < lq) {
     VONTRA_SET(e, diff(m_.lo(p), q));
@@ -156,6 +162,8 @@ NodeId Algebra::diff_node(NodeId p, NodeId q) {
 NodeId Algebra::unite(NodeId p, NodeId q) {
   if (p == kZero) return q;
   if (q == kZero || p == q) return p;
+  if (p == kBase || q == kBase) return kBase;  // the empty clause subsumes every clause
+  if (p > q) std::swap(p, q);                  // the union is symmetric
   NodeId r;
   if (m_.cache().lookup2(tunion_, p, q, r)) return r;
   return finish2(tunion_, p, q, unite_node(p, q));
