@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(1) << 21;
 
-// Sets for about n entries: a power of two, at least 32.
-std::size_t setsFor(std::size_t n) { return std::bit_ceil(std::max<std::size_t>(n, 64) / 2); }
-
 }  // namespace
+
+// Sets for about n entries: a power of two, at least 32.
+std::size_t ComputedTable::setsFor(std::size_t n) { return std::bit_ceil(std::max<std::size_t>(n, 64) / 2); }
 
 ComputedTable::SetArray ComputedTable::allocSets(std::size_t n) {
   const std::size_t bytes = n * sizeof(Set);
@@ -29,7 +29,7 @@ ComputedTable::SetArray ComputedTable::allocSets(std::size_t n) {
 }
 
 ComputedTable::ComputedTable(std::size_t slots)
-    : sets_ptr_(allocSets(setsFor(slots))), sets_(setsFor(slots)), maxSlots_(sets_ * kWays), gens_(1, 0), names_(1) {
+    : sets_ptr_(allocSets(setsFor(slots))), sets_(setsFor(slots)), gens_(1, 0), names_(1) {
   if (!sets_ptr_) throw std::bad_alloc();
   shift_ = 64 - std::countr_zero(sets_);
 }
@@ -45,21 +45,6 @@ Tag ComputedTable::registerTag(const std::string& name) {
 
 const std::string& ComputedTable::tagName(Tag tag) const { return names_[tag < names_.size() ? tag : 0]; }
 
-bool ComputedTable::lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) {
-  ++lookups_;
-  if (tag == 0 || tag >= gens_.size()) return false;
-  const std::uint32_t key = keyOf(tag);
-  const Set& s = sets_ptr_[setOf(key, f, g, h)];
-  for (const Entry& e : s.way) {
-    if (e.key == key && e.f == f && e.g == g && e.h == h) {
-      ++hits_;
-      r = e.r;
-      return true;
-    }
-  }
-  return false;
-}
-
 void ComputedTable::place(const Entry& e) {
   Set& s = sets_ptr_[setOf(e.key, e.f, e.g, e.h)];
   for (unsigned w = kWays - 1; w > 0; --w) s.way[w] = s.way[w - 1];
@@ -70,6 +55,7 @@ void ComputedTable::insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) {
   if (tag == 0 || tag >= gens_.size() || r == kNull) return;
   ++inserts_;
   maybeGrow();
+  empty_ = false;
   const Entry e{keyOf(tag), f, g, h, r};
   Set& s = sets_ptr_[setOf(e.key, f, g, h)];
   // Replace an entry with the same key in place, so that the set keeps others.
@@ -83,26 +69,33 @@ void ComputedTable::insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) {
   s.way[0] = e;
 }
 
-// Doubles the table while its hit rate is high (over 30% since the last
-// resize, after at least as many look-ups as slots).
 void ComputedTable::maybeGrow() {
   const std::uint64_t l = lookups_ - lookupsAtResize_;
   if (l <= slots() || slots() * 2 > maxSlots_) return;
   const std::uint64_t h = hits_ - hitsAtResize_;
   lookupsAtResize_ = lookups_;
   hitsAtResize_ = hits_;
-  if (h * 10 < l * 3) return;
-  SetArray fresh = allocSets(sets_ * 2);
-  if (!fresh) return;
+  if (h * 10 >= l * 3) resize(slots() * 2);
+}
+
+bool ComputedTable::resize(std::size_t n) {
+  const std::size_t sets = setsFor(n);
+  if (sets == sets_) return true;
+  lookupsAtResize_ = lookups_;
+  hitsAtResize_ = hits_;
+  SetArray fresh = allocSets(sets);
+  if (!fresh) return false;
   SetArray old = std::move(sets_ptr_);
   const std::size_t oldSets = sets_;
   sets_ptr_ = std::move(fresh);
-  sets_ *= 2;
+  sets_ = sets;
   shift_ = 64 - std::countr_zero(sets_);
+  if (empty_) return true;
   // Oldest ways first, so that way-0 entries stay most recent.
   for (std::size_t s = 0; s < oldSets; ++s)
     for (unsigned w = kWays; w-- > 0;)
       if (old[s].way[w].key != 0) place(old[s].way[w]);
+  return true;
 }
 
 void ComputedTable::invalidate(Tag tag) {
@@ -119,6 +112,8 @@ void ComputedTable::invalidate(Tag tag) {
 }
 
 void ComputedTable::flush() {
+  if (empty_) return;
+  empty_ = true;
   for (std::size_t s = 0; s < sets_; ++s)
     for (Entry& e : sets_ptr_[s].way) e.key = 0;
 }

@@ -5,6 +5,8 @@
 // The table is three-way set associative, one set per 64-byte cache line: a
 // new entry goes to way 0 and pushes the others down. Invalidating a tag bumps
 // its generation, so stale entries of that tag never match again (O(1)).
+// The owner sizes the table (`resize`); flushing or purging a table that
+// holds nothing since its last flush costs nothing.
 //
 // Operands are node ids. An operand that is not a node (a variable index, a
 // small integer) must be passed through `ComputedTable::nonNode(x)`; garbage
@@ -60,7 +62,15 @@ class ComputedTable {
   // Entries (three per set).
   std::size_t slots() const { return sets_ * kWays; }
   std::size_t bytes() const { return sets_ * sizeof(Set); }
-  // Upper bound on the number of slots the table may grow to.
+  // Bytes taken by a table of about n entries.
+  static std::size_t bytesFor(std::size_t n) { return setsFor(n) * sizeof(Set); }
+  // Rebuilds the table with about n entries (a power of two of sets, at
+  // least 32), keeping the entries that still fit, the most recent first.
+  // Returns false, leaving the table as it was, when memory is short.
+  bool resize(std::size_t n);
+  // Bound for the growth by hit rate: the table doubles while more than 30%
+  // of the look-ups since its last resize hit, after at least as many
+  // look-ups as it has entries.
   void setMaxSlots(std::size_t n) { maxSlots_ = n; }
 
   std::uint64_t lookups() const { return lookups_; }
@@ -94,7 +104,21 @@ class ComputedTable {
     x ^= x >> 29;
     return static_cast<std::size_t>(x * 0xBF58476D1CE4E5B9ull >> shift_);
   }
-  bool lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r);
+  static std::size_t setsFor(std::size_t n);
+  bool lookup(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) {
+    ++lookups_;
+    if (tag == 0 || tag >= gens_.size()) return false;
+    const std::uint32_t key = keyOf(tag);
+    const Set& s = sets_ptr_[setOf(key, f, g, h)];
+    for (const Entry& e : s.way) {
+      if (e.key == key && e.f == f && e.g == g && e.h == h) {
+        ++hits_;
+        r = e.r;
+        return true;
+      }
+    }
+    return false;
+  }
   void insert(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r);
   void place(const Entry& e);
   void maybeGrow();
@@ -102,7 +126,8 @@ class ComputedTable {
   SetArray sets_ptr_;
   std::size_t sets_ = 0;  // a power of two
   unsigned shift_ = 64;
-  std::size_t maxSlots_;
+  bool empty_ = true;  // nothing inserted since the last flush
+  std::size_t maxSlots_ = 0;
   std::vector<std::uint32_t> gens_;
   std::vector<std::string> names_;
   std::uint64_t lookups_ = 0, hits_ = 0, inserts_ = 0, deletions_ = 0;
@@ -111,6 +136,7 @@ class ComputedTable {
 
 template <class Pred>
 std::size_t ComputedTable::purge(Pred dead) {
+  if (empty_) return 0;
   auto gone = [&](NodeId x) { return !isNonNode(x) && dead(x); };
   std::size_t n = 0;
   for (std::size_t s = 0; s < sets_; ++s) {

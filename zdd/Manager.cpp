@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <new>
 
 namespace ddk {
@@ -63,11 +64,12 @@ Manager::Manager(const Config& cfg)
     freeList_ = n;
     ++freeCount_;
   }
-  // The cache may grow to an eighth of the bound; node pages leave room for it.
+  // The cache follows the node count up to an eighth of the bound; node
+  // pages leave room for it.
   const std::size_t entryBytes = (cache_.bytes() + cache_.slots() - 1) / cache_.slots();
-  const std::size_t maxSlots = std::max<std::size_t>(cache_.slots(), std::bit_floor(maxMemory_ / 8 / entryBytes));
-  cache_.setMaxSlots(maxSlots);
-  cacheCapBytes_ = maxSlots * entryBytes;
+  cacheMaxSlots_ = std::max<std::size_t>(cache_.slots(), std::bit_floor(maxMemory_ / 8 / entryBytes));
+  cacheCapBytes_ = ComputedTable::bytesFor(cacheMaxSlots_);
+  fitCache();
   tagUnion_ = cache_.registerTag("ddk.union");
   tagMinus_ = cache_.registerTag("ddk.diff");
   tagIntersect_ = cache_.registerTag("ddk.intersect");
@@ -145,10 +147,11 @@ NodeId Manager::allocNode(bool mayCollect) {
     const std::size_t cap = nodeCapacity();
     const std::size_t deadAll = deadZ_ + deadB_;
     bool ok = false;
-    // A collection scans every bucket and the whole cache: only worth it
-    // when it frees a fair share of the pool and of that scan.
-    const std::size_t scan = bucketBytes_ / sizeof(NodeId) + cache_.slots();
-    if (mayCollect && deadAll * 5 >= cap && deadAll * 4 >= scan) {
+    // Collect when a fifth of the pool is dead, unless dead nodes came back
+    // more often than new ones were made since the last collection: then
+    // they and the cache entries naming them are still in use.
+    const std::uint64_t made = stats_.allocated - gcAllocated_, back = stats_.reclaimed - gcReclaimed_;
+    if (mayCollect && deadAll * 5 >= cap && back <= made) {
       collectGarbage();
       ok = freeList_ != kNull;
       // Keep some slack so that collections do not follow one another.
@@ -233,7 +236,27 @@ NodeId Manager::findOrAdd(Subtable& st, std::uint32_t varWord, NodeId t, NodeId 
   }
   if (st.keys > 2 * st.buckets.size()) resizeSubtable(st, 2 * st.buckets.size());
   noteSize();
+  if (keysZ_ + keysB_ > cacheGrowAt_) fitCache();
   return n;
+}
+
+// The computed table holds a bounded multiple of the nodes, so that it stays
+// about as large as the diagrams it serves: kCacheMinPerNode entries per node
+// at least, and by hit rate up to kCacheMaxPerNode; past twice that bound
+// (after a collection) it shrinks back to it.
+void Manager::fitCache() {
+  const std::size_t nodes = keysZ_ + keysB_;
+  const std::size_t floor = std::clamp<std::size_t>(std::bit_ceil(nodes * kCacheMinPerNode), kCacheMinSlots, cacheMaxSlots_);
+  const std::size_t ceiling = std::clamp<std::size_t>(std::bit_ceil(nodes * kCacheMaxPerNode), floor, cacheMaxSlots_);
+  cache_.setMaxSlots(ceiling);
+  const std::size_t have = cache_.slots();
+  if (have < floor || have > 2 * ceiling) {
+    if (!cache_.resize(have < floor ? floor : ceiling)) {
+      cacheGrowAt_ = 2 * nodes;  // memory is short: try again much later
+      return;
+    }
+  }
+  cacheGrowAt_ = std::max<std::size_t>(2 * nodes, 1024);
 }
 
 NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {
@@ -388,6 +411,9 @@ void Manager::collectGarbage() {
     shrinkSubtable(st);
   }
   cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
+  fitCache();
+  gcAllocated_ = stats_.allocated;
+  gcReclaimed_ = stats_.reclaimed;
   ++stats_.gcCount;
   stats_.gcMs += msSince(t0);
 }

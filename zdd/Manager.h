@@ -88,7 +88,7 @@ struct Config {
   unsigned bddVars = 0;
   unsigned zddVars = 0;
   unsigned uniqueSlots = 256;     // initial buckets per variable (hint)
-  unsigned cacheSlots = 262144;   // initial computed-table entries (hint)
+  unsigned cacheSlots = 262144;   // computed-table entries at start (it then follows the node count)
   std::size_t maxMemory = 0;      // bytes; 0 = default (half the physical memory)
 };
 
@@ -336,6 +336,9 @@ class Manager {
   static constexpr NodeId kFirstInternal = 4;
   static constexpr unsigned kPageBits = 14;
   static constexpr std::size_t kMinBuckets = 8;
+  static constexpr std::size_t kCacheMinPerNode = 2;  // cache entries per node
+  static constexpr std::size_t kCacheMaxPerNode = 16;
+  static constexpr std::size_t kCacheMinSlots = 1 << 14;
   static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
 
   Node& node(NodeId n) { return pages_[n >> kPageBits][n & kPageMask]; }
@@ -357,6 +360,7 @@ class Manager {
   // Frees the dead nodes of one level (first killing floating ones if asked).
   void freeDeadIn(Subtable& st, bool killFloating = false);
   void noteSize();
+  void fitCache();
   void resetUniverse();
   void addZddVars(unsigned n);
   std::uint32_t nextEpoch() const;
@@ -479,6 +483,9 @@ class Manager {
   std::size_t keysZ_ = 0, deadZ_ = 0, keysB_ = 0, deadB_ = 0;
   std::size_t bucketBytes_ = 0;
   std::size_t cacheCapBytes_ = 0;
+  std::size_t cacheMaxSlots_ = 0;
+  std::size_t cacheGrowAt_ = 0;
+  std::uint64_t gcAllocated_ = 0, gcReclaimed_ = 0;  // counts at the last collection  // node count at which the cache grows
   unsigned initialBuckets_;
 
   // Manager-held nodes

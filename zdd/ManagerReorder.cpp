@@ -34,8 +34,8 @@ const char* methodName(ReorderMethod m) {
 bool Manager::swapAdjacent(unsigned l) {
   if (l + 1 >= zddVarCount()) return false;
   groupIndexStale_ = true;
+  cache_.flush();  // first, so that the collection has no entries to purge
   collectGarbage();
-  cache_.flush();
   reordered_ = true;
   return swapLevels(l);
 }
@@ -233,8 +233,8 @@ int Manager::shuffle(std::span<const unsigned> order) {
   for (std::size_t i = 1; i < groups_.size(); ++i)
     for (unsigned l = groups_[i].low; l < groups_[i].low + groups_[i].size; ++l) groupVars[i].push_back(varAt(l));
   resetUniverse();
-  collectGarbage();
   cache_.flush();
+  collectGarbage();
   bool ok = true;
   for (unsigned k = 0; k < n && ok; ++k)
     for (unsigned cur = levelOf(order[k]); cur > k && ok; --cur) ok = swapLevels(cur - 1);
@@ -244,8 +244,8 @@ int Manager::shuffle(std::span<const unsigned> order) {
     for (std::uint32_t v : groupVars[i]) low = std::min(low, levelOf(v));
     groups_[i].low = low;
   }
-  collectGarbage();
   cache_.flush();
+  collectGarbage();
   reordered_ = true;
   stats_.reorderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   refreshGroups(groupRoot());
@@ -433,13 +433,13 @@ int Manager::reorder(ReorderMethod method, std::size_t minSize) {
   if (method == ReorderMethod::None || liveNodes() < minSize) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   resetUniverse();
-  collectGarbage();
   cache_.flush();
+  collectGarbage();
   const std::size_t before = liveNodes();
   swapBudget_ = kSwapBudget;
   const bool ok = reorderWith(method);
-  collectGarbage();
   cache_.flush();
+  collectGarbage();
   refreshGroups(groupRoot());
   groupIndexStale_ = true;
   reordered_ = true;

@@ -106,6 +106,44 @@ TEST(ZddCache, HitInvalidateAndNoStaleAfterCollection) {
   for (NodeId x : {a, b, other}) m->release(x);
 }
 
+// The table follows the node count, and resizing it (entries kept or
+// dropped) never changes a result.
+TEST(ZddCache, SizeFollowsTheNodesAndResizingKeepsResultsExact) {
+  const unsigned vars = 12;
+  auto m = managerWith(vars);
+  ASSERT_TRUE(m);
+  ddk::ComputedTable& c = m->cache();
+  std::mt19937 rng(99);
+  const std::size_t start = c.slots();
+  std::vector<NodeId> held;
+  for (int i = 0; i < 300; ++i) held.push_back(build(*m, randomFamily(rng, vars, 40)));
+  EXPECT_GE(c.slots(), 2 * m->keys()) << "grown with the nodes";
+  EXPECT_GT(c.slots(), start);
+  for (int round = 0; round < 40; ++round) {
+    const Family fa = randomFamily(rng, vars, 20), fb = randomFamily(rng, vars, 20);
+    const NodeId a = build(*m, fa), b = build(*m, fb);
+    Family want = fa;
+    want.insert(fb.begin(), fb.end());
+    for (int rep = 0; rep < 3; ++rep) {
+      // Between repeats the table changes size, so hits come from moved entries.
+      const NodeId u = m->unite(a, b);
+      ASSERT_NE(u, ddk::kNull);
+      m->ref(u);
+      EXPECT_EQ(members(*m, u), want);
+      m->release(u);
+      ASSERT_TRUE(c.resize(std::size_t(64) << (rng() % 12)));
+      if (rep == 1) m->collectGarbage();
+    }
+    m->release(a);
+    m->release(b);
+  }
+  for (NodeId h : held) m->release(h);
+  m->collectGarbage();
+  EXPECT_EQ(m->keys(), 0u);
+  EXPECT_LE(c.slots(), start) << "shrunk with the nodes";
+  EXPECT_EQ(m->debugCheck(), 0);
+}
+
 TEST(ZddMemory, TinyBoundGivesNoResultAndErrorOne) {
   // About two node pages: far too small for the universe product below.
   auto m = managerWith(40, 800 * 1024);
