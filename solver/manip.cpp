@@ -196,7 +196,7 @@ NodeId Algebra::product(NodeId p, NodeId q) {
   if (p == kBase) return q;
   if (q == kBase) return p;
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
-  if (lp > lq) return product(q, p);
+  if (lp > lq || (lp == lq && p > q)) return product(q, p);
   NodeId r;
   if (m_.cache().lookup2(tprod_, p, q, r)) return r;
   return finish2(tprod_, p, q, product_node(p, q));

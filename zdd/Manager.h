@@ -367,9 +367,10 @@ class Manager {
 
   // Builds (v, thenPart(), elsePart()) in the skeleton's order: each part is
   // referenced as soon as it exists, kNull unwinds releasing what is held,
-  // and the result comes back unreferenced.
+  // and the result comes back unreferenced. When both parts are the
+  // children of `same` (a ZDD node on v), the result is that node.
   template <class Then, class Else>
-  NodeId branch(std::uint32_t v, bool bdd, Then thenPart, Else elsePart) {
+  NodeId branch(std::uint32_t v, bool bdd, Then thenPart, Else elsePart, NodeId same = kNull) {
     const NodeId t = thenPart();
     if (t == kNull) return kNull;
     ref(t);
@@ -379,7 +380,9 @@ class Manager {
       return kNull;
     }
     ref(e);
-    const NodeId r = bdd ? bddNode(v, t, e) : getNode(v, t, e);
+    const NodeId r = same != kNull && t == hi(same) && e == lo(same) ? same
+                     : bdd                                           ? bddNode(v, t, e)
+                                                                     : getNode(v, t, e);
     if (r == kNull) {
       release(t);
       release(e);

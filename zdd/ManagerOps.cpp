@@ -116,7 +116,7 @@ NodeId Manager::subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv) {
   if (lp == lv) return lo(p);
   NodeId r;
   if (cache_.lookup2(tagSubset0_, p, varKey(v), r)) return r;
-  r = branch(var(p), false, [&] { return subset0Rec(hi(p), v, lv); }, [&] { return subset0Rec(lo(p), v, lv); });
+  r = branch(var(p), false, [&] { return subset0Rec(hi(p), v, lv); }, [&] { return subset0Rec(lo(p), v, lv); }, p);
   if (r == kNull) return kNull;
   cache_.insert2(tagSubset0_, p, varKey(v), r);
   return r;
