@@ -163,18 +163,19 @@ t quantify(const std::vector<ScopedTerm::t>& vars, t f, Ty binder_ty, Symbol::t 
 // subterms left alone; types hold no term variable, so they stay.
 class BlockQuantifier {
  public:
-  explicit BlockQuantifier(const std::vector<ScopedTerm::t>& vars) : vars_(vars) {}
+  explicit BlockQuantifier(const std::vector<ScopedTerm::t>& vars) : vars_(vars), w_(scratch()) {}
 
   t run(t f, Symbol::t s) {
     collect(f);
     const std::size_t m = vars_.size();
-    std::vector<t> built(occs_.size());
-    for (std::size_t k = 0; k < occs_.size(); ++k) built[k] = occs_[k].u;
+    std::vector<t>& built = w_.built;
+    built.clear();
+    for (const Occ& o : w_.occs) built.push_back(o.u);
     // The step of the last variable, intermediate terms included.
-    for (std::size_t k = 0; k < occs_.size(); ++k)
-      if (occs_[k].has_last) make(k, 0, built);
+    for (std::size_t k = 0; k < w_.occs.size(); ++k)
+      if (w_.occs[k].has_last) make(k, 0, built);
     for (std::size_t step = m - 1; step-- > 0;)
-      for (std::size_t k : by_step_[step]) make(k, m - 1 - step, built);
+      for (std::size_t k : w_.by_step[step]) make(k, m - 1 - step, built);
     t body = built.back();
     for (std::size_t i = m; i-- > 0;) body = binder(s, FOTerm::ty(vars_[i]), body);
     return body;
@@ -197,6 +198,26 @@ class BlockQuantifier {
     std::size_t first_kid;
     std::size_t nkids;
   };
+  struct Frame {
+    t u;
+    std::int64_t depth;
+    std::uint32_t next;
+    std::size_t base;  // where its children start in done
+  };
+  // Buffers kept from one call to the next; a call does not nest in another.
+  struct Scratch {
+    std::vector<Occ> occs;
+    std::vector<std::size_t> kid_occs;
+    std::vector<std::vector<std::size_t>> by_step;  // occurrences made final in each step
+    std::vector<t> built;
+    std::vector<t> kids;
+    std::vector<Frame> stack;
+    std::vector<std::size_t> done;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch w;
+    return w;
+  }
 
   // The position of v in vars; a repeated variable is bound by its last occurrence.
   std::size_t step_of(t v) const {
@@ -208,27 +229,29 @@ class BlockQuantifier {
   // Occurrence k rebuilt from what its children are so far; a variable becomes the
   // index of its binder, outer more binders above the body.
   void make(std::size_t k, std::size_t outer, std::vector<t>& built) {
-    const Occ& o = occs_[k];
+    const Occ& o = w_.occs[k];
     if (o.u.node() == Node::Var) {
       built[k] = ScopedTerm::bvar(o.u.kind(), o.u.type(), o.depth + static_cast<std::int64_t>(outer));
       return;
     }
-    kids_.clear();
-    for (std::size_t c = 0; c < o.nkids; ++c) kids_.push_back(built[kid_occs_[o.first_kid + c]]);
-    built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, kids_);
+    w_.kids.clear();
+    for (std::size_t c = 0; c < o.nkids; ++c) w_.kids.push_back(built[w_.kid_occs[o.first_kid + c]]);
+    built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, w_.kids);
   }
 
   void collect(t f) {
-    struct Frame {
-      t u;
-      std::int64_t depth;
-      std::uint32_t next;
-      std::size_t base;  // where its children start in done
-    };
     const std::size_t last = vars_.size() - 1;
-    std::vector<Frame> stack{{f, 0, 0, 0}};
-    std::vector<std::size_t> done;
-    by_step_.assign(vars_.size(), {});
+    std::vector<Occ>& occs = w_.occs;
+    std::vector<std::size_t>& kid_occs = w_.kid_occs;
+    std::vector<Frame>& stack = w_.stack;
+    std::vector<std::size_t>& done = w_.done;
+    occs.clear();
+    kid_occs.clear();
+    stack.clear();
+    done.clear();
+    if (w_.by_step.size() < vars_.size()) w_.by_step.resize(vars_.size());
+    for (std::vector<std::size_t>& l : w_.by_step) l.clear();
+    stack.push_back({f, 0, 0, 0});
     while (!stack.empty()) {
       Frame& fr = stack.back();
       const bool leaf = !fr.u.has_type() || ScopedTerm::ground(fr.u) || fr.u.node() == Node::Var;
@@ -247,25 +270,22 @@ class BlockQuantifier {
         has_last = step == last;
       } else {
         for (std::size_t i = fr.base; i < done.size(); ++i) {
-          step = std::min(step, occs_[done[i]].step);
-          has_last = has_last || occs_[done[i]].has_last;
+          step = std::min(step, occs[done[i]].step);
+          has_last = has_last || occs[done[i]].has_last;
         }
       }
-      const std::size_t k = occs_.size();
-      occs_.push_back({fr.u, fr.depth, step, has_last, kid_occs_.size(), done.size() - fr.base});
-      kid_occs_.insert(kid_occs_.end(), done.begin() + static_cast<std::ptrdiff_t>(fr.base), done.end());
+      const std::size_t k = occs.size();
+      occs.push_back({fr.u, fr.depth, step, has_last, kid_occs.size(), done.size() - fr.base});
+      kid_occs.insert(kid_occs.end(), done.begin() + static_cast<std::ptrdiff_t>(fr.base), done.end());
       done.resize(fr.base);
       done.push_back(k);
-      if (step < last) by_step_[step].push_back(k);
+      if (step < last) w_.by_step[step].push_back(k);
       stack.pop_back();
     }
   }
 
   const std::vector<ScopedTerm::t>& vars_;
-  std::vector<Occ> occs_;
-  std::vector<std::size_t> kid_occs_;
-  std::vector<std::vector<std::size_t>> by_step_;
-  std::vector<t> kids_;
+  Scratch& w_;
 };
 
 t quantify_terms(const std::vector<term>& vars, t f, Symbol::t s) {
