@@ -90,9 +90,16 @@ void add_signature(t& ctx, const Signature::t& sig) { ctx.signature = Signature:
 
 void declare(t& ctx, Symbol::t s, Type::t ty) { ctx.signature = Signature::declare(ctx.signature, s, ty); }
 
-std::optional<Type::t> ty_of_prolog(t& ctx, const PrologTerm::t& tree) { return Type::Conv::of_prolog(ctx.ty_vars, tree); }
+// Type conversion makes fresh variables of its own (wildcards).
+std::optional<Type::t> ty_of_prolog(t& ctx, const PrologTerm::t& tree) {
+  _make_unmade(ctx);
+  return Type::Conv::of_prolog(ctx.ty_vars, tree);
+}
 
-Type::t _new_ty_var(t&) { return Type::fresh_var(); }
+Type::t _new_ty_var(t& ctx) {
+  _make_unmade(ctx);
+  return Type::fresh_var();
+}
 
 std::vector<Type::t> _new_ty_vars(t& ctx, std::int64_t n) {
   std::vector<Type::t> vars(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
@@ -101,7 +108,7 @@ std::vector<Type::t> _new_ty_vars(t& ctx, std::int64_t n) {
 }
 
 Type::t _get_ty_var(t& ctx, const PrologTerm::t& tree) {
-  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, tree);
+  std::optional<Type::t> ty = ty_of_prolog(ctx, tree);
   TAVRIN_ASSERT(ty.has_value());
   return *ty;
 }
@@ -160,16 +167,51 @@ void unify_and_set(t& ctx, Type::t a, Type::t b) {
   ctx.subst = unify(ctx, a, b);
 }
 
-Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args, Type::t ret) {
+Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
   // The debug trace shows the unification itself.
   if (Util::Section::cur_level(section()) < 5) {
-    if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ret.type(), ctx.subst)) {
+    if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ScopedTerm::tType(), ctx.subst)) {
       ctx.subst = std::move(done->first);
+      if (ctx.depth > 0) {
+        ++ctx.unmade_fresh;
+      } else {
+        _new_ty_var(ctx);
+      }
       return done->second;
     }
   }
+  const Type::t ret = _new_ty_var(ctx);
   unify_and_set(ctx, fun_ty, Type::arrow_list(args, ret));
   return ret;
+}
+
+void _make_unmade(t& ctx) {
+  const std::int64_t n = ctx.unmade_fresh;
+  if (n == 0) return;
+  ctx.unmade_fresh = 0;
+  const std::int64_t first = Type::fresh_var().index();
+  std::int64_t next = 0;
+  if (__builtin_sub_overflow(first, n, &next)) {
+    // Near the end of the counter, making them raises its overflow where it would.
+    for (std::int64_t k = 1; k < n; ++k) Type::fresh_var();
+    return;
+  }
+  ScopedTerm::detail::set_fresh_counter(next);
+}
+
+void Outer::done() {
+  done_ = true;
+  if (--ctx_.depth == 0) _make_unmade(ctx_);
+}
+
+Outer::~Outer() {
+  if (done_) return;
+  if (--ctx_.depth > 0) return;
+  try {
+    _make_unmade(ctx_);
+  } catch (...) {
+    // Unwinding already; the counter's overflow comes again at the next fresh variable.
+  }
 }
 
 Type::t fresh_fun_ty(std::int64_t arity, t& ctx) {
@@ -251,7 +293,7 @@ namespace detail {
 namespace PT = PrologTerm;
 
 Type::t annotation_type(Ctx::t& ctx, const PT::t& ty_tree) {
-  std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, ty_tree);
+  std::optional<Type::t> ty = Ctx::ty_of_prolog(ctx, ty_tree);
   if (!ty) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, ty_tree));
   return *ty;
 }
@@ -260,7 +302,7 @@ std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PT::t>& l)
   std::vector<Type::t> out;
   out.reserve(l.size());
   for (const PT::t& x : l) {
-    std::optional<Type::t> ty = Type::Conv::of_prolog(ctx.ty_vars, x);
+    std::optional<Type::t> ty = Ctx::ty_of_prolog(ctx, x);
     if (!ty) Ctx::_error(ctx, "term %a is not a type", pp_arg(PT::pp, x));
     out.push_back(*ty);
   }

@@ -112,6 +112,10 @@ struct t {
   SymbolTable symbols;
   Type::Conv::ctx ty_vars;
   VarTable vars;
+  // Fresh variables the running inference counts as made without making them (see
+  // unify_app), and the depth of nested inference calls.
+  std::int64_t unmade_fresh = 0;
+  int depth = 0;
 };
 
 t create(const Signature::t& signature, const base_types& base = default_base());
@@ -178,11 +182,31 @@ auto with_loc(t& ctx, const ParseLocation::t& loc, F&& f) -> decltype(f()) {
 Substs::t _unif(const t& ctx, Type::t a, Type::t b);
 // _unif, its failure reported as "could not unify types A and B"; not stored.
 Substs::t unify(const t& ctx, Type::t a, Type::t b);
-// Unifies the function type fun_ty with args → ret, ret being a fresh variable, and
-// returns the application's type: ret, or what ret would be bound to when fun_ty's
-// result resolves to a non-variable. The binding of ret is then left out, which no
-// caller can tell apart, as ret occurs nowhere else.
-Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args, Type::t ret);
+// Unifies the function type fun_ty with args → r, r a new fresh variable, and returns
+// the application's type: r, or what r would be bound to when fun_ty's result
+// resolves to a non-variable. In that case r is needed nowhere, so neither it nor its
+// binding is made; inside an inference call it still counts as made (Outer).
+Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args);
+
+// An inference call. The fresh variables counted as made are made before any other
+// fresh variable and when the outermost call ends, so that fresh variables get the
+// numbers they would get if every one were made: the first of them is made, and the
+// counter moves past the others.
+class Outer {
+ public:
+  explicit Outer(t& ctx) : ctx_(ctx) { ++ctx_.depth; }
+  Outer(const Outer&) = delete;
+  Outer& operator=(const Outer&) = delete;
+  // The call ends normally; making the variables may raise the counter's overflow.
+  void done();
+  ~Outer();
+
+ private:
+  t& ctx_;
+  bool done_ = false;
+};
+// Makes the fresh variables counted as made (see Outer).
+void _make_unmade(t& ctx);
 // The result variable first, then n argument variables; the result is pending.
 Type::t fresh_fun_ty(std::int64_t arity, t& ctx);
 Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s);

@@ -66,7 +66,7 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     arg_tys.push_back(ty_a);
     arg_builders.push_back(std::move(b_a));
   }
-  const Type::t r = Ctx::unify_app(ctx, ty_inst, arg_tys, Ctx::_new_ty_var(ctx));
+  const Type::t r = Ctx::unify_app(ctx, ty_inst, arg_tys);
   TermBuilder b = [s, ty_s, tyargs, builders = std::move(arg_builders)](Ctx::t& c) {
     std::vector<FOTerm::t> built;
     built.reserve(builders.size());
@@ -129,7 +129,10 @@ typed_term infer_rec_view(Ctx::t& ctx, const PT::t& t) {
 }
 
 typed_term infer_exn(Ctx::t& ctx, const PT::t& t) {
-  return detail::timed_infer(t, [&] { return infer_rec(ctx, t); });
+  Ctx::Outer call(ctx);
+  typed_term r = detail::timed_infer(t, [&] { return infer_rec(ctx, t); });
+  call.done();
+  return r;
 }
 
 result<typed_term> infer(Ctx::t& ctx, const PT::t& t) { return _err_wrap2(infer_exn, ctx, t); }

@@ -164,8 +164,11 @@ form_builder infer_form_rec_view(Ctx::t& ctx, const PT::t& f) {
 }
 
 form_builder infer_form_exn(Ctx::t& ctx, const PT::t& f) {
+  Ctx::Outer call(ctx);
   Util::debug(section(), 5, "infer_form %a", pp_arg(PT::pp, f));
-  return infer_form_rec(ctx, f);
+  form_builder b = infer_form_rec(ctx, f);
+  call.done();
+  return b;
 }
 
 result<form_builder> infer_form(Ctx::t& ctx, const PT::t& f) {

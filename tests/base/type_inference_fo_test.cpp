@@ -215,3 +215,44 @@ TEST(TypeInferenceFO, DebugLinesAtLevelFive) {
                            "tavrin.ty_infer] unify types "})
     EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 }
+
+// Applications whose result type is known make no fresh result variable, yet later
+// fresh variables are numbered as if they did: at debug level 5 every application
+// makes its variable, and both runs give the same formulas, messages and counter.
+TEST(TypeInferenceFO, FreshVariablesAreNumberedAsIfEveryApplicationMadeOne) {
+  namespace Sec = tavrin::Util::Section;
+  namespace TP = PT::TPTP;
+  using L = std::vector<PT::t>;
+  PT::t fa = ap("f", {c("a")});
+  PT::t pfa = ap("p", {fa, c("a")});
+  const std::vector<L> cases = {
+      {pfa, pfa, TP::and_({pfa, ap("p", {c("a"), fa})})},
+      {pfa, ap("p", {c("a"), c("b"), c("c")})},
+      {TP::and_({ap("q", {ap("f", {ap("g", {c("a")})}), ap("h", {c("b")})}), ap("r", {fa}), ap("r", {fa, ap("g", {c("b")})})})},
+      {TP::forall({v("X")}, ap("q", {ap("f", {ap("g", {v("X")})}), v("X")})),
+       TP::forall({v("Y")}, TP::and_({ap("q", {v("Y"), v("Y")}), ap("s", {v("Y"), c("s")})}))},
+      {TP::and_({ap("p", {ap("k", {c("a")})}), ap("q", {ap("k", {c("a"), c("b")})})}), pfa},
+      {TP::eq(ap("cons", {c("a"), c("nil")}), ap("cons", {c("b"), c("nil")})), TP::eq(c("nil"), ap("cons", {c("a")}))},
+  };
+  const std::int64_t start = T::fresh_var().index();
+  auto run = [&](const L& forms) {
+    tavrin::ScopedTerm::detail::set_fresh_counter(start);
+    C::t ctx = C::create(Sg::merge(Sg::TPTP::base(), list_sig()));
+    std::string out;
+    for (const PT::t& f : forms) {
+      auto r = FO::convert_form(ctx, f);
+      out += r.ok() ? tavrin::Formula::FO::to_string(r.value()) : "error: " + r.error();
+      out += "\n";
+    }
+    return out + std::to_string(T::fresh_var().index());
+  };
+  for (const L& forms : cases) {
+    const std::string fast = run(forms);
+    Sec::set_debug(TI::section(), 5);
+    testing::internal::CaptureStdout();
+    const std::string traced = run(forms);
+    testing::internal::GetCapturedStdout();
+    Sec::clear_debug(TI::section());
+    EXPECT_EQ(fast, traced);
+  }
+}
