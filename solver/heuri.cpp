@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,25 +106,93 @@ int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<
 }
 
 Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
-    : h_(h), tabvars_(tabvars), nbv_(nbv), fixed_(h == 7 || h == 8 || h == 9) {
-  if (!fixed_) return;
-  std::vector<double> key(nbv);
-  for (int i = 0; i < nbv; i++)
-    if (tabvars[i] == 1) {
-      order_.push_back(i);
-      key[i] = score_of(h, m, ddk::kNull, i, nbv);
-    }
-  bool maximum = h == 8;
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](int a, int b) { return maximum ? key[a] > key[b] : key[a] < key[b]; });
+    : h_(h),
+      tabvars_(tabvars),
+      nbv_(nbv),
+      mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan) {
+  if (mode_ == Mode::Fixed) {
+    std::vector<double> key(nbv);
+    for (int i = 0; i < nbv; i++)
+      if (tabvars[i] == 1) {
+        order_.push_back(i);
+        key[i] = score_of(h, m, ddk::kNull, i, nbv);
+      }
+    bool maximum = h == 8;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](int a, int b) { return maximum ? key[a] > key[b] : key[a] < key[b]; });
+  } else if (mode_ == Mode::Random) {
+    tree_.assign(nbv + 1, 0);
+    for (int i = 0; i < nbv; i++)
+      if (tabvars[i] == 1) {
+        marked_++;
+        for (int k = i + 1; k <= nbv; k += k & -k) tree_[k]++;
+      }
+  }
 }
 
 int Choix::next(Manager& m, std::vector<double>& score, NodeId s) {
-  if (!fixed_) return heuristique(h_, m, tabvars_, score, s, nbv_);
+  if (mode_ == Mode::Scan) return heuristique(h_, m, tabvars_, score, s, nbv_);
   std::printf("h");
   flush_progress();
+  if (mode_ == Mode::Random) return next_random();
   while (cursor_ < order_.size() && tabvars_[order_[cursor_]] != 1) cursor_++;
   return cursor_ == order_.size() ? -1 : order_[cursor_];
+}
+
+namespace {
+
+// Uniform in [0, 1) from two draws of the generator.
+double uniform() {
+  double hi = std::rand(), lo = std::rand();
+  return (hi * 2147483648.0 + lo) / 4611686018427387904.0;
+}
+
+}  // namespace
+
+// The scan draws getrand(2 nbv) for each of the n marked variables and keeps
+// the first of the lowest. The same choice in two steps: the lowest value k
+// (P(all >= k) = S(k)^n, S(k) = P(getrand >= k)), then the position of the
+// first draw equal to k among n draws that are all >= k and not all > k (a
+// geometric law cut at n).
+int Choix::next_random() {
+  if (last_ >= 0 && tabvars_[last_] != 1) {
+    marked_--;
+    for (int k = last_ + 1; k <= nbv_; k += k & -k) tree_[k]--;
+  }
+  last_ = -1;
+  if (marked_ == 0) return -1;
+  const long long max = 2LL * nbv_;
+  // The draws r (0 <= r < 2^31) with 1 + r max / 2^31 >= k.
+  auto at_least = [&](long long k) {
+    long long first = ((k - 1) * 2147483648LL + max - 1) / max;
+    return static_cast<double>(2147483648LL - first);
+  };
+  const double n = marked_;
+  const double target = std::log1p(-uniform());  // log of a uniform in (0, 1]
+  long long lo = 1, hi = max;  // the largest k with n log S(k) >= target
+  while (lo < hi) {
+    long long mid = lo + (hi - lo + 1) / 2;
+    if (n * std::log(at_least(mid) / 2147483648.0) >= target)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const double p = (at_least(lo) - at_least(lo + 1)) / at_least(lo);
+  long long j = 1;
+  if (p < 1) {
+    double cut = -std::expm1(n * std::log1p(-p));
+    j = 1 + static_cast<long long>(std::floor(std::log1p(-uniform() * cut) / std::log1p(-p)));
+    j = std::clamp<long long>(j, 1, marked_);
+  }
+  // The j-th marked variable in index order.
+  int pos = 0;
+  for (int step = std::bit_floor(static_cast<unsigned>(nbv_)); step > 0; step >>= 1)
+    if (pos + step <= nbv_ && tree_[pos + step] < j) {
+      pos += step;
+      j -= tree_[pos];
+    }
+  last_ = pos;
+  return pos;
 }
 
 double melange_pos_neg_var(Manager& m, NodeId s, int v) {

@@ -17,20 +17,28 @@ int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<
 
 // The loop's choices: heuristique's result and output, with the heuristics
 // whose score depends on the variable alone (7, 8, 9) served in amortised
-// constant time from one ordering of the variables marked 1 when it is made.
-// While it is in use, entries of tabvars may only leave the mark 1.
+// constant time from one ordering of the variables marked 1 when it is made,
+// and heuristic 20 (the first of the lowest random scores) drawn in
+// logarithmic time with the same distribution from fewer random numbers.
+// While it is in use, only the variable it returned last may leave the
+// mark 1 in tabvars.
 class Choix {
  public:
   Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv);
   int next(Manager& m, std::vector<double>& score, NodeId s);
 
  private:
+  enum class Mode { Scan, Fixed, Random };
+  int next_random();
   int h_;
   const std::vector<int>& tabvars_;
   int nbv_;
-  bool fixed_;              // the score depends on the variable alone
-  std::vector<int> order_;  // best first, ties by index
+  Mode mode_;
+  std::vector<int> order_;  // Fixed: best first, ties by index
   std::size_t cursor_ = 0;
+  std::vector<int> tree_;   // Random: a Fenwick tree of the marked variables
+  int marked_ = 0;
+  int last_ = -1;
 };
 
 // Score of heuristic 10: the nodes that the positive and the negative

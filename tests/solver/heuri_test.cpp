@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "model.h"
 #include "solver/comptage.h"
@@ -95,6 +97,61 @@ TEST(Heuri, LoopChoicesFollowTheFullScan) {
       if (got < 0) break;
       tabvars[got] = 0;
     }
+    fx.m().release(s);
+  }
+}
+
+// Heuristic 20 keeps the first of the lowest of one getrand(2 nbv) per marked
+// variable: the chooser's draws follow that law exactly (computed here over
+// all values), and a run of steps returns every marked variable once.
+TEST(Heuri, RandomChoicesFollowTheScansLaw) {
+  for (int n : {3, 5}) {
+    SolverFixture fx(n);
+    NodeId s = fx.build({{1, 2}});
+    tabvars[1] = 2;
+    std::vector<int> marked;
+    for (int i = 0; i < n; i++)
+      if (tabvars[i] == 1) marked.push_back(i);
+    const long long max = 2LL * n;
+    std::vector<double> weight(max + 1);  // P(getrand(max) == k)
+    for (long long k = 1; k <= max; k++) {
+      auto first = [&](long long v) { return ((v - 1) * 2147483648LL + max - 1) / max; };
+      weight[k] = static_cast<double>(first(k + 1) - first(k)) / 2147483648.0;
+    }
+    std::vector<double> law(n, 0.0);
+    std::vector<long long> value(marked.size(), 1);
+    for (;;) {  // every assignment of values to the marked variables
+      double p = 1;
+      std::size_t best = 0;
+      for (std::size_t i = 0; i < marked.size(); i++) {
+        p *= weight[value[i]];
+        if (value[i] < value[best]) best = i;
+      }
+      law[marked[best]] += p;
+      std::size_t i = 0;
+      while (i < value.size() && value[i] == max) value[i++] = 1;
+      if (i == value.size()) break;
+      value[i]++;
+    }
+    std::srand(12345);
+    Choix choix(20, fx.m(), tabvars, nbv);
+    std::vector<double> score(n + 1);
+    const int draws = 200000;
+    std::vector<int> seen(n, 0);
+    capture([&] {
+      for (int d = 0; d < draws; d++) seen[choix.next(fx.m(), score, s)]++;
+    });
+    for (int v = 0; v < n; v++) {
+      double sigma = std::sqrt(law[v] * (1 - law[v]) / draws);
+      EXPECT_NEAR(seen[v] / static_cast<double>(draws), law[v], 5 * sigma + 1e-9) << "n " << n << " variable " << v;
+    }
+    std::vector<int> returned;
+    for (int v; capture([&] { v = choix.next(fx.m(), score, s); }), v >= 0;) {
+      returned.push_back(v);
+      tabvars[v] = 0;
+    }
+    std::sort(returned.begin(), returned.end());
+    EXPECT_EQ(returned, marked);
     fx.m().release(s);
   }
 }
