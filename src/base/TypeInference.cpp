@@ -152,19 +152,31 @@ void _exit_var_scope(t& ctx, const std::string& name) {
 
 Substs::t _unif(const t& ctx, Type::t a, Type::t b) { return Unif::Unary::unification(a, 0, b, 0, ctx.subst); }
 
+namespace {
+[[noreturn]] void unify_failure(const t& ctx, Type::t a, Type::t b) {
+  Type::t ea = eval_ty(ctx, a);
+  Type::t eb = eval_ty(ctx, b);
+  _error(ctx, "could not unify types %a and %a", pp_arg(Type::pp, ea), pp_arg(Type::pp, eb));
+}
+}  // namespace
+
 Substs::t unify(const t& ctx, Type::t a, Type::t b) {
   try {
     return _unif(ctx, a, b);
   } catch (const Unif::Fail&) {
-    Type::t ea = eval_ty(ctx, a);
-    Type::t eb = eval_ty(ctx, b);
-    _error(ctx, "could not unify types %a and %a", pp_arg(Type::pp, ea), pp_arg(Type::pp, eb));
+    unify_failure(ctx, a, b);
   }
 }
 
 void unify_and_set(t& ctx, Type::t a, Type::t b) {
   Util::debug(section(), 5, "unify types %a and %a", pp_arg(Type::pp, a), pp_arg(Type::pp, b));
-  ctx.subst = unify(ctx, a, b);
+  try {
+    ctx.subst = _unif(ctx, a, b);
+  } catch (const Unif::Fail&) {
+    // Evaluating the types for the message may make fresh variables.
+    _make_unmade(ctx);
+    unify_failure(ctx, a, b);
+  }
 }
 
 Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
