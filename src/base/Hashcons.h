@@ -10,7 +10,6 @@
 // the whole run. Elements are owned by whoever allocated them and must outlive the table.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -18,8 +17,10 @@
 
 namespace tavrin::Hashcons {
 
-// Bucket figures of an intern set: length of the bucket array, number of entries, sum of
-// the bucket lengths, smallest, median and biggest bucket length.
+// Figures of an intern set. A bucket is the group of entries that share a home slot
+// (where their probe starts): the slot count, the number of entries, the sum of the
+// bucket lengths (every entry has one home), and the smallest, median and biggest
+// bucket length over all slots.
 struct Stats {
   int64_t buckets;
   int64_t entries;
@@ -29,20 +30,29 @@ struct Stats {
   int64_t biggest_bucket;
 };
 
-// A set of element pointers with chained buckets, keyed by Traits::equal and Traits::hash.
+// A set of element pointers keyed by Traits::equal and Traits::hash: one flat array of
+// (hash, pointer) slots with linear probing, a power-of-two slot count and at most three
+// quarters of the slots in use, so a probe usually reads a single cache line and an
+// element is only dereferenced when its full hash matches.
 template <class Traits>
 class InternSet {
  public:
   using elt = typename Traits::elt;
 
-  explicit InternSet(size_t initial_buckets) : buckets_(initial_buckets < 1 ? 1 : initial_buckets) {}
+  explicit InternSet(size_t initial_buckets) {
+    size_t n = kMinSlots;
+    while (n < initial_buckets) n *= 2;
+    resize(n);
+  }
 
   // The element of hash h that satisfies same(elt), or nullptr.
   template <class Same>
   elt* find_if(uint64_t h, Same same) const {
-    for (const Entry& e : buckets_[h % buckets_.size()])
+    for (size_t i = home(h);; i = (i + 1) & mask_) {
+      const Entry& e = slots_[i];
+      if (e.ptr == nullptr) return nullptr;
       if (e.hash == h && same(*e.ptr)) return e.ptr;
-    return nullptr;
+    }
   }
 
   // The element equal to x (hash h), or nullptr.
@@ -52,24 +62,34 @@ class InternSet {
 
   // Adds x (hash h), which must not be present.
   void insert(elt* x, uint64_t h) {
-    if (entries_ >= 2 * buckets_.size()) grow();
-    buckets_[h % buckets_.size()].push_back(Entry{h, x});
+    if (4 * (entries_ + 1) > 3 * slots_.size()) grow();
+    place(Entry{h, x});
     ++entries_;
   }
 
   size_t size() const { return entries_; }
 
   Stats stats() const {
-    std::vector<int64_t> lens;
-    lens.reserve(buckets_.size());
-    int64_t sum = 0;
-    for (const auto& b : buckets_) {
-      lens.push_back(static_cast<int64_t>(b.size()));
-      sum += static_cast<int64_t>(b.size());
+    std::vector<uint32_t> lens(slots_.size(), 0);
+    for (const Entry& e : slots_)
+      if (e.ptr != nullptr) ++lens[home(e.hash)];
+    // Bucket lengths are small: their histogram gives the median without a sort.
+    std::vector<int64_t> count;
+    for (uint32_t l : lens) {
+      if (l >= count.size()) count.resize(l + 1, 0);
+      ++count[l];
     }
-    std::sort(lens.begin(), lens.end());
-    return Stats{static_cast<int64_t>(buckets_.size()), static_cast<int64_t>(entries_), sum,
-                 lens.front(), lens[lens.size() / 2], lens.back()};
+    int64_t smallest = -1, median = 0, seen = 0;
+    const int64_t mid = static_cast<int64_t>(lens.size() / 2);
+    for (size_t l = 0; l < count.size(); ++l) {
+      if (count[l] == 0) continue;
+      if (smallest < 0) smallest = static_cast<int64_t>(l);
+      if (seen <= mid && mid < seen + count[l]) median = static_cast<int64_t>(l);
+      seen += count[l];
+    }
+    const int64_t n = static_cast<int64_t>(entries_);
+    return Stats{static_cast<int64_t>(slots_.size()), n, n, smallest, median,
+                 static_cast<int64_t>(count.size()) - 1};
   }
 
  private:
@@ -77,15 +97,35 @@ class InternSet {
     uint64_t hash;
     elt* ptr;
   };
+  static constexpr size_t kMinSlots = 8;
 
-  void grow() {
-    std::vector<std::vector<Entry>> next(buckets_.size() * 2);
-    for (auto& b : buckets_)
-      for (const Entry& e : b) next[e.hash % next.size()].push_back(e);
-    buckets_.swap(next);
+  // Fibonacci hashing: the top bits of h times 2^64/phi, so weak low bits do not matter.
+  size_t home(uint64_t h) const { return static_cast<size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_); }
+
+  void place(Entry e) {
+    size_t i = home(e.hash);
+    while (slots_[i].ptr != nullptr) i = (i + 1) & mask_;
+    slots_[i] = e;
   }
 
-  std::vector<std::vector<Entry>> buckets_;
+  void resize(size_t n) {
+    slots_.assign(n, Entry{0, nullptr});
+    mask_ = n - 1;
+    shift_ = 64;
+    for (size_t k = n; k > 1; k /= 2) --shift_;
+  }
+
+  void grow() {
+    std::vector<Entry> old;
+    old.swap(slots_);
+    resize(old.size() * 2);
+    for (const Entry& e : old)
+      if (e.ptr != nullptr) place(e);
+  }
+
+  std::vector<Entry> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
   size_t entries_ = 0;
 };
 

@@ -89,6 +89,38 @@ TEST(Hashcons, TablesCountIndependentlyAndGrow) {
   EXPECT_LE(s.median_bucket, s.biggest_bucket);
 }
 
+// Every key hashes to one of two values, so probes run through long chains of
+// occupied slots, across the end of the slot array and through every growth.
+struct CollidingTraits {
+  using elt = Item;
+  static bool equal(const Item& a, const Item& b) { return a.key == b.key; }
+  static uint64_t hash(const Item& a) { return a.key.size() % 2; }
+  static void tag(int64_t n, Item& a) { a.id = n; }
+};
+using Colliding = tavrin::Hashcons::Make<CollidingTraits>;
+
+TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
+  Colliding::Table table(8);
+  std::vector<Item> items(300);
+  for (int k = 0; k < 300; ++k) {
+    items[k].key = std::string(static_cast<size_t>(k % 7 + 1), 'a') + std::to_string(k);
+    EXPECT_EQ(Colliding::hashcons(table, &items[k]), &items[k]);
+  }
+  for (int k = 0; k < 300; ++k) {
+    Item probe{items[k].key};
+    EXPECT_EQ(Colliding::hashcons(table, &probe), &items[k]) << k;
+    EXPECT_EQ(items[k].id, k);
+  }
+  EXPECT_FALSE(Colliding::mem(table, Item{"absent"}));
+  tavrin::Hashcons::Stats s = Colliding::stats(table);
+  EXPECT_EQ(s.entries, 300);
+  EXPECT_EQ(s.sum_bucket_lengths, 300);
+  EXPECT_EQ(s.smallest_bucket, 0);
+  EXPECT_EQ(s.median_bucket, 0);
+  EXPECT_GE(s.biggest_bucket, 150);  // the two hashes share out all entries
+  EXPECT_LE(s.entries * 4, s.buckets * 3);
+}
+
 TEST(UtilFlag, SixtyTwoFlagsThenFailure) {
   using namespace tavrin::Util;
   Flag::gen g = Flag::create(), other = Flag::create();
