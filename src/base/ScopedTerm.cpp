@@ -30,6 +30,7 @@ void check_node2(const Rec* r, Node n1, Node n2) { TAVRIN_ASSERT(r->node == n1 |
 }  // namespace detail
 
 using detail::Rec;
+static_assert(sizeof(Rec) == 64);
 
 namespace {
 
@@ -41,7 +42,7 @@ class Arena {
     std::size_t off = (used_ + align - 1) & ~(align - 1);
     if (cur_ == nullptr || off + n > cap_) {
       cap_ = std::max(kChunk, n);
-      chunks_.push_back(std::make_unique<char[]>(cap_));
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(cap_));
       cur_ = chunks_.back().get();
       off = 0;
     }
@@ -50,7 +51,7 @@ class Arena {
   }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 20;
+  static constexpr std::size_t kChunk = std::size_t{1} << 22;
   std::vector<std::unique_ptr<char[]>> chunks_;
   char* cur_ = nullptr;
   std::size_t used_ = 0;
@@ -71,16 +72,29 @@ State& state() {
   return *s;
 }
 
-const char* hash_tag(Node n) {
-  static const char* const tags[] = {"var", "rigid", "bvar", "bind", "const", "record",
-                                     "get", "set", "ms", "app", "at", "sapp"};
-  return tags[static_cast<int>(n)];
+// The hash state each node case starts from.
+constexpr HashState::t node_seed(Node n) {
+  constexpr const char* tags[] = {"var", "rigid", "bvar", "bind", "const", "record",
+                                  "get", "set", "ms", "app", "at", "sapp"};
+  return HashState::mix_string(HashState::init, tags[static_cast<int>(n)]);
 }
+constexpr HashState::t node_seeds[] = {
+    node_seed(Node::Var),      node_seed(Node::RigidVar), node_seed(Node::BVar),      node_seed(Node::Bind),
+    node_seed(Node::Const),    node_seed(Node::Record),   node_seed(Node::RecordGet), node_seed(Node::RecordSet),
+    node_seed(Node::Multiset), node_seed(Node::App),      node_seed(Node::At),        node_seed(Node::SimpleApp)};
 
 HashState::t mix_rec(HashState::t h, const Rec* r) { return HashState::mix_int(h, r->id); }
 
+HashState::t mix_kids(HashState::t h, const Rec& c) {
+  for (std::uint32_t i = 0; i < c.n; ++i) h = mix_rec(h, c.kids[i].rec());
+  return h;
+}
+
+std::string_view name_of(const Rec& c) { return {c.name, c.n}; }
+
+// The structural key: node case, payload, then the type (absent only for tType).
 std::uint64_t key_hash(const Rec& c) {
-  HashState::t h = HashState::mix_string(HashState::init, hash_tag(c.node));
+  HashState::t h = node_seeds[static_cast<int>(c.node)];
   switch (c.node) {
     case Node::Var:
     case Node::RigidVar:
@@ -96,7 +110,7 @@ std::uint64_t key_hash(const Rec& c) {
       h = Symbol::hash_fun(c.sym, h);
       break;
     case Node::Record:
-      for (std::size_t i = 0; i < c.nfields; ++i) {
+      for (std::uint32_t i = 0; i < c.n; ++i) {
         h = HashState::mix_string(h, c.fields[i].name);
         h = mix_rec(h, c.fields[i].value.rec());
       }
@@ -104,19 +118,19 @@ std::uint64_t key_hash(const Rec& c) {
       break;
     case Node::RecordGet:
       h = mix_rec(h, c.a);
-      h = HashState::mix_string(h, c.name);
+      h = HashState::mix_string(h, name_of(c));
       break;
     case Node::RecordSet:
       h = mix_rec(h, c.a);
-      h = HashState::mix_string(h, c.name);
+      h = HashState::mix_string(h, name_of(c));
       h = mix_rec(h, c.b);
       break;
     case Node::Multiset:
-      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      h = mix_kids(h, c);
       break;
     case Node::App:
       h = mix_rec(h, c.a);
-      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      h = mix_kids(h, c);
       break;
     case Node::At:
       h = mix_rec(h, c.a);
@@ -124,22 +138,22 @@ std::uint64_t key_hash(const Rec& c) {
       break;
     case Node::SimpleApp:
       h = Symbol::hash_fun(c.sym, h);
-      for (std::size_t i = 0; i < c.nkids; ++i) h = mix_rec(h, c.kids[i].rec());
+      h = mix_kids(h, c);
       break;
   }
-  if (c.ty != nullptr) {
-    h = HashState::mix_string(h, "type");
-    h = mix_rec(h, c.ty);
-  }
+  if (c.ty != nullptr) h = mix_rec(h, c.ty);
   return static_cast<std::uint64_t>(HashState::finish(h));
 }
 
 bool same_kids(const Rec& a, const Rec& b) {
-  if (a.nkids != b.nkids) return false;
-  for (std::size_t i = 0; i < a.nkids; ++i)
+  if (a.n != b.n) return false;
+  for (std::uint32_t i = 0; i < a.n; ++i)
     if (a.kids[i] != b.kids[i]) return false;
   return true;
 }
+
+// Interned symbols that are one object are equal; Symbol::cmp decides the rest.
+bool same_symbol(Symbol::t a, Symbol::t b) { return a == b || Symbol::cmp(a, b) == 0; }
 
 bool key_equal(const Rec& a, const Rec& b) {
   if (a.node != b.node || !(a.kind == b.kind) || a.ty != b.ty) return false;
@@ -149,33 +163,33 @@ bool key_equal(const Rec& a, const Rec& b) {
     case Node::BVar:
       return a.index == b.index;
     case Node::Bind:
-      return Symbol::cmp(a.sym, b.sym) == 0 && a.a == b.a && a.b == b.b;
+      return a.a == b.a && a.b == b.b && same_symbol(a.sym, b.sym);
     case Node::Const:
-      return Symbol::cmp(a.sym, b.sym) == 0;
+      return same_symbol(a.sym, b.sym);
     case Node::Record:
-      if (a.a != b.a || a.nfields != b.nfields) return false;
-      for (std::size_t i = 0; i < a.nfields; ++i)
+      if (a.a != b.a || a.n != b.n) return false;
+      for (std::uint32_t i = 0; i < a.n; ++i)
         if (a.fields[i].name != b.fields[i].name || a.fields[i].value != b.fields[i].value) return false;
       return true;
     case Node::RecordGet:
-      return a.a == b.a && a.name == b.name;
+      return a.a == b.a && name_of(a) == name_of(b);
     case Node::RecordSet:
-      return a.a == b.a && a.name == b.name && a.b == b.b;
+      return a.a == b.a && a.b == b.b && name_of(a) == name_of(b);
     case Node::Multiset:
     case Node::App:
       return a.a == b.a && same_kids(a, b);
     case Node::At:
       return a.a == b.a && a.b == b.b;
     case Node::SimpleApp:
-      return Symbol::cmp(a.sym, b.sym) == 0 && same_kids(a, b);
+      return same_symbol(a.sym, b.sym) && same_kids(a, b);
   }
   return false;
 }
 
 bool is_ground(const Rec* r) { return (r->flags & flag_ground) != 0; }
 
-bool all_ground(const t* ks, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
+bool all_ground(const t* ks, std::uint32_t n) {
+  for (std::uint32_t i = 0; i < n; ++i)
     if (!is_ground(ks[i].rec())) return false;
   return true;
 }
@@ -193,7 +207,7 @@ bool ground_rule(const Rec& c) {
     case Node::Const:
       return true;
     case Node::Record:
-      for (std::size_t i = 0; i < c.nfields; ++i)
+      for (std::uint32_t i = 0; i < c.n; ++i)
         if (!is_ground(c.fields[i].value.rec())) return false;
       return c.a == nullptr || is_ground(c.a);
     case Node::RecordGet:
@@ -203,9 +217,9 @@ bool ground_rule(const Rec& c) {
       return is_ground(c.a) && is_ground(c.b);
     case Node::Multiset:
     case Node::SimpleApp:
-      return all_ground(c.kids, c.nkids);
+      return all_ground(c.kids, c.n);
     case Node::App:
-      return is_ground(c.a) && all_ground(c.kids, c.nkids);
+      return is_ground(c.a) && all_ground(c.kids, c.n);
   }
   return false;
 }
@@ -221,17 +235,30 @@ std::string_view copy_name(Arena& ar, std::string_view s) {
 Rec* materialise(const Rec& c) {
   Arena& ar = state().arena;
   Rec* r = new (ar.alloc(sizeof(Rec), alignof(Rec))) Rec(c);
-  if (c.nkids > 0) {
-    t* ks = static_cast<t*>(ar.alloc(sizeof(t) * c.nkids, alignof(t)));
-    std::uninitialized_copy(c.kids, c.kids + c.nkids, ks);
-    r->kids = ks;
+  switch (c.node) {
+    case Node::Multiset:
+    case Node::App:
+    case Node::SimpleApp:
+      if (c.n > 0) {
+        t* ks = static_cast<t*>(ar.alloc(sizeof(t) * c.n, alignof(t)));
+        std::uninitialized_copy(c.kids, c.kids + c.n, ks);
+        r->kids = ks;
+      }
+      break;
+    case Node::Record:
+      if (c.n > 0) {
+        Field* fs = static_cast<Field*>(ar.alloc(sizeof(Field) * c.n, alignof(Field)));
+        for (std::uint32_t i = 0; i < c.n; ++i) new (&fs[i]) Field{copy_name(ar, c.fields[i].name), c.fields[i].value};
+        r->fields = fs;
+      }
+      break;
+    case Node::RecordGet:
+    case Node::RecordSet:
+      r->name = copy_name(ar, name_of(c)).data();
+      break;
+    default:
+      break;
   }
-  if (c.nfields > 0) {
-    Field* fs = static_cast<Field*>(ar.alloc(sizeof(Field) * c.nfields, alignof(Field)));
-    for (std::size_t i = 0; i < c.nfields; ++i) new (&fs[i]) Field{copy_name(ar, c.fields[i].name), c.fields[i].value};
-    r->fields = fs;
-  }
-  r->name = copy_name(ar, c.name);
   return r;
 }
 
@@ -243,7 +270,6 @@ struct TermTraits {
   static void tag(std::int64_t n, Rec& r) {
     TAVRIN_ASSERT(r.id == -1);
     r.id = n;
-    r.hash = HashState::finish(HashState::mix_int(HashState::init, n));
   }
 };
 using Terms = Hashcons::Make<TermTraits>;
@@ -253,10 +279,9 @@ enum class NewFlags { GroundRule, Copy };
 // Returns the interned record equal to c, inserting a copy of c on a miss. c borrows
 // its arrays from the caller, so a hit allocates nothing.
 t intern(Rec& c, NewFlags how) {
-  c.key = key_hash(c);
   bool made = false;
   Rec* r = Terms::intern_by(
-      Terms::default_table(), c.key, [&c](const Rec& e) { return key_equal(e, c); },
+      Terms::default_table(), key_hash(c), [&c](const Rec& e) { return key_equal(e, c); },
       [&c, &made] {
         made = true;
         return materialise(c);
@@ -266,7 +291,17 @@ t intern(Rec& c, NewFlags how) {
 }
 
 Rec candidate(Node n, Kind::t kind, t ty) {
-  return Rec{n, kind, -1, 0, ty.rec(), 0, 0, 0, Symbol::t(), nullptr, nullptr, {}, nullptr, 0, nullptr, 0};
+  Rec c;
+  c.node = n;
+  c.kind = kind;
+  c.ty = ty.rec();
+  return c;
+}
+
+// The count field of a record with a child array, field array or name of size k.
+std::uint32_t count_of(std::size_t k) {
+  TAVRIN_ASSERT(k <= std::numeric_limits<std::uint32_t>::max());
+  return static_cast<std::uint32_t>(k);
 }
 
 t make_index(Node n, Kind::t kind, t ty, std::int64_t i) {
@@ -278,9 +313,9 @@ t make_index(Node n, Kind::t kind, t ty, std::int64_t i) {
 t make_list(Node n, Kind::t kind, t ty, const t* head, Symbol::t s, std::span<const t> l) {
   Rec c = candidate(n, kind, ty);
   c.a = head == nullptr ? nullptr : head->rec();
-  c.sym = s;
+  if (n == Node::SimpleApp) c.sym = s;
   c.kids = l.data();
-  c.nkids = l.size();
+  c.n = count_of(l.size());
   return intern(c, NewFlags::GroundRule);
 }
 
@@ -365,7 +400,7 @@ int cmp(t a, t b) { return a.id() < b.id() ? -1 : a.id() > b.id() ? 1 : 0; }
 
 HashState::t hash_fun(t u, HashState::t h) { return HashState::mix_int(h, u.id()); }
 
-std::int64_t hash(t u) { return u.rec()->hash; }
+std::int64_t hash(t u) { return HashState::finish(HashState::mix_int(HashState::init, u.id())); }
 
 bool ground(t u) { return is_ground(u.rec()); }
 
@@ -454,7 +489,7 @@ t record(Kind::t kind, t ty, std::span<const Field> fields, std::optional<t> res
   }
   Rec c = candidate(Node::Record, kind, ty);
   c.fields = fs.data();
-  c.nfields = fs.size();
+  c.n = count_of(fs.size());
   c.a = rest ? rest->rec() : nullptr;
   return intern(c, NewFlags::GroundRule);
 }
@@ -466,14 +501,16 @@ t record(Kind::t kind, t ty, std::initializer_list<Field> fields, std::optional<
 t record_get(Kind::t kind, t ty, t r, std::string_view name) {
   Rec c = candidate(Node::RecordGet, kind, ty);
   c.a = r.rec();
-  c.name = name;
+  c.name = name.data();
+  c.n = count_of(name.size());
   return intern(c, NewFlags::GroundRule);
 }
 
 t record_set(Kind::t kind, t ty, t r, std::string_view name, t v) {
   Rec c = candidate(Node::RecordSet, kind, ty);
   c.a = r.rec();
-  c.name = name;
+  c.name = name.data();
+  c.n = count_of(name.size());
   c.b = v.rec();
   return intern(c, NewFlags::GroundRule);
 }

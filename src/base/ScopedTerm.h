@@ -131,23 +131,27 @@ struct Field {
 
 namespace detail {
 
+// 64 bytes; the payload fields each serve the node cases named beside them.
 struct Rec {
-  Node node;
-  Kind::t kind;
-  std::int64_t id;
-  mutable std::uint64_t flags;
-  const Rec* ty;        // nullptr only for tType
-  std::int64_t hash;    // the public hash, from the id
-  std::uint64_t key;    // the structural key hash
-  std::int64_t index;   // Var, RigidVar, BVar
-  Symbol::t sym;        // Bind, Const, SimpleApp
-  const Rec* a;         // Bind varty, Record rest, RecordGet/Set record, App head, At function
-  const Rec* b;         // Bind body, RecordSet value, At argument
-  std::string_view name;  // RecordGet, RecordSet
-  const t* kids;        // Multiset, App, SimpleApp
-  std::size_t nkids;
-  const Field* fields;  // Record
-  std::size_t nfields;
+  Node node = Node::Var;
+  Kind::t kind = Kind::TypeOfTypes;
+  std::uint32_t n = 0;  // Multiset, App, SimpleApp: kids; Record: fields; RecordGet/Set: name bytes
+  std::int64_t id = -1;
+  mutable std::uint64_t flags = 0;
+  const Rec* ty = nullptr;  // nullptr only for tType
+  union {
+    std::int64_t index;  // Var, RigidVar, BVar
+    Symbol::t sym;           // Bind, Const, SimpleApp
+    const char* name;        // RecordGet, RecordSet
+  };
+  const Rec* a = nullptr;  // Bind varty, Record rest, RecordGet/Set record, App head, At function
+  union {
+    const Rec* b = nullptr;  // Bind body, RecordSet value, At argument
+    const t* kids;           // Multiset, App, SimpleApp
+    const Field* fields;     // Record
+  };
+
+  Rec() : index(0) {}
 };
 
 void check_node(const Rec* r, Node n);
@@ -168,6 +172,7 @@ inline std::int64_t t::index() const {
   return p_->index;
 }
 inline const Symbol::t& t::symbol() const {
+  TAVRIN_ASSERT(p_->node == Node::Bind || p_->node == Node::Const || p_->node == Node::SimpleApp);
   TAVRIN_ASSERT(!p_->sym.is_null());
   return p_->sym;
 }
@@ -181,7 +186,7 @@ inline t t::body() const {
 }
 inline std::span<const Field> t::fields() const {
   detail::check_node(p_, Node::Record);
-  return {p_->fields, p_->nfields};
+  return {p_->fields, p_->n};
 }
 inline std::optional<t> t::rest() const {
   detail::check_node(p_, Node::Record);
@@ -194,7 +199,7 @@ inline t t::record() const {
 }
 inline std::string_view t::name() const {
   detail::check_node2(p_, Node::RecordGet, Node::RecordSet);
-  return p_->name;
+  return {p_->name, p_->n};
 }
 inline t t::value() const {
   detail::check_node(p_, Node::RecordSet);
@@ -202,7 +207,7 @@ inline t t::value() const {
 }
 inline std::span<const t> t::args() const {
   TAVRIN_ASSERT(p_->node == Node::App || p_->node == Node::SimpleApp || p_->node == Node::Multiset);
-  return {p_->kids, p_->nkids};
+  return {p_->kids, p_->n};
 }
 inline t t::head() const {
   detail::check_node(p_, Node::App);
