@@ -8,7 +8,21 @@ namespace tavrin::ScopedTerm {
 
 namespace detail {
 
+namespace {
+
+// u's type is ty and its children, in the walk's order, are r: rebuilding would intern
+// a record equal to u.
+bool unchanged(t u, t ty, const RebuildOrder& o, std::span<const t> r) {
+  if (u.has_type() ? ty != u.type() : !ty.empty()) return false;
+  for (std::uint32_t k = 0; k < r.size(); ++k)
+    if (rebuild_child(u, o, k)->term != r[k]) return false;
+  return true;
+}
+
+}  // namespace
+
 t rebuild_node(t u, t ty, const RebuildOrder& o, std::span<const t> r) {
+  if (unchanged(u, ty, o, r)) return u;
   Kind::t k = u.kind();
   switch (u.node()) {
     case Node::Var:
