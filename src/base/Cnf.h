@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -77,13 +76,28 @@ bool geq_or_big(ClauseCount a, ClauseCount b);
 // The digits, or "<too_big>".
 void pp(Buffer& b, const ClauseCount& c);
 
-// Counts by (formula identity, sign); true is the positive sign.
-struct KeyHash {
-  std::size_t operator()(const std::pair<std::int64_t, bool>& k) const {
-    return std::hash<std::int64_t>()(k.first * 2 + (k.second ? 1 : 0));
-  }
+// Counts by (formula identity, sign); true is the positive sign. One flat array with
+// linear probing, since a large problem records millions of estimates.
+class memo {
+ public:
+  explicit memo(std::size_t initial = 16);
+  std::optional<ClauseCount> find(std::int64_t id, bool sign) const;
+  // Records the count of a key not yet present.
+  void insert(std::int64_t id, bool sign, ClauseCount n);
+  std::size_t size() const { return size_; }
+
+ private:
+  struct Slot {
+    std::uint64_t key;  // 0 when empty, else 2 * id + sign + 1
+    ClauseCount n;
+  };
+  std::size_t home(std::uint64_t key) const;
+  void place(const Slot& s);
+
+  std::vector<Slot> slots_;
+  unsigned shift_ = 64;
+  std::size_t size_ = 0;
 };
-using memo = std::unordered_map<std::pair<std::int64_t, bool>, ClauseCount, KeyHash>;
 
 // The number of clauses f (sign true) or its negation (false) would give.
 ClauseCount estimate_num_clauses(memo& tbl, bool sign, form f);

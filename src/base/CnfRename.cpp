@@ -29,6 +29,44 @@ bool geq_or_big(ClauseCount a, ClauseCount b) {
   return a.n >= b.n;
 }
 
+memo::memo(std::size_t initial) {
+  std::size_t n = 8;
+  while (n < 2 * initial) n *= 2;
+  slots_.assign(n, Slot{0, {}});
+  for (std::size_t k = n; k > 1; k /= 2) --shift_;
+}
+
+std::size_t memo::home(std::uint64_t key) const {
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> shift_);
+}
+
+std::optional<ClauseCount> memo::find(std::int64_t id, bool sign) const {
+  const std::uint64_t key = 2 * static_cast<std::uint64_t>(id) + (sign ? 1 : 0) + 1;
+  for (std::size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].key == key) return slots_[i].n;
+    if (slots_[i].key == 0) return std::nullopt;
+  }
+}
+
+void memo::place(const Slot& s) {
+  std::size_t i = home(s.key);
+  while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = s;
+}
+
+void memo::insert(std::int64_t id, bool sign, ClauseCount n) {
+  // At most half full.
+  if (2 * (size_ + 1) > slots_.size()) {
+    std::vector<Slot> old(2 * slots_.size(), Slot{0, {}});
+    old.swap(slots_);
+    --shift_;
+    for (const Slot& s : old)
+      if (s.key != 0) place(s);
+  }
+  place(Slot{2 * static_cast<std::uint64_t>(id) + (sign ? 1 : 0) + 1, n});
+  ++size_;
+}
+
 void pp(Buffer& b, const ClauseCount& c) {
   if (c.too_big) {
     b += "<too_big>";
@@ -94,12 +132,11 @@ ClauseCount count_view(memo& tbl, bool s, form f) {
 }
 
 ClauseCount count(memo& tbl, bool s, form f) {
-  const std::pair<std::int64_t, bool> key{f.id(), s};
-  if (auto it = tbl.find(key); it != tbl.end()) return it->second;
+  if (std::optional<ClauseCount> known = tbl.find(f.id(), s)) return *known;
   const ClauseCount n = count_view(tbl, s, f);
   Util::debug(section(), 5, "estimated %a clauses (sign %B) for %a", pp_arg(static_cast<void (*)(Buffer&, const ClauseCount&)>(pp), n), s,
               pp_arg(pp_form, f));
-  tbl.emplace(key, n);
+  tbl.insert(f.id(), s, n);
   return n;
 }
 
