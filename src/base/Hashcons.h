@@ -70,17 +70,32 @@ class InternSet {
   size_t size() const { return entries_; }
 
   Stats stats() const {
-    std::vector<uint32_t> lens(slots_.size(), 0);
-    for (const Entry& e : slots_)
-      if (e.ptr != nullptr) ++lens[home(e.hash)];
-    // Bucket lengths are small: their histogram gives the median without a sort.
-    std::vector<int64_t> count;
-    for (uint32_t l : lens) {
-      if (l >= count.size()) count.resize(l + 1, 0);
-      ++count[l];
-    }
+    // With linear probing and no removal, an entry lies in the run of occupied slots
+    // that holds its home slot, so bucket lengths are counted one run at a time, from
+    // just past an empty slot; an empty slot is the home of nothing.
+    std::vector<int64_t> count(1, 0);
+    std::vector<uint32_t> run;
+    size_t start = 0;
+    while (slots_[start].ptr != nullptr) ++start;
+    size_t i = start;
+    do {
+      i = (i + 1) & mask_;
+      if (slots_[i].ptr == nullptr) {
+        ++count[0];
+        continue;
+      }
+      const size_t first = i;
+      run.clear();
+      for (; slots_[i].ptr != nullptr; i = (i + 1) & mask_) run.push_back(0);
+      for (size_t k = 0; k < run.size(); ++k) ++run[(home(slots_[(first + k) & mask_].hash) - first) & mask_];
+      for (uint32_t l : run) {
+        if (l >= count.size()) count.resize(l + 1, 0);
+        ++count[l];
+      }
+      i = (i - 1) & mask_;
+    } while (i != start);
     int64_t smallest = -1, median = 0, seen = 0;
-    const int64_t mid = static_cast<int64_t>(lens.size() / 2);
+    const int64_t mid = static_cast<int64_t>(slots_.size() / 2);
     for (size_t l = 0; l < count.size(); ++l) {
       if (count[l] == 0) continue;
       if (smallest < 0) smallest = static_cast<int64_t>(l);

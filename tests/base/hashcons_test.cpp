@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "src/base/Exn.h"
@@ -102,8 +103,10 @@ using Colliding = tavrin::Hashcons::Make<CollidingTraits>;
 TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
   Colliding::Table table(8);
   std::vector<Item> items(300);
+  int64_t odd = 0;
   for (int k = 0; k < 300; ++k) {
     items[k].key = std::string(static_cast<size_t>(k % 7 + 1), 'a') + std::to_string(k);
+    odd += static_cast<int64_t>(items[k].key.size() % 2);
     EXPECT_EQ(Colliding::hashcons(table, &items[k]), &items[k]);
   }
   for (int k = 0; k < 300; ++k) {
@@ -117,7 +120,7 @@ TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
   EXPECT_EQ(s.sum_bucket_lengths, 300);
   EXPECT_EQ(s.smallest_bucket, 0);
   EXPECT_EQ(s.median_bucket, 0);
-  EXPECT_GE(s.biggest_bucket, 150);  // the two hashes share out all entries
+  EXPECT_EQ(s.biggest_bucket, std::max(odd, 300 - odd));  // two homes hold every entry
   EXPECT_LE(s.entries * 4, s.buckets * 3);
 }
 
