@@ -255,3 +255,40 @@ void profile_and_exit() {
 TEST(UnifUnary, ProfilersCountFailedCalls) {
   EXPECT_EXIT(profile_and_exit(), testing::ExitedWithCode(0), "% matching +1 .*% unify +2 ");
 }
+
+// The spine steps answer exactly when unifying the whole arrow with a fresh result
+// variable would bind that variable to a non-variable, with the same other bindings.
+TEST(UnifUnary, ArrowSpineAgreesWithUnifyingTheWholeArrow) {
+  const T::t a = T::var(0), b = T::var(1), k = T::var(2);
+  const S::t bound_k = S::bind(S::empty, k, 0, T::arrow(i(), o()), 0);
+  struct Spine {
+    const char* name;
+    T::t fun;
+    std::vector<T::t> args;
+    S::t subst;
+    const char* result;  // nullptr: no answer
+  };
+  const std::vector<Spine> cases = {
+      {"ground", T::arrow_list({i(), i()}, o()), {i(), i()}, S::empty, "$o"},
+      {"binds an argument", T::arrow(a, o()), {i()}, S::empty, "$o"},
+      {"open result", T::arrow(i(), T::arrow(i(), b)), {i()}, S::empty, "$i → A1"},
+      {"through a binding", k, {i()}, bound_k, "$o"},
+      {"variable result", T::arrow(a, b), {i()}, S::empty, nullptr},
+      {"argument clash", T::arrow(i(), o()), {int_()}, S::empty, nullptr},
+      {"variable spine", a, {i()}, S::empty, nullptr},
+      {"too few arrows", T::arrow(i(), o()), {i(), i()}, S::empty, nullptr},
+  };
+  for (const Spine& sp : cases) {
+    const auto got = U::Unary::unification_arrow(sp.fun, sp.args, ST::tType(), sp.subst);
+    if (sp.result == nullptr) {
+      EXPECT_FALSE(got.has_value()) << sp.name;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << sp.name;
+    EXPECT_EQ(T::to_string(got->second), sp.result) << sp.name;
+    const T::t r = T::fresh_var();
+    const S::t whole = U::Unary::unification(sp.fun, 0, T::arrow_list(sp.args, r), 0, sp.subst);
+    EXPECT_EQ(S::get_var(whole, r, 0).first, got->second) << sp.name;
+    EXPECT_EQ(bindings(S::remove(whole, r, 0)), bindings(got->first)) << sp.name;
+  }
+}
