@@ -289,7 +289,8 @@ class BlockQuantifier {
 };
 
 t quantify_terms(const std::vector<term>& vars, t f, Symbol::t s) {
-  const bool all_vars = std::all_of(vars.begin(), vars.end(), [](term v) { return v.node() == Node::Var; });
+  const bool all_vars = std::all_of(vars.begin(), vars.end(),
+                                    [](term v) { return v.node() == Node::Var && v.kind() == FOTerm::kind; });
   if (vars.empty() || !all_vars || !ScopedTerm::DB::closed(f)) return quantify(vars, f, FOTerm::ty, s);
   return BlockQuantifier(vars).run(f, s);
 }

@@ -399,7 +399,14 @@ std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::sp
     const auto [v, sv] = Substs::get_var(s, u, 0);
     const bool arrow = v.node() == Node::SimpleApp && v.symbol() == Symbol::Base::arrow && v.args().size() == 2;
     if (sv != 0 || !arrow || !v.has_type() || !(v.type() == tType)) return decline();
-    R next = w.run({}, std::move(s), v.args()[0], 0, a, 0);
+    R next;
+    try {
+      next = w.run({}, std::move(s), v.args()[0], 0, a, 0);
+    } catch (...) {
+      // Binding errors end the whole unification too.
+      Util::exit_prof(*prof_unify);
+      throw;
+    }
     if (!next) return decline();
     s = std::move(*next);
     u = v.args()[1];
