@@ -16,6 +16,7 @@
 #include "solver/manip.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "zdd/ReachCounter.h"
 
 namespace vontra {
 
@@ -144,6 +145,53 @@ int final_report(NodeId s, double time_init, double time_prep) {
   return status;
 }
 
+// Tautologies and subsumed clauses out, one sifting, and the count lines;
+// returns the new set. The counts move along with the set and so hold nothing
+// that it does not hold: a set that a stage leaves alone is not counted again.
+NodeId preprocess(NodeId s, double time_init, double& time_prep) {
+  ddk::Manager& m = *manager;
+  ddk::ReachCounter counts(m);
+  counts.track(s);
+  std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(),
+              static_cast<int>(counts.size()));
+  NodeId t = held(recupere_tauto(m, s));
+  std::printf("Tautologies : %.0f...", m.count(t));
+  NodeId without = held(zdd_mydiff(m, s, t));
+  m.release(t);
+  counts.track(without);
+  m.release(s);
+  s = without;
+  std::printf("Subsumed clauses... ");
+  flush();
+  NodeId n = held(zdd_Nosub(m, s));
+  NodeId gone = held(m.minus(s, n));
+  std::printf("%.0f deleted clauses... ", m.count(gone));
+  m.release(gone);
+  counts.track(n);
+  m.release(s);
+  s = n;
+  if (!noreorder) {
+    std::printf("Reordering...");
+    flush();
+    m.reorder(ddk::ReorderMethod::Sift, nbv);
+  } else {
+    std::printf("No reordering...\n");
+  }
+  m.setAutoReorder(true, ddk::ReorderMethod::Sift);
+  m.setAutoReorder(false, ddk::ReorderMethod::Sift);
+  std::printf("Done.\n");
+  flush();
+  m.setReorderReporting(true);
+  time_prep = seconds() - time_init;
+  m.seedRandom(get_cpu_time());
+  if (less_reorder > 0)
+    m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
+  std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", counts.members(), live(),
+              static_cast<int>(counts.size()));
+  flush();
+  return s;
+}
+
 int run(int argc, const char* const* argv) {
   std::printf("vontra 1.0: satisfiability by resolution on zero-suppressed decision diagrams\n");
   std::printf("Built with g++ %s\n", __VERSION__);
@@ -168,39 +216,8 @@ int run(int argc, const char* const* argv) {
 
   // Preprocessing: subsumed clauses out, one sifting.
   double time_init = seconds();
-  std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", m.count(s), live(), nodes(s));
-  NodeId t = held(recupere_tauto(m, s));
-  std::printf("Tautologies : %.0f...", m.count(t));
-  NodeId without = held(zdd_mydiff(m, s, t));
-  m.release(t);
-  m.release(s);
-  s = without;
-  std::printf("Subsumed clauses... ");
-  flush();
-  NodeId n = held(zdd_Nosub(m, s));
-  NodeId gone = held(m.minus(s, n));
-  std::printf("%.0f deleted clauses... ", m.count(gone));
-  m.release(gone);
-  m.release(s);
-  s = n;
-  if (!noreorder) {
-    std::printf("Reordering...");
-    flush();
-    m.reorder(ddk::ReorderMethod::Sift, nbv);
-  } else {
-    std::printf("No reordering...\n");
-  }
-  m.setAutoReorder(true, ddk::ReorderMethod::Sift);
-  m.setAutoReorder(false, ddk::ReorderMethod::Sift);
-  std::printf("Done.\n");
-  flush();
-  m.setReorderReporting(true);
-  double time_prep = seconds() - time_init;
-  m.seedRandom(get_cpu_time());
-  if (less_reorder > 0)
-    m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
-  std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", m.count(s), live(), nodes(s));
-  flush();
+  double time_prep;
+  s = preprocess(s, time_init, time_prep);
 
   // One-shot modes.
   if (nessai == 3) {
