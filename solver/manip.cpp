@@ -32,7 +32,8 @@ class Algebra {
         tnosub_(m.registerTag("vontra.nosub")),
         tcontra_(m.registerTag("vontra.contradiction")),
         ttauto_(m.registerTag("vontra.tautology")),
-        tdelete_(m.registerTag("vontra.deletesubtree")) {}
+        tdelete_(m.registerTag("vontra.deletesubtree")),
+        tbelow_(m.registerTag("vontra.below")) {}
 
   NodeId diff(NodeId p, NodeId q);
   NodeId unite(NodeId p, NodeId q);
@@ -45,6 +46,7 @@ class Algebra {
  private:
   // Bodies below the terminal cases and the cache: referenced results.
   NodeId diff_node(NodeId p, NodeId q);
+  NodeId below(NodeId q, std::uint32_t l);
   NodeId unite_node(NodeId p, NodeId q);
   NodeId product_node(NodeId p, NodeId q);
   NodeId nosub_node(NodeId p);
@@ -121,25 +123,38 @@ class Algebra {
   NodeId cas_xpxn_xp(NodeId a, NodeId b);
 
   Manager& m_;
-  ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_;
+  ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_, tbelow_;
 };
 
 NodeId Algebra::diff(NodeId p, NodeId q) {
   if (p == kZero) return kZero;
   if (p == kBase) return q == kBase ? kZero : kBase;
-  // No clause with a literal above p's top subsumes one of p: walk down q's
-  // else-chain to p's level (the results along it are all the same).
+  // No clause with a literal above p's top subsumes one of p: only the end
+  // of q's else-chain from p's level down counts.
   const std::uint32_t lp = m_.level(p);
-  for (;;) {
-    if (q == kZero) return p;
-    if (p == q) return kZero;
-    if (q == kBase) return kZero;  // the empty clause subsumes every clause
-    if (m_.level(q) >= lp) break;
-    q = m_.lo(q);
-  }
+  if (q != kZero && q != kBase && m_.level(q) < lp) q = below(q, lp);
+  if (q == kZero) return p;
+  if (p == q) return kZero;
+  if (q == kBase) return kZero;  // the empty clause subsumes every clause
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
   return finish2(tdiff_, p, q, diff_node(p, q));
+}
+
+// The first node of q's else-chain at or below level l (q above l). Past a
+// few steps the chain is likely long and walked again: the end is cached.
+NodeId Algebra::below(NodeId q, std::uint32_t l) {
+  for (int k = 0; k < 16; ++k) {
+    q = m_.lo(q);
+    if (m_.level(q) >= l) return q;
+  }
+  const NodeId key = ddk::ComputedTable::nonNode(l);
+  NodeId r;
+  if (m_.cache().lookup2(tbelow_, q, key, r)) return r;
+  r = m_.lo(q);
+  while (m_.level(r) < l) r = m_.lo(r);
+  m_.cache().insert2(tbelow_, q, key, r);
+  return r;
 }
 
 NodeId Algebra::diff_node(NodeId p, NodeId q) {
