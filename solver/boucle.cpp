@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
