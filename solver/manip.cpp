@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "zdd/Zdd.h"
 
@@ -124,6 +125,7 @@ class Algebra {
 
   Manager& m_;
   ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_, tbelow_;
+  std::vector<NodeId> path_;  // scratch of below()
 };
 
 NodeId Algebra::diff(NodeId p, NodeId q) {
@@ -142,18 +144,28 @@ NodeId Algebra::diff(NodeId p, NodeId q) {
 }
 
 // The first node of q's else-chain at or below level l (q above l). Past a
-// few steps the chain is likely long and walked again: the end is cached.
+// few steps the chain is long, and later walks to the same level cross it:
+// the end is cached at landmarks, about one node in 16 picked by id, so that
+// a walk meets one soon without filling the cache.
 NodeId Algebra::below(NodeId q, std::uint32_t l) {
   for (int k = 0; k < 16; ++k) {
     q = m_.lo(q);
     if (m_.level(q) >= l) return q;
   }
+  auto landmark = [](NodeId x) { return (x * 0x9E3779B9u) >> 28 == 0; };
   const NodeId key = ddk::ComputedTable::nonNode(l);
-  NodeId r;
-  if (m_.cache().lookup2(tbelow_, q, key, r)) return r;
-  r = m_.lo(q);
-  while (m_.level(r) < l) r = m_.lo(r);
-  m_.cache().insert2(tbelow_, q, key, r);
+  path_.clear();
+  NodeId r = q;
+  for (; m_.level(r) < l; r = m_.lo(r)) {
+    if (!landmark(r)) continue;
+    NodeId end;
+    if (m_.cache().lookup2(tbelow_, r, key, end)) {
+      r = end;
+      break;
+    }
+    path_.push_back(r);
+  }
+  for (NodeId x : path_) m_.cache().insert2(tbelow_, x, key, r);
   return r;
 }
 
@@ -331,7 +343,7 @@ NodeId Algebra::nosub_node(NodeId p) {
   Hold e(m_), t1(m_), t(m_);
   VONTRA_SET(e, nosub(m_.lo(p)));
   VONTRA_SET(t1, nosub(m_.hi(p)));
-  VONTRA_SET(t, zdd_mydiff(m_, t1.get(), e.get()));
+  VONTRA_SET(t, m_.retryWhileReordered([&] { return diff(t1.get(), e.get()); }));  // the rerunning form
   t1.reset();
   return make(m_.var(p), t, e);
 }

@@ -99,6 +99,52 @@ TEST(Manip, SmallOperationsThatNothingCalls) {
   m.release(q);
 }
 
+// Sets whose else-chains run through dozens of levels, so that the
+// difference walks (and caches) long chains; each case runs twice, the
+// second time from what the first left in the cache.
+TEST(Manip, DifferenceAndUnionAcrossLongElseChains) {
+  std::mt19937 rng(777);
+  const int n = 60;
+  auto clauses = [&](int lo, int count, int max_len) {
+    Family f;
+    for (int i = 0; i < count; i++) {
+      Clause c;
+      int len = std::uniform_int_distribution<int>(1, max_len)(rng);
+      while (static_cast<int>(c.size()) < len) {
+        int v = std::uniform_int_distribution<int>(lo, n)(rng);
+        if (!c.count(-v)) c.insert(rng() % 2 ? v : -v);
+      }
+      f.insert(c);
+    }
+    return minimal(f);
+  };
+  for (int round = 0; round < 6; round++) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    auto& m = fx.m();
+    Family fq = clauses(1, 50, 2);
+    NodeId q = fx.build(fq);
+    for (int t = 0; t < 8; t++) {
+      Family fp = clauses(30 + t * 3, 12, 3);
+      NodeId p = fx.build(fp);
+      Family diff, both = fq;
+      for (const Clause& c : fp) {
+        bool sub = false;
+        for (const Clause& d : fq) sub = sub || vontra_test::subsumes(d, c);
+        if (!sub) diff.insert(c);
+      }
+      both.insert(fp.begin(), fp.end());
+      for (int rep = 0; rep < 2; rep++) {
+        EXPECT_EQ(fx.take(zdd_mydiff(m, p, q)), diff);
+        EXPECT_EQ(fx.take(zdd_myunion(m, q, p)), minimal(both));
+      }
+      m.release(p);
+    }
+    m.release(q);
+    m.release(zbdd_clause_vide);
+    EXPECT_EQ(m.countReferencedNodes(), 0u);
+  }
+}
+
 // Randomised checks against the set-of-sets model, under random variable orders.
 TEST(Manip, RandomFamiliesAgreeWithTheModel) {
   std::mt19937 rng(12345);
