@@ -148,10 +148,11 @@ NodeId Manager::allocNode(bool mayCollect) {
     const std::size_t deadAll = deadZ_ + deadB_;
     bool ok = false;
     // Collect when a fifth of the pool is dead, unless dead nodes came back
-    // more often than new ones were made since the last collection: then
-    // they and the cache entries naming them are still in use.
+    // more often than new ones were made since the last collection (then
+    // they and the cache entries naming them are still in use) and the pool
+    // is still small.
     const std::uint64_t made = stats_.allocated - gcAllocated_, back = stats_.reclaimed - gcReclaimed_;
-    if (mayCollect && deadAll * 5 >= cap && back <= made) {
+    if (mayCollect && deadAll * 5 >= cap && (back <= made || cap >= kCollectAnyway)) {
       collectGarbage();
       ok = freeList_ != kNull;
       // Keep some slack so that collections do not follow one another.

@@ -338,6 +338,7 @@ class Manager {
   static constexpr std::size_t kMinBuckets = 8;
   static constexpr std::size_t kCacheMinPerNode = 2;  // cache entries per node
   static constexpr std::size_t kCacheMaxPerNode = 16;
+  static constexpr std::size_t kCollectAnyway = std::size_t(1) << 20;  // pool nodes
   static constexpr std::size_t kCacheMinSlots = 1 << 14;
   static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
 
