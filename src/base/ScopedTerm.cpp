@@ -387,42 +387,23 @@ type_result ty(t u) {
   return u.type();
 }
 
-Kind::t kind(t u) { return u.kind(); }
 
 t ty_exn(t u) {
   if (!u.has_type()) throw InvalidArgument("TavrinScopedTerm.ty_exn");
   return u.type();
 }
 
-bool eq(t a, t b) { return a == b; }
 
-int cmp(t a, t b) { return a.id() < b.id() ? -1 : a.id() > b.id() ? 1 : 0; }
 
-HashState::t hash_fun(t u, HashState::t h) { return HashState::mix_int(h, u.id()); }
 
-std::int64_t hash(t u) { return HashState::finish(HashState::mix_int(HashState::init, u.id())); }
 
-bool ground(t u) { return is_ground(u.rec()); }
 
 std::int64_t new_flag() { return Util::Flag::get_new(state().flags); }
 
-void set_flag(std::int64_t flag, t u) { u.rec()->flags |= static_cast<std::uint64_t>(flag); }
 
-bool get_flag(std::int64_t flag, t u) { return (u.rec()->flags & static_cast<std::uint64_t>(flag)) != 0; }
 
 Hashcons::Stats hashcons_stats() { return Terms::stats(); }
 
-bool is_var(t u) { return u.node() == Node::Var; }
-bool is_rigid_var(t u) { return u.node() == Node::RigidVar; }
-bool is_bvar(t u) { return u.node() == Node::BVar; }
-bool is_bind(t u) { return u.node() == Node::Bind; }
-bool is_const(t u) { return u.node() == Node::Const; }
-bool is_record(t u) { return u.node() == Node::Record; }
-bool is_record_get(t u) { return u.node() == Node::RecordGet; }
-bool is_record_set(t u) { return u.node() == Node::RecordSet; }
-bool is_multiset(t u) { return u.node() == Node::Multiset; }
-bool is_app(t u) { return u.node() == Node::App; }
-bool is_at(t u) { return u.node() == Node::At; }
 
 // ---- Constructors ----
 

@@ -252,38 +252,38 @@ view_t view(t u);
 // NoType (empty: only tType) or HasType.
 using type_result = std::optional<t>;
 type_result ty(t u);
-Kind::t kind(t u);
+inline Kind::t kind(t u) { return u.kind(); }
 // The type; tType raises InvalidArgument "TavrinScopedTerm.ty_exn".
 t ty_exn(t u);
-bool eq(t a, t b);
+inline bool eq(t a, t b) { return a == b; }
 // -1, 0 or 1 by identity number.
-int cmp(t a, t b);
-HashState::t hash_fun(t u, HashState::t h);
-std::int64_t hash(t u);
+inline int cmp(t a, t b) { return a.id() < b.id() ? -1 : a.id() > b.id() ? 1 : 0; }
+inline HashState::t hash_fun(t u, HashState::t h) { return HashState::mix_int(h, u.id()); }
+inline std::int64_t hash(t u) { return HashState::finish(HashState::mix_int(HashState::init, u.id())); }
 
 inline constexpr std::int64_t flag_ground = 1;
 inline constexpr std::int64_t flag_db_closed_computed = 2;
 inline constexpr std::int64_t flag_db_closed = 4;
-bool ground(t u);
+inline bool ground(t u) { return (u.rec()->flags & static_cast<std::uint64_t>(flag_ground)) != 0; }
 // The next bit of the module's flag generator (8, 16, ...).
 std::int64_t new_flag();
-void set_flag(std::int64_t flag, t u);
-bool get_flag(std::int64_t flag, t u);
+inline void set_flag(std::int64_t flag, t u) { u.rec()->flags |= static_cast<std::uint64_t>(flag); }
+inline bool get_flag(std::int64_t flag, t u) { return (u.rec()->flags & static_cast<std::uint64_t>(flag)) != 0; }
 
 // Term-table statistics.
 Hashcons::Stats hashcons_stats();
 
-bool is_var(t u);
-bool is_rigid_var(t u);
-bool is_bvar(t u);
-bool is_bind(t u);
-bool is_const(t u);
-bool is_record(t u);
-bool is_record_get(t u);
-bool is_record_set(t u);
-bool is_multiset(t u);
-bool is_app(t u);
-bool is_at(t u);
+inline bool is_var(t u) { return u.node() == Node::Var; }
+inline bool is_rigid_var(t u) { return u.node() == Node::RigidVar; }
+inline bool is_bvar(t u) { return u.node() == Node::BVar; }
+inline bool is_bind(t u) { return u.node() == Node::Bind; }
+inline bool is_const(t u) { return u.node() == Node::Const; }
+inline bool is_record(t u) { return u.node() == Node::Record; }
+inline bool is_record_get(t u) { return u.node() == Node::RecordGet; }
+inline bool is_record_set(t u) { return u.node() == Node::RecordSet; }
+inline bool is_multiset(t u) { return u.node() == Node::Multiset; }
+inline bool is_app(t u) { return u.node() == Node::App; }
+inline bool is_at(t u) { return u.node() == Node::At; }
 
 // ---- Constructors ----
 // Each takes the kind and the type of the result and returns the interned term; none
