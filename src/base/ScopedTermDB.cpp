@@ -147,12 +147,12 @@ struct EvalPolicy {
   static constexpr RebuildOrder order = kEvalOrder;
   const DBEnv::t<t>& env;
 
+  // A ground term's type is ground too, so it would come back unchanged.
   std::optional<t> before(t u, std::int64_t) const {
-    if (!u.has_type()) return u;
+    if (!u.has_type() || ground(u)) return u;
     return std::nullopt;
   }
   std::optional<t> after_type(t u, std::int64_t d, t ty) const {
-    if (ground(u)) return u;
     if (u.node() != Node::BVar) return std::nullopt;
     std::int64_t i = u.index();
     if (i >= d) {
