@@ -107,6 +107,9 @@ bool walk_bvars(t root, F f) {
   return true;
 }
 
+// The bound variable i of u's kind and type ty: u itself when that is what it is.
+t same_bvar(t u, t ty, std::int64_t i) { return i == u.index() && ty == u.type() ? u : bvar(u.kind(), ty, i); }
+
 // Shift (sign +1) or unshift (sign -1) of loose indices by n.
 struct ShiftPolicy {
   static constexpr RebuildOrder order = kShiftOrder;
@@ -120,11 +123,11 @@ struct ShiftPolicy {
   std::optional<t> after_type(t u, std::int64_t d, t ty) const {
     if (u.node() != Node::BVar) return std::nullopt;
     std::int64_t i = u.index();
-    if (i < d) return bvar(u.kind(), ty, i);
+    if (i < d) return same_bvar(u, ty, i);
     std::int64_t j;
     bool overflow = up ? __builtin_add_overflow(i, n, &j) : __builtin_sub_overflow(i, n, &j);
     TAVRIN_ASSERT(!overflow);
-    return bvar(u.kind(), ty, j);
+    return same_bvar(u, ty, j);
   }
 };
 
@@ -161,7 +164,7 @@ struct EvalPolicy {
         return *v;
       }
     }
-    return bvar(u.kind(), ty, i);
+    return same_bvar(u, ty, i);
   }
 };
 
