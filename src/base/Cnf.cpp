@@ -42,6 +42,39 @@ form apply_all(const std::vector<std::function<form(form)>>& fs, form f) {
   return f;
 }
 
+}  // namespace
+
+namespace detail {
+
+namespace {
+bool is_prop(form f) { return f.type() == B::true_().type(); }
+}  // namespace
+
+form rejoin(form f, std::span<const form> l, const std::vector<form>& out, bool conj) {
+  if (l.size() >= 2 && std::equal(l.begin(), l.end(), out.begin(), out.end()) && is_prop(f)) return f;
+  return conj ? B::and_(out) : B::or_(out);
+}
+
+form renegate(form f, form old, form g) {
+  if (g == old && is_prop(f)) {
+    const Formula::view_t v = Formula::FO::view(g);
+    const bool rewritten = as<Formula::True>(v) || as<Formula::False>(v) || as<Formula::Not>(v) ||
+                           as<Formula::Eq>(v) || as<Formula::Neq>(v);
+    if (!rewritten) return f;
+  }
+  return B::not_(g);
+}
+
+bool same_body(form f, form old, form body) { return body == old && is_prop(f); }
+
+}  // namespace detail
+
+namespace {
+
+using detail::rejoin;
+using detail::renegate;
+using detail::same_body;
+
 // ---- Negation normal form ----
 
 form nnf_not(form g);
@@ -50,8 +83,8 @@ form nnf_rec(form f) {
   Util::debug(*cnf_section, 5, "nnf of %a...", pp_arg(pp_form, f));
   const Formula::view_t v = Formula::FO::view(f);
   if (is_leaf(v)) return f;
-  if (const auto* a = as<Formula::And>(v)) return B::and_(map_list(a->l, nnf_rec));
-  if (const auto* o = as<Formula::Or>(v)) return B::or_(map_list(o->l, nnf_rec));
+  if (const auto* a = as<Formula::And>(v)) return rejoin(f, a->l, map_list(a->l, nnf_rec), true);
+  if (const auto* o = as<Formula::Or>(v)) return rejoin(f, o->l, map_list(o->l, nnf_rec), false);
   if (const auto* i = as<Formula::Imply>(v)) {
     const form na = B::not_(i->a);
     return nnf_rec(B::or_({na, i->b}));
@@ -68,9 +101,18 @@ form nnf_rec(form f) {
     const form neither = B::or_({na, nb});
     return nnf_rec(B::and_({both, neither}));
   }
-  if (const auto* q = as<Formula::Forall>(v)) return B::_mk_forall(q->ty, nnf_rec(q->body));
-  if (const auto* q = as<Formula::Exists>(v)) return B::_mk_exists(q->ty, nnf_rec(q->body));
-  if (const auto* q = as<Formula::ForallTy>(v)) return B::_mk_forall_ty(nnf_rec(q->body));
+  if (const auto* q = as<Formula::Forall>(v)) {
+    const form b = nnf_rec(q->body);
+    return same_body(f, q->body, b) ? f : B::_mk_forall(q->ty, b);
+  }
+  if (const auto* q = as<Formula::Exists>(v)) {
+    const form b = nnf_rec(q->body);
+    return same_body(f, q->body, b) ? f : B::_mk_exists(q->ty, b);
+  }
+  if (const auto* q = as<Formula::ForallTy>(v)) {
+    const form b = nnf_rec(q->body);
+    return same_body(f, q->body, b) ? f : B::_mk_forall_ty(b);
+  }
   return nnf_not(std::get<Formula::Not>(v).f);
 }
 
@@ -130,9 +172,9 @@ form mini(form f, bool d) {
   const Formula::view_t v = Formula::FO::view(f);
   if (is_leaf(v)) return f;
   auto rec = [d](form x) { return mini(x, d); };
-  if (const auto* a = as<Formula::And>(v)) return B::and_(map_list(a->l, rec));
-  if (const auto* o = as<Formula::Or>(v)) return B::or_(map_list(o->l, rec));
-  if (const auto* n = as<Formula::Not>(v)) return B::not_(mini(n->f, d));
+  if (const auto* a = as<Formula::And>(v)) return rejoin(f, a->l, map_list(a->l, rec), true);
+  if (const auto* o = as<Formula::Or>(v)) return rejoin(f, o->l, map_list(o->l, rec), false);
+  if (const auto* n = as<Formula::Not>(v)) return renegate(f, n->f, mini(n->f, d));
   if (const auto* i = as<Formula::Imply>(v)) {
     const form x = mini(i->a, d);
     const form y = mini(i->b, d);
@@ -148,7 +190,10 @@ form mini(form f, bool d) {
     const form q = mini(x->b, d);
     return B::xor_(p, q);
   }
-  if (const auto* q = as<Formula::ForallTy>(v)) return B::_mk_forall_ty(mini(q->body, d));
+  if (const auto* q = as<Formula::ForallTy>(v)) {
+    const form b = mini(q->body, d);
+    return same_body(f, q->body, b) ? f : B::_mk_forall_ty(b);
+  }
   const bool is_forall = as<Formula::Forall>(v) != nullptr;
   const Type::t ty = is_forall ? as<Formula::Forall>(v)->ty : std::get<Formula::Exists>(v).ty;
   const form body = is_forall ? as<Formula::Forall>(v)->body : std::get<Formula::Exists>(v).body;
@@ -156,6 +201,7 @@ form mini(form f, bool d) {
   if (const auto* a = as<Formula::And>(bv)) return mini_quant(is_forall, ty, true, a->l, d);
   if (const auto* o = as<Formula::Or>(bv)) return mini_quant(is_forall, ty, false, o->l, d);
   const form m = mini(body, d);
+  if (same_body(f, body, m)) return f;
   return is_forall ? B::_mk_forall(ty, m) : B::_mk_exists(ty, m);
 }
 
@@ -169,9 +215,9 @@ form skolem_rec(Skolem::ctx& c, form f) {
   const Formula::view_t v = Formula::FO::view(f);
   if (is_leaf(v)) return f;
   auto rec = [&c](form x) { return skolem_rec(c, x); };
-  if (const auto* a = as<Formula::And>(v)) return B::and_(map_list(a->l, rec));
-  if (const auto* o = as<Formula::Or>(v)) return B::or_(map_list(o->l, rec));
-  if (const auto* n = as<Formula::Not>(v)) return B::not_(skolem_rec(c, n->f));
+  if (const auto* a = as<Formula::And>(v)) return rejoin(f, a->l, map_list(a->l, rec), true);
+  if (const auto* o = as<Formula::Or>(v)) return rejoin(f, o->l, map_list(o->l, rec), false);
+  if (const auto* n = as<Formula::Not>(v)) return renegate(f, n->f, skolem_rec(c, n->f));
   if (const auto* q = as<Formula::Forall>(v)) {
     update_vars(c, q->body);
     Util::debug(*cnf_section, 5, "type of variable: %a", pp_arg(pp_type, q->ty));

@@ -197,16 +197,16 @@ struct Renamer {
       std::vector<form> out;
       out.reserve(x->l.size());
       for (std::size_t i = 0; i < x->l.size(); ++i) out.push_back(maybe_rename(p, a, product(b, pi[i]), x->l[i]));
-      return B::and_(out);
+      return detail::rejoin(f, x->l, out, true);
     }
     if (const auto* x = as<Formula::Or>(v)) {
       const std::vector<ClauseCount> pi = others(true, x->l);
       std::vector<form> out;
       out.reserve(x->l.size());
       for (std::size_t i = 0; i < x->l.size(); ++i) out.push_back(maybe_rename(p, product(a, pi[i]), b, x->l[i]));
-      return B::or_(out);
+      return detail::rejoin(f, x->l, out, false);
     }
-    if (const auto* x = as<Formula::Not>(v)) return B::not_(maybe_rename(Skolem::negate(p), b, a, x->f));
+    if (const auto* x = as<Formula::Not>(v)) return detail::renegate(f, x->f, maybe_rename(Skolem::negate(p), b, a, x->f));
     if (const auto* x = as<Formula::Imply>(v)) {
       const ClauseCount pb = n(true, x->b);
       const ClauseCount na = n(false, x->a);
@@ -238,9 +238,18 @@ struct Renamer {
       const form r2 = maybe_rename(polarity::Both, ra, rb, r);
       return e ? B::equiv(l2, r2) : B::xor_(l2, r2);
     }
-    if (const auto* q = as<Formula::Forall>(v)) return B::_mk_forall(q->ty, maybe_rename(p, a, b, q->body));
-    if (const auto* q = as<Formula::Exists>(v)) return B::_mk_exists(q->ty, maybe_rename(p, a, b, q->body));
-    if (const auto* q = as<Formula::ForallTy>(v)) return B::_mk_forall_ty(maybe_rename(p, a, b, q->body));
+    if (const auto* q = as<Formula::Forall>(v)) {
+      const form body = maybe_rename(p, a, b, q->body);
+      return detail::same_body(f, q->body, body) ? f : B::_mk_forall(q->ty, body);
+    }
+    if (const auto* q = as<Formula::Exists>(v)) {
+      const form body = maybe_rename(p, a, b, q->body);
+      return detail::same_body(f, q->body, body) ? f : B::_mk_exists(q->ty, body);
+    }
+    if (const auto* q = as<Formula::ForallTy>(v)) {
+      const form body = maybe_rename(p, a, b, q->body);
+      return detail::same_body(f, q->body, body) ? f : B::_mk_forall_ty(body);
+    }
     return f;
   }
 };

@@ -1,6 +1,10 @@
-// The clausal normal form's profilers, shared by its sources.
+// The clausal normal form's profilers and rebuilding helpers, shared by its sources.
 #pragma once
 
+#include <span>
+#include <vector>
+
+#include "src/base/Formula.h"
 #include "src/base/UtilProfile.h"
 
 namespace tavrin::Cnf::detail {
@@ -23,5 +27,16 @@ auto profiled(Util::profiler* p, F&& f) -> decltype(f()) {
   Util::exit_prof(*p);
   return r;
 }
+
+// Building a connective again from parts that all came back as they were would only
+// find the formula itself; these return it then and spare the term-table look-up.
+// B::and_ (conj) or B::or_ of out, f itself when out are f's members l.
+Formula::FO::t rejoin(Formula::FO::t f, std::span<const Formula::FO::t> l, const std::vector<Formula::FO::t>& out,
+                      bool conj);
+// B::not_ of g, f itself when f is the negation of old and g is old.
+Formula::FO::t renegate(Formula::FO::t f, Formula::FO::t old, Formula::FO::t g);
+// f's quantifier body came back as it was: body is old and f is a formula of the
+// proposition type, so its binder built again over body is f.
+bool same_body(Formula::FO::t f, Formula::FO::t old, Formula::FO::t body);
 
 }  // namespace tavrin::Cnf::detail
