@@ -186,13 +186,31 @@ TEST(UtilLimits, SetsBothLimits) {
       testing::ExitedWithCode(0), "");
 }
 
+// A hard address-space limit for the refusal test: 2^40 bytes, or a power of two
+// past twice what the process maps already (sanitizer shadow memory), so that the
+// child can still allocate while it reports.
+rlim_t refusal_hard_limit() {
+  unsigned long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  rlim_t lim = rlim_t{1} << 40;
+  while (lim < 2 * mapped) lim <<= 1;
+  return lim;
+}
+
 TEST(UtilLimits, RefusedLimitExitsWithStatusOne) {
+  const rlim_t hard = refusal_hard_limit();
+  const std::string refused =
+      "could not set the memory limit to " + std::to_string(2 * hard) + " bytes: Operation not permitted\n";
   EXPECT_EXIT(
       {
-        lower_hard_limit(RLIMIT_AS, rlim_t{1} << 40);
-        U::set_memory_limit(int64_t{1} << 21);
+        lower_hard_limit(RLIMIT_AS, hard);
+        U::set_memory_limit(static_cast<int64_t>((2 * hard) >> 20));
       },
-      testing::ExitedWithCode(1), "could not set the memory limit to 2199023255552 bytes: Operation not permitted\n");
+      testing::ExitedWithCode(1), refused);
   // n * 2^20 beyond 64 bits is refused, not wrapped to a small limit.
   EXPECT_EXIT(U::set_memory_limit(int64_t{1} << 44), testing::ExitedWithCode(1),
               "could not set the memory limit to 18446744073709551616 bytes: Value too large");
