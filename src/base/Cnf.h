@@ -95,7 +95,6 @@ class memo {
   void place(const Slot& s);
 
   std::vector<Slot> slots_;
-  unsigned shift_ = 64;
   std::size_t size_ = 0;
 };
 

@@ -33,12 +33,11 @@ memo::memo(std::size_t initial) {
   std::size_t n = 8;
   while (n < 2 * initial) n *= 2;
   slots_.assign(n, Slot{0, {}});
-  for (std::size_t k = n; k > 1; k /= 2) --shift_;
 }
 
-std::size_t memo::home(std::uint64_t key) const {
-  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> shift_);
-}
+// Keys in order: the subformulas of one formula are numbered close together, so their
+// entries share cache lines.
+std::size_t memo::home(std::uint64_t key) const { return static_cast<std::size_t>(key) & (slots_.size() - 1); }
 
 std::optional<ClauseCount> memo::find(std::int64_t id, bool sign) const {
   const std::uint64_t key = 2 * static_cast<std::uint64_t>(id) + (sign ? 1 : 0) + 1;
@@ -59,7 +58,6 @@ void memo::insert(std::int64_t id, bool sign, ClauseCount n) {
   if (2 * (size_ + 1) > slots_.size()) {
     std::vector<Slot> old(2 * slots_.size(), Slot{0, {}});
     old.swap(slots_);
-    --shift_;
     for (const Slot& s : old)
       if (s.key != 0) place(s);
   }
