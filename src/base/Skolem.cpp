@@ -161,10 +161,25 @@ form skolem_form(ctx& c, Type::t ty, form body) {
   return result;
 }
 
-bool has_definition(const ctx& c, form f) { return c.defs.contains(f); }
+namespace {
+
+bool maybe_defined(const ctx& c, form f) {
+  const auto i = static_cast<std::uint64_t>(f.id());
+  return i / 64 < c.defined_ids.size() && ((c.defined_ids[i / 64] >> (i % 64)) & 1) != 0;
+}
+
+void mark_defined(ctx& c, form f) {
+  const auto i = static_cast<std::uint64_t>(f.id());
+  if (i / 64 >= c.defined_ids.size()) c.defined_ids.resize(i / 64 + 1, 0);
+  c.defined_ids[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
+}  // namespace
+
+bool has_definition(const ctx& c, form f) { return maybe_defined(c, f) && c.defs.contains(f); }
 
 FOTerm::t get_definition(ctx& c, polarity p, form f) {
-  if (auto it = c.defs.find(f); it != c.defs.end()) {
+  if (auto it = maybe_defined(c, f) ? c.defs.find(f) : c.defs.end(); it != c.defs.end()) {
     const definition& d = it->second;
     TAVRIN_ASSERT(Formula::FO::free_vars_set(f) == FOTerm::Set::of_seq(FOTerm::Seq::vars(d.proxy)));
     if (*d.polarity != p) *d.polarity = polarity::Both;
@@ -183,6 +198,7 @@ FOTerm::t get_definition(ctx& c, polarity p, form f) {
   Util::debug(section(), 5, "define formula %a with %a", pp_arg(pp_form, f), pp_arg(pp_term, proxy));
   const definition d{f, proxy, std::make_shared<polarity>(p)};
   c.defs.emplace(f, d);
+  mark_defined(c, f);
 
   // The closed twin: every loose index becomes a fresh variable, the term indices
   // first.

@@ -54,6 +54,9 @@ struct ctx {
   // (existential body, Skolemised body), the newest last.
   std::vector<std::pair<form, form>> cache;
   std::map<form, definition, ScopedTerm::Less> defs;
+  // One bit per identity number of a formula that has been a key of defs; a clear bit
+  // answers that a formula has no definition without searching defs.
+  std::vector<std::uint64_t> defined_ids;
   // The newest last.
   std::vector<definition> new_defs;
   Signature::t signature;
