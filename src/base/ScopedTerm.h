@@ -518,7 +518,8 @@ void add_default_hook(Hook h);
 void init();
 
 namespace detail {
-// Sets the fresh-variable counter (tests of its exhaustion).
+// Sets the fresh-variable counter: exhaustion tests, and type inference moving it
+// past variables it counted but never made.
 void set_fresh_counter(std::int64_t next);
 }
 
