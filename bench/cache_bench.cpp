@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "src/base/Cache.h"
-#include "src/base/Init.h"
-#include "src/base/UtilProfile.h"
+#include "src/terms/Cache.h"
+#include "src/logic/Init.h"
+#include "src/terms/UtilProfile.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Cnf.h"
-#include "src/base/Init.h"
-#include "src/base/ScopedTerm.h"
-#include "src/base/Signature.h"
-#include "src/base/Skolem.h"
+#include "src/logic/Cnf.h"
+#include "src/logic/Init.h"
+#include "src/terms/ScopedTerm.h"
+#include "src/terms/Signature.h"
+#include "src/logic/Skolem.h"
 #include "src/parsers/Util_tptp.h"
 
 namespace {

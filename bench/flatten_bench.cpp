@@ -9,11 +9,11 @@
 #include "csp_modules/ClauseFun.h"
 #include "csp_modules/ClauseFunArrays.h"
 #include "csp_modules/Flattener.h"
-#include "src/base/FOTerm.h"
-#include "src/base/Init.h"
-#include "src/base/Signature.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/logic/Init.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace {
 

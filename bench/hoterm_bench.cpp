@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "src/base/FOTerm.h"
-#include "src/base/HOTerm.h"
-#include "src/base/Init.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/terms/HOTerm.h"
+#include "src/logic/Init.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace H = tavrin::HOTerm;
 namespace F = tavrin::FOTerm;

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "src/base/FOTerm.h"
-#include "src/base/Init.h"
-#include "src/base/KBO.h"
-#include "src/base/Ordering.h"
-#include "src/base/Precedence.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/logic/Init.h"
+#include "src/logic/KBO.h"
+#include "src/logic/Ordering.h"
+#include "src/logic/Precedence.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "src/base/Init.h"
-#include "src/base/ParseLocation.h"
+#include "src/logic/Init.h"
+#include "src/terms/ParseLocation.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"
 #include "src/parsers/Util_tptp.h"

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "src/base/Init.h"
-#include "src/base/ScopedTerm.h"
-#include "src/base/Symbol.h"
+#include "src/logic/Init.h"
+#include "src/terms/ScopedTerm.h"
+#include "src/terms/Symbol.h"
 
 namespace ST = tavrin::ScopedTerm;
 namespace S = tavrin::Symbol;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Init.h"
-#include "src/base/Signature.h"
-#include "src/base/Type.h"
+#include "src/logic/Init.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Type.h"
 
 namespace Sg = tavrin::Signature;
 namespace Sym = tavrin::Symbol;

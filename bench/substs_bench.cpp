@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/base/FOTerm.h"
-#include "src/base/Init.h"
-#include "src/base/Substs.h"
-#include "src/base/Type.h"
-#include "src/base/Unif.h"
+#include "src/terms/FOTerm.h"
+#include "src/logic/Init.h"
+#include "src/logic/Substs.h"
+#include "src/terms/Type.h"
+#include "src/logic/Unif.h"
 
 namespace F = tavrin::FOTerm;
 namespace S = tavrin::Substs;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Init.h"
-#include "src/base/Symbol.h"
+#include "src/logic/Init.h"
+#include "src/terms/Symbol.h"
 
 namespace S = tavrin::Symbol;
 

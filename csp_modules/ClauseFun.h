@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "csp_modules/LitFun.h"
-#include "src/base/Cnf.h"
-#include "src/base/Exn.h"
-#include "src/base/FOTerm.h"
-#include "src/base/Format.h"
-#include "src/base/Substs.h"
+#include "src/logic/Cnf.h"
+#include "src/terms/Exn.h"
+#include "src/terms/FOTerm.h"
+#include "src/terms/Format.h"
+#include "src/logic/Substs.h"
 
 namespace tavrin::ClauseFun {
 

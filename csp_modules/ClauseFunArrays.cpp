@@ -4,7 +4,7 @@
 
 #include "csp_modules/LitFunFlatten.h"
 #include "csp_modules/LitFunSelect.h"
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace tavrin::ClauseFun {
 

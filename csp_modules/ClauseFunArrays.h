@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "csp_modules/ClauseFun.h"
-#include "src/base/Signature.h"
+#include "src/terms/Signature.h"
 
 namespace tavrin::ClauseFun {
 

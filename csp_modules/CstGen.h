@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "src/base/FOTerm.h"
-#include "src/base/Signature.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace tavrin::CstGen {
 

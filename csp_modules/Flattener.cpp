@@ -2,7 +2,7 @@
 
 #include "csp_modules/ClauseFunArrays.h"
 #include "csp_modules/LitFunFlatten.h"
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace tavrin::Flattener {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "csp_modules/ClauseFun.h"
-#include "src/base/Signature.h"
+#include "src/terms/Signature.h"
 
 namespace tavrin::Flattener {
 

@@ -1,7 +1,7 @@
 #include "csp_modules/LitFun.h"
 
-#include "src/base/Comparison.h"
-#include "src/base/UtilPrint.h"
+#include "src/terms/Comparison.h"
+#include "src/terms/UtilPrint.h"
 
 namespace tavrin::LitFun {
 

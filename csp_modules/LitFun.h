@@ -34,16 +34,16 @@
 #include <variant>
 #include <vector>
 
-#include "src/base/CongruenceTerms.h"
-#include "src/base/Exn.h"
-#include "src/base/FOTerm.h"
-#include "src/base/Format.h"
-#include "src/base/Formula.h"
-#include "src/base/Ordering.h"
-#include "src/base/Position.h"
-#include "src/base/Precedence.h"
-#include "src/base/Substs.h"
-#include "src/base/Symbol.h"
+#include "src/logic/CongruenceTerms.h"
+#include "src/terms/Exn.h"
+#include "src/terms/FOTerm.h"
+#include "src/terms/Format.h"
+#include "src/logic/Formula.h"
+#include "src/logic/Ordering.h"
+#include "src/terms/Position.h"
+#include "src/logic/Precedence.h"
+#include "src/logic/Substs.h"
+#include "src/terms/Symbol.h"
 
 namespace tavrin::LitFun {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "csp_modules/CstGen.h"
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace tavrin::LitFun {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "csp_modules/LitFun.h"
-#include "src/base/Signature.h"
+#include "src/terms/Signature.h"
 
 namespace tavrin::LitFun {
 

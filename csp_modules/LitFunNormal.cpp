@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "csp_modules/LitFun.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/UtilDebug.h"
 
 namespace tavrin::LitFun {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace tavrin::LitFun {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "src/base/Exn.h"
-#include "src/base/Format.h"
+#include "src/terms/Exn.h"
+#include "src/terms/Format.h"
 
 namespace tavrin::OutputGen {
 

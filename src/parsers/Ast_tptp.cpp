@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "src/base/Symbol.h"
+#include "src/terms/Symbol.h"
 
 namespace tavrin::Ast_tptp {
 

@@ -11,12 +11,12 @@
 #include <variant>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/Format.h"
-#include "src/base/ParseLocation.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Seq.h"
-#include "src/base/UtilPrint.h"
+#include "src/terms/Exn.h"
+#include "src/terms/Format.h"
+#include "src/terms/ParseLocation.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Seq.h"
+#include "src/terms/UtilPrint.h"
 
 namespace tavrin::Ast_tptp {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "src/base/Formula.h"
-#include "src/base/HOTerm.h"
-#include "src/base/Type.h"
+#include "src/logic/Formula.h"
+#include "src/terms/HOTerm.h"
+#include "src/terms/Type.h"
 #include "src/parsers/Ast_tptp.h"
 
 namespace tavrin::Ast_tptp::Typed {

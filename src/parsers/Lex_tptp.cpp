@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace tavrin::Lex_tptp {
 

@@ -1,7 +1,7 @@
 // The TPTP lexer: longest match over the bytes of a lexer buffer.
 #pragma once
 
-#include "src/base/LexBuf.h"
+#include "src/terms/LexBuf.h"
 #include "src/parsers/Parse_tptp.h"
 
 namespace tavrin::Lex_tptp {

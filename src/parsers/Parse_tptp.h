@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/LexBuf.h"
-#include "src/base/PrologTerm.h"
+#include "src/terms/Exn.h"
+#include "src/terms/LexBuf.h"
+#include "src/terms/PrologTerm.h"
 #include "src/parsers/Ast_tptp.h"
 
 namespace tavrin::Parse_tptp {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "src/base/Symbol.h"
+#include "src/terms/Symbol.h"
 #include "src/parsers/Parse_tptp.h"
 
 namespace tavrin::Parse_tptp {

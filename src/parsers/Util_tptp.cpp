@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "src/base/Exn.h"
-#include "src/base/ParseLocation.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/Exn.h"
+#include "src/terms/ParseLocation.h"
+#include "src/terms/UtilDebug.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Cnf.h"
-#include "src/base/Format.h"
-#include "src/base/LexBuf.h"
-#include "src/base/Result.h"
-#include "src/base/Seq.h"
-#include "src/base/Signature.h"
-#include "src/base/Sourced.h"
-#include "src/base/TypeInference.h"
-#include "src/base/TypeInferenceFO.h"
+#include "src/logic/Cnf.h"
+#include "src/terms/Format.h"
+#include "src/terms/LexBuf.h"
+#include "src/terms/Result.h"
+#include "src/terms/Seq.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Sourced.h"
+#include "src/logic/TypeInference.h"
+#include "src/logic/TypeInferenceFO.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Ast_tptpTyped.h"
 

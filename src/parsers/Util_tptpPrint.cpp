@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "src/base/Exn.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/Exn.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 #include "src/parsers/Util_tptp.h"
 
 namespace tavrin::Util_tptp {

@@ -5,13 +5,13 @@
 #include <variant>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/ScopedTerm.h"
-#include "src/base/Skolem.h"
-#include "src/base/Substs.h"
-#include "src/base/Symbol.h"
-#include "src/base/TypeInferenceHO.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/Exn.h"
+#include "src/terms/ScopedTerm.h"
+#include "src/logic/Skolem.h"
+#include "src/logic/Substs.h"
+#include "src/terms/Symbol.h"
+#include "src/logic/TypeInferenceHO.h"
+#include "src/terms/UtilDebug.h"
 #include "src/parsers/Util_tptp.h"
 
 namespace tavrin::Util_tptp {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/foterm_fixture.h"
+#include "terms/foterm_fixture.h"
 #include "csp_modules/ClauseFun.h"
 #include "csp_modules/LitFun.h"
 

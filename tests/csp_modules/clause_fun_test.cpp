@@ -5,10 +5,10 @@
 
 #include "csp_modules/ClauseFun.h"
 #include "csp_modules/lit_fixture.h"
-#include "src/base/Cnf.h"
-#include "src/base/Formula.h"
-#include "src/base/Substs.h"
-#include "src/base/UtilDebug.h"
+#include "src/logic/Cnf.h"
+#include "src/logic/Formula.h"
+#include "src/logic/Substs.h"
+#include "src/terms/UtilDebug.h"
 
 namespace {
 

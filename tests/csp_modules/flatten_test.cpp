@@ -6,7 +6,7 @@
 #include "csp_modules/ClauseFunArrays.h"
 #include "csp_modules/Flattener.h"
 #include "csp_modules/LitFunFlatten.h"
-#include "src/base/Signature.h"
+#include "src/terms/Signature.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/foterm_fixture.h"
+#include "terms/foterm_fixture.h"
 #include "csp_modules/LitFun.h"
-#include "src/base/Precedence.h"
-#include "src/base/UtilPrint.h"
+#include "src/logic/Precedence.h"
+#include "src/terms/UtilPrint.h"
 
 namespace lit_fixture {
 

@@ -5,7 +5,7 @@
 
 #include "csp_modules/LitFun.h"
 #include "csp_modules/lit_fixture.h"
-#include "src/base/Substs.h"
+#include "src/logic/Substs.h"
 
 namespace {
 

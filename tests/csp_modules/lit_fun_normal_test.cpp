@@ -9,7 +9,7 @@
 
 #include "csp_modules/LitFun.h"
 #include "csp_modules/lit_fixture.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/UtilDebug.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "csp_modules/LitFun.h"
 #include "csp_modules/lit_fixture.h"
-#include "src/base/Formula.h"
+#include "src/logic/Formula.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Symbol.h"
+#include "src/terms/Exn.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Symbol.h"
 #include "src/parsers/Ast_tptp.h"
 
 namespace A = tavrin::Ast_tptp;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "src/base/FOTerm.h"
-#include "src/base/Formula.h"
-#include "src/base/HOTerm.h"
-#include "src/base/Signature.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/logic/Formula.h"
+#include "src/terms/HOTerm.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 #include "src/parsers/Ast_tptpTyped.h"
 #include "src/parsers/Util_tptp.h"
 #include "support/thrown.h"

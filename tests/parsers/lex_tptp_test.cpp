@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/ParseLocation.h"
+#include "src/terms/Exn.h"
+#include "src/terms/ParseLocation.h"
 #include "src/parsers/Lex_tptp.h"
 
 using tavrin::Parse_tptp::Tok;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/ParseLocation.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Symbol.h"
+#include "src/terms/Exn.h"
+#include "src/terms/ParseLocation.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Symbol.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Lex_tptp.h"
 #include "src/parsers/Parse_tptp.h"

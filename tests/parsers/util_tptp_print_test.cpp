@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/LexBuf.h"
-#include "src/base/ParseLocation.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Signature.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/Exn.h"
+#include "src/terms/LexBuf.h"
+#include "src/terms/ParseLocation.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Signature.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Util_tptp.h"
 #include "support/thrown.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Exn.h"
-#include "src/base/LexBuf.h"
-#include "src/base/ParseLocation.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/Exn.h"
+#include "src/terms/LexBuf.h"
+#include "src/terms/ParseLocation.h"
+#include "src/terms/UtilDebug.h"
 #include "src/parsers/Ast_tptp.h"
 #include "src/parsers/Util_tptp.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "src/base/Cnf.h"
-#include "src/base/Formula.h"
-#include "src/base/LexBuf.h"
-#include "src/base/PrologTerm.h"
-#include "src/base/Signature.h"
-#include "src/base/Skolem.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
-#include "src/base/TypeInference.h"
+#include "src/logic/Cnf.h"
+#include "src/logic/Formula.h"
+#include "src/terms/LexBuf.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Signature.h"
+#include "src/logic/Skolem.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
+#include "src/logic/TypeInference.h"
 #include "src/parsers/Util_tptp.h"
 #include "support/thrown.h"
 

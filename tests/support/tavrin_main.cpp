@@ -1,7 +1,7 @@
 // Test entry point for the toolkit's tests: start-up runs before any test.
 #include <gtest/gtest.h>
 
-#include "src/base/Init.h"
+#include "src/logic/Init.h"
 
 int main(int argc, char** argv) {
   tavrin::init();

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "src/base/Exn.h"
+#include "src/terms/Exn.h"
 
 namespace test_support {
 

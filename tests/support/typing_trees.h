@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "src/base/PrologTerm.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/PrologTerm.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace test_support {
 

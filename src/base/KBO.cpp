@@ -1,7 +1,0 @@
-#include "src/base/KBO.h"
-
-namespace tavrin::KBO {
-
-template struct Make<Precedence::Default>;
-
-}  // namespace tavrin::KBO

@@ -1,7 +1,0 @@
-#include "src/base/RPO6.h"
-
-namespace tavrin::RPO6 {
-
-template struct Make<Precedence::Default>;
-
-}  // namespace tavrin::RPO6

@@ -1,0 +1,365 @@
+// The inference context: fresh type variables, variable and symbol tables, type
+// unification with located errors, defaulting, generalisation and signatures.
+#include "src/logic/TypeInference.h"
+
+#include "src/logic/Unif.h"
+
+namespace tavrin::TypeInference {
+
+namespace {
+Util::Section::t* ty_infer_section = nullptr;
+Util::profiler* infer_profiler = nullptr;
+std::optional<base_types> default_base_types;
+}  // namespace
+
+const base_types& default_base() {
+  TAVRIN_ASSERT(default_base_types.has_value());
+  return *default_base_types;
+}
+
+Util::Section::t& section() {
+  TAVRIN_ASSERT(ty_infer_section != nullptr);
+  return *ty_infer_section;
+}
+
+Util::profiler& profiler() {
+  TAVRIN_ASSERT(infer_profiler != nullptr);
+  return *infer_profiler;
+}
+
+void init() {
+  infer_profiler = &Util::mk_profiler("TavrinTypeInference.infer");
+  ty_infer_section = &Util::Section::make("ty_infer", Util::Section::tavrin());
+  default_base_types = base_types{Type::TPTP::i(), Type::TPTP::o(), Type::TPTP::int_(), Type::TPTP::rat()};
+}
+
+namespace Ctx {
+
+std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
+  auto it = index_.find(s);
+  if (it == index_.end()) return std::nullopt;
+  return list_[it->second].second;
+}
+
+void SymbolTable::add(Symbol::t s, Type::t ty) {
+  auto [it, fresh] = index_.emplace(s, list_.size());
+  if (fresh) {
+    list_.emplace_back(s, ty);
+  } else {
+    list_[it->second].second = ty;
+  }
+}
+
+void SymbolTable::clear() {
+  index_.clear();
+  list_.clear();
+}
+
+t create(const Signature::t& signature, const base_types& base) { return t(base, signature); }
+
+void clear(t& ctx) {
+  ctx.subst = Substs::empty;
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+  ctx.locs.clear();
+  ctx.symbols.clear();
+  ctx.signature = Signature::empty();
+  ctx.ty_vars.clear();
+  ctx.vars = VarTable();
+}
+
+t copy(const t& ctx) {
+  t c(ctx.base, ctx.signature);
+  c.subst = ctx.subst;
+  c.pending_var_tys = ctx.pending_var_tys;
+  c.pending_ret_tys = ctx.pending_ret_tys;
+  c.locs = ctx.locs;
+  c.symbols = ctx.symbols;
+  c.ty_vars = Type::Conv::copy(ctx.ty_vars);
+  c.vars = ctx.vars;
+  return c;
+}
+
+void exit_scope(t& ctx) {
+  ctx.vars = VarTable();
+  ctx.ty_vars.clear();
+  Substs::Renaming::clear(ctx.renaming);
+}
+
+void add_signature(t& ctx, const Signature::t& sig) { ctx.signature = Signature::merge(ctx.signature, sig); }
+
+void declare(t& ctx, Symbol::t s, Type::t ty) { ctx.signature = Signature::declare(ctx.signature, s, ty); }
+
+// Type conversion makes fresh variables of its own (wildcards).
+std::optional<Type::t> ty_of_prolog(t& ctx, const PrologTerm::t& tree) {
+  _make_unmade(ctx);
+  return Type::Conv::of_prolog(ctx.ty_vars, tree);
+}
+
+Type::t _new_ty_var(t& ctx) {
+  _make_unmade(ctx);
+  return Type::fresh_var();
+}
+
+std::vector<Type::t> _new_ty_vars(t& ctx, std::int64_t n) {
+  std::vector<Type::t> vars(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  for (std::size_t k = vars.size(); k-- > 0;) vars[k] = _new_ty_var(ctx);
+  return vars;
+}
+
+Type::t _get_ty_var(t& ctx, const PrologTerm::t& tree) {
+  std::optional<Type::t> ty = ty_of_prolog(ctx, tree);
+  TAVRIN_ASSERT(ty.has_value());
+  return *ty;
+}
+
+std::pair<std::int64_t, Type::t> _get_var(const std::optional<Type::t>& ty, t& ctx, const std::string& name) {
+  auto it = ctx.vars.names.find(name);
+  if (it != ctx.vars.names.end() && !it->second.empty()) {
+    const std::pair<std::int64_t, Type::t>& bound = it->second.back();
+    if (!ty || *ty == bound.second) return bound;
+    throw Failure(format("type mismatch for var %s: %a and %a", name, pp_arg(Type::pp, *ty), pp_arg(Type::pp, bound.second)));
+  }
+  std::int64_t i = ctx.vars.count;
+  Type::t vty;
+  if (ty) {
+    vty = *ty;
+  } else {
+    vty = _new_ty_var(ctx);
+    ctx.pending_var_tys.push_back(vty);
+  }
+  ctx.vars.names[name].emplace_back(i, vty);
+  ++ctx.vars.count;
+  return {i, vty};
+}
+
+bool _is_rigid_var_name(const std::string& name) { return !name.empty() && name[0] == '?'; }
+
+std::int64_t _enter_var_scope(t& ctx, const std::string& name, Type::t ty) {
+  std::int64_t i = ctx.vars.count;
+  ctx.vars.names[name].emplace_back(i, ty);
+  ++ctx.vars.count;
+  return i;
+}
+
+void _exit_var_scope(t& ctx, const std::string& name) {
+  auto it = ctx.vars.names.find(name);
+  TAVRIN_ASSERT(it != ctx.vars.names.end() && !it->second.empty());
+  it->second.pop_back();
+  if (it->second.empty()) ctx.vars.names.erase(it);
+  --ctx.vars.count;
+}
+
+Substs::t _unif(const t& ctx, Type::t a, Type::t b) { return Unif::Unary::unification(a, 0, b, 0, ctx.subst); }
+
+namespace {
+[[noreturn]] void unify_failure(const t& ctx, Type::t a, Type::t b) {
+  Type::t ea = eval_ty(ctx, a);
+  Type::t eb = eval_ty(ctx, b);
+  _error(ctx, "could not unify types %a and %a", pp_arg(Type::pp, ea), pp_arg(Type::pp, eb));
+}
+}  // namespace
+
+Substs::t unify(const t& ctx, Type::t a, Type::t b) {
+  try {
+    return _unif(ctx, a, b);
+  } catch (const Unif::Fail&) {
+    unify_failure(ctx, a, b);
+  }
+}
+
+void unify_and_set(t& ctx, Type::t a, Type::t b) {
+  Util::debug(section(), 5, "unify types %a and %a", pp_arg(Type::pp, a), pp_arg(Type::pp, b));
+  try {
+    ctx.subst = _unif(ctx, a, b);
+  } catch (const Unif::Fail&) {
+    // Evaluating the types for the message may make fresh variables.
+    _make_unmade(ctx);
+    unify_failure(ctx, a, b);
+  }
+}
+
+Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
+  // The debug trace shows the unification itself.
+  if (Util::Section::cur_level(section()) < 5) {
+    if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ScopedTerm::tType(), ctx.subst)) {
+      ctx.subst = std::move(done->first);
+      if (ctx.depth > 0) {
+        ++ctx.unmade_fresh;
+      } else {
+        _new_ty_var(ctx);
+      }
+      return done->second;
+    }
+  }
+  const Type::t ret = _new_ty_var(ctx);
+  unify_and_set(ctx, fun_ty, Type::arrow_list(args, ret));
+  return ret;
+}
+
+void _make_unmade(t& ctx) {
+  const std::int64_t n = ctx.unmade_fresh;
+  if (n == 0) return;
+  ctx.unmade_fresh = 0;
+  const std::int64_t first = Type::fresh_var().index();
+  std::int64_t next = 0;
+  if (__builtin_sub_overflow(first, n, &next)) {
+    // Near the end of the counter, making them raises its overflow where it would.
+    for (std::int64_t k = 1; k < n; ++k) Type::fresh_var();
+    return;
+  }
+  ScopedTerm::detail::set_fresh_counter(next);
+}
+
+void Outer::done() {
+  done_ = true;
+  if (--ctx_.depth == 0) _make_unmade(ctx_);
+}
+
+Outer::~Outer() {
+  if (done_) return;
+  if (--ctx_.depth > 0) return;
+  try {
+    _make_unmade(ctx_);
+  } catch (...) {
+    // Unwinding already; the counter's overflow comes again at the next fresh variable.
+  }
+}
+
+Type::t fresh_fun_ty(std::int64_t arity, t& ctx) {
+  Type::t ret = _new_ty_var(ctx);
+  std::vector<Type::t> args = _new_ty_vars(ctx, arity);
+  Type::t ty = Type::arrow_list(args, ret);
+  ctx.pending_ret_tys.push_back(ret);
+  return ty;
+}
+
+Type::t type_of_fun(std::int64_t arity, t& ctx, Symbol::t s) {
+  if (s == Symbol::Base::wildcard) return _new_ty_var(ctx);
+  if (Symbol::is_int(s)) return ctx.base.int_;
+  if (Symbol::is_rat(s)) return ctx.base.rat;
+  if (std::optional<Type::t> ty = Signature::find(ctx.signature, s)) return *ty;
+  if (std::optional<Type::t> ty = ctx.symbols.find(s)) return *ty;
+  Type::t ty = fresh_fun_ty(arity, ctx);
+  ctx.symbols.add(s, ty);
+  return ty;
+}
+
+void settle_symbol(t& ctx, Symbol::t s, Type::t raw, Type::t solved) {
+  // A quantified type would change how applications of s take their arguments.
+  if (ScopedTerm::ground(raw) || !ScopedTerm::ground(solved) || solved.node() == ScopedTerm::Node::Bind) return;
+  if (Util::Section::cur_level(section()) >= 5) return;
+  std::optional<Type::t> held = ctx.symbols.find(s);
+  if (held && *held == raw) ctx.symbols.add(s, solved);
+}
+
+void _specialize_ty_var(t& ctx, Type::t v) {
+  try {
+    ctx.subst = _unif(ctx, v, ctx.base.i);
+  } catch (const Unif::Fail&) {
+    // Already bound to something other than the individual type.
+  }
+}
+
+namespace {
+// Newest first.
+void specialize_all(t& ctx, const std::vector<Type::t>& vars) {
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) _specialize_ty_var(ctx, *it);
+}
+}  // namespace
+
+void bind_to_default(t& ctx) {
+  specialize_all(ctx, ctx.pending_ret_tys);
+  specialize_all(ctx, ctx.pending_var_tys);
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+}
+
+void generalize(t& ctx) {
+  specialize_all(ctx, ctx.pending_ret_tys);
+  ctx.pending_ret_tys.clear();
+  ctx.pending_var_tys.clear();
+}
+
+Signature::t to_signature(const t& ctx) {
+  Signature::t sig = ctx.signature;
+  for (const auto& [s, ty] : ctx.symbols.bindings()) {
+    Type::t closed = Type::close_forall(eval_ty(ctx, ty));
+    sig = Signature::declare(sig, s, closed);
+  }
+  return sig;
+}
+
+void reset_renaming(t& ctx) { Substs::Renaming::clear(ctx.renaming); }
+
+Type::t eval_ty(const t& ctx, Type::t ty) { return Substs::Ty::apply_no_renaming(ctx.subst, ty, 0); }
+
+Type::t apply_ty(t& ctx, Type::t ty) { return Substs::Ty::apply(ctx.subst, ctx.renaming, ty, 0); }
+
+ScopedTerm::t apply_term(t& ctx, ScopedTerm::t u) { return Substs::apply(ctx.subst, ctx.renaming, u, 0); }
+
+}  // namespace Ctx
+
+namespace detail {
+
+namespace PT = PrologTerm;
+
+Type::t annotation_type(Ctx::t& ctx, const PT::t& ty_tree) {
+  std::optional<Type::t> ty = Ctx::ty_of_prolog(ctx, ty_tree);
+  if (!ty) Ctx::_error(ctx, "expected type, got %a", pp_arg(PT::pp, ty_tree));
+  return *ty;
+}
+
+std::vector<Type::t> convert_type_args(Ctx::t& ctx, const std::vector<PT::t>& l) {
+  std::vector<Type::t> out;
+  out.reserve(l.size());
+  for (const PT::t& x : l) {
+    std::optional<Type::t> ty = Ctx::ty_of_prolog(ctx, x);
+    if (!ty) Ctx::_error(ctx, "term %a is not a type", pp_arg(PT::pp, x));
+    out.push_back(*ty);
+  }
+  return out;
+}
+
+const std::string& bound_var_name(const PT::t& v) {
+  if (const auto* x = std::get_if<PT::Var>(&PT::view(v))) return x->name;
+  const auto* col = std::get_if<PT::Column>(&PT::view(v));
+  TAVRIN_ASSERT(col != nullptr && PT::is_var(col->x));
+  return std::get<PT::Var>(PT::view(col->x)).name;
+}
+
+std::pair<std::string, Type::t> bound_var(Ctx::t& ctx, const PT::t& v) {
+  const std::string& name = bound_var_name(v);
+  if (PT::is_var(v)) return {name, ctx.base.i};
+  return {name, annotation_type(ctx, std::get<PT::Column>(PT::view(v)).ty)};
+}
+
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_number(Ctx::t& ctx, Symbol::t number, const_fn mk) {
+  Type::t ty = Symbol::is_int(number) ? ctx.base.int_ : ctx.base.rat;
+  return {ty, [ty, number, mk](Ctx::t&) { return mk(ty, number); }};
+}
+
+std::pair<Type::t, Builder::t<ScopedTerm::t>> infer_wildcard(Ctx::t& ctx, const_fn mk, of_term_fn of_term) {
+  Type::t ty = Ctx::_new_ty_var(ctx);
+  Symbol::t s = Symbol::Base::fresh_symbol();
+  return {ty, [ty, s, mk, of_term](Ctx::t& c) {
+            ScopedTerm::t k = mk(Ctx::apply_ty(c, ty), s);
+            return of_term(Ctx::apply_term(c, k));
+          }};
+}
+
+Builder::t<ScopedTerm::t> const_builder(Type::t ty, Symbol::t s, const_fn mk) {
+  return [ty, s, mk](Ctx::t& c) { return mk(Ctx::apply_ty(c, ty), s); };
+}
+
+void finish(Ctx::t& ctx, bool generalize) {
+  if (generalize) {
+    Ctx::generalize(ctx);
+  } else {
+    Ctx::bind_to_default(ctx);
+  }
+}
+
+}  // namespace detail
+
+}  // namespace tavrin::TypeInference

@@ -1,0 +1,236 @@
+// First-order inference of formulas, clauses and formula sequences.
+#include "src/logic/TypeInferenceFO.h"
+#include "src/terms/UtilResource.h"
+
+namespace tavrin::TypeInference::FO {
+
+namespace PT = PrologTerm;
+namespace F = Formula::FO;
+
+namespace {
+
+using TermBuilder = Builder::t<FOTerm::t>;
+
+[[noreturn]] void not_a_formula(Ctx::t& ctx, const PT::t& f) {
+  Ctx::_error(ctx, "expected formula, got %a", pp_arg(PT::pp, f));
+}
+
+form_builder infer_atom(Ctx::t& ctx, const PT::t& f) {
+  auto [ty, b] = infer_exn(ctx, f);
+  Ctx::unify_and_set(ctx, ty, ctx.base.o);
+  return [b = std::move(b)](Ctx::t& c) { return F::Base::atom(b(c)); };
+}
+
+std::vector<form_builder> infer_forms(Ctx::t& ctx, const std::vector<PT::t>& l) {
+  std::vector<form_builder> out;
+  out.reserve(l.size());
+  for (const PT::t& x : l) out.push_back(infer_form_rec(ctx, x));
+  return out;
+}
+
+std::vector<F::t> run_all(Ctx::t& c, const std::vector<form_builder>& builders) {
+  std::vector<F::t> out;
+  out.reserve(builders.size());
+  for (const form_builder& b : builders) out.push_back(b(c));
+  return out;
+}
+
+form_builder infer_equation(Ctx::t& ctx, const PT::t& f, bool positive, const std::vector<PT::t>& args) {
+  PT::t x;
+  PT::t y;
+  if (args.size() == 3) {
+    x = args[1];
+    y = args[2];
+  } else if (args.size() == 2) {
+    const auto* l = std::get_if<PT::List>(&PT::view(args[1]));
+    if (l != nullptr && l->elems.size() == 2) {
+      x = l->elems[0];
+      y = l->elems[1];
+    } else {
+      x = args[0];
+      y = args[1];
+    }
+  } else {
+    not_a_formula(ctx, f);
+  }
+  auto [tx, bx] = infer_exn(ctx, x);
+  auto [ty, by] = infer_exn(ctx, y);
+  Ctx::unify_and_set(ctx, tx, ty);
+  return [positive, bx = std::move(bx), by = std::move(by)](Ctx::t& c) {
+    FOTerm::t left = bx(c);
+    FOTerm::t right = by(c);
+    return positive ? F::Base::eq(left, right) : F::Base::neq(left, right);
+  };
+}
+
+form_builder infer_quantifier(Ctx::t& ctx, bool universal, const std::vector<PT::t>& vars, const PT::t& body) {
+  std::vector<TermBuilder> var_builders;
+  var_builders.reserve(vars.size());
+  for (const PT::t& x : vars) var_builders.push_back(infer_var_scope(ctx, x));
+  form_builder b_body = Util::finally(
+      [&] {
+        for (auto it = vars.rbegin(); it != vars.rend(); ++it) exit_var_scope(ctx, *it);
+      },
+      [&] { return infer_form_rec(ctx, body); });
+  return [universal, b_body = std::move(b_body), var_builders = std::move(var_builders)](Ctx::t& c) {
+    F::t built_body = b_body(c);
+    std::vector<FOTerm::t> built_vars;
+    built_vars.reserve(var_builders.size());
+    for (const TermBuilder& bv : var_builders) built_vars.push_back(bv(c));
+    return universal ? F::Base::forall(built_vars, built_body) : F::Base::exists(built_vars, built_body);
+  };
+}
+
+form_builder infer_type_quantifier(Ctx::t& ctx, const std::vector<PT::t>& vars, const PT::t& body) {
+  std::vector<std::optional<Type::t>> converted;
+  converted.reserve(vars.size());
+  for (const PT::t& x : vars) converted.push_back(Ctx::ty_of_prolog(ctx, x));
+  std::vector<Type::t> ty_vars;
+  ty_vars.reserve(vars.size());
+  for (const std::optional<Type::t>& ty : converted) {
+    if (!ty || !Type::is_var(*ty)) Ctx::_error(ctx, "expected type variables");
+    ty_vars.push_back(*ty);
+  }
+  form_builder b_body = infer_form_rec(ctx, body);
+  return [ty_vars = std::move(ty_vars), b_body = std::move(b_body)](Ctx::t& c) {
+    return F::Base::forall_ty(ty_vars, b_body(c));
+  };
+}
+
+form_builder infer_connective(Ctx::t& ctx, const PT::t& f, Symbol::t s, const std::vector<PT::t>& args) {
+  if (!Symbol::is_conn(s)) not_a_formula(ctx, f);
+  using Symbol::Connective;
+  const Connective k = Symbol::connective(s);
+  switch (k) {
+    case Connective::Not: {
+      if (args.size() != 1) break;
+      form_builder a = infer_form_rec(ctx, args[0]);
+      return [a = std::move(a)](Ctx::t& c) { return F::Base::not_(a(c)); };
+    }
+    case Connective::And:
+    case Connective::Or: {
+      std::vector<form_builder> l = infer_forms(ctx, args);
+      const bool conj = k == Connective::And;
+      return [conj, l = std::move(l)](Ctx::t& c) {
+        std::vector<F::t> built = run_all(c, l);
+        return conj ? F::Base::and_(built) : F::Base::or_(built);
+      };
+    }
+    case Connective::Imply:
+    case Connective::Equiv:
+    case Connective::Xor: {
+      if (args.size() != 2) break;
+      form_builder a = infer_form_rec(ctx, args[0]);
+      form_builder b = infer_form_rec(ctx, args[1]);
+      return [k, a = std::move(a), b = std::move(b)](Ctx::t& c) {
+        F::t left = a(c);
+        F::t right = b(c);
+        if (k == Connective::Imply) return F::Base::imply(left, right);
+        if (k == Connective::Equiv) return F::Base::equiv(left, right);
+        return F::Base::xor_(left, right);
+      };
+    }
+    case Connective::Eq:
+    case Connective::Neq:
+      return infer_equation(ctx, f, k == Connective::Eq, args);
+    default:
+      break;
+  }
+  not_a_formula(ctx, f);
+}
+
+}  // namespace
+
+form_builder infer_form_rec(Ctx::t& ctx, const PT::t& f) {
+  if (f->loc) return Ctx::with_loc(ctx, *f->loc, [&] { return infer_form_rec_view(ctx, f); });
+  return infer_form_rec_view(ctx, f);
+}
+
+form_builder infer_form_rec_view(Ctx::t& ctx, const PT::t& f) {
+  const PT::view_t& v = PT::view(f);
+  if (const auto* x = std::get_if<PT::Const>(&v)) {
+    if (x->sym == Symbol::Base::true_) return Builder::return_(F::Base::true_());
+    if (x->sym == Symbol::Base::false_) return Builder::return_(F::Base::false_());
+    return infer_atom(ctx, f);
+  }
+  if (std::holds_alternative<PT::App>(v)) return infer_atom(ctx, f);
+  if (const auto* x = std::get_if<PT::Syntactic>(&v)) return infer_connective(ctx, f, x->sym, x->args);
+  if (const auto* x = std::get_if<PT::Bind>(&v)) {
+    if (x->binder == Symbol::Base::forall_ty) return infer_type_quantifier(ctx, x->vars, x->body);
+    if (x->binder == Symbol::Base::forall) return infer_quantifier(ctx, true, x->vars, x->body);
+    if (x->binder == Symbol::Base::exists) return infer_quantifier(ctx, false, x->vars, x->body);
+  }
+  not_a_formula(ctx, f);
+}
+
+form_builder infer_form_exn(Ctx::t& ctx, const PT::t& f) {
+  Ctx::Outer call(ctx);
+  Util::debug(section(), 5, "infer_form %a", pp_arg(PT::pp, f));
+  form_builder b = infer_form_rec(ctx, f);
+  call.done();
+  return b;
+}
+
+result<form_builder> infer_form(Ctx::t& ctx, const PT::t& f) {
+  return _err_wrap2([](Ctx::t& c, const PT::t& x) { return infer_form_exn(c, x); }, ctx, f);
+}
+
+void constrain_form_exn(Ctx::t& ctx, const PT::t& f) { infer_form_exn(ctx, f); }
+
+result<unit> constrain_form(Ctx::t& ctx, const PT::t& f) {
+  return _err_wrap2([](Ctx::t& c, const PT::t& x) { constrain_form_exn(c, x); }, ctx, f);
+}
+
+Signature::t signature_forms_exn(const Signature::t& sig, const Seq<PT::t>& s) {
+  Ctx::t ctx = Ctx::create(sig);
+  s([&](const PT::t& f) { constrain_form_exn(ctx, f); });
+  return Ctx::to_signature(ctx);
+}
+
+result<Signature::t> signature_forms(const Signature::t& sig, const Seq<PT::t>& s) {
+  return _err_wrap2(signature_forms_exn, sig, s);
+}
+
+F::t convert_form_exn(Ctx::t& ctx, const PT::t& f, bool generalize) {
+  form_builder b = infer_form_exn(ctx, f);
+  detail::finish(ctx, generalize);
+  return b(ctx);
+}
+
+result<F::t> convert_form(Ctx::t& ctx, const PT::t& f, bool generalize) {
+  return _err_wrap1([&](const PT::t& x) { return convert_form_exn(ctx, x, generalize); }, f);
+}
+
+std::vector<F::t> convert_clause_exn(Ctx::t& ctx, const std::vector<PT::t>& lits, bool generalize) {
+  std::vector<form_builder> builders;
+  builders.reserve(lits.size());
+  for (const PT::t& l : lits) builders.push_back(infer_form_exn(ctx, l));
+  Ctx::exit_scope(ctx);
+  detail::finish(ctx, generalize);
+  return run_all(ctx, builders);
+}
+
+result<std::vector<F::t>> convert_clause(Ctx::t& ctx, const std::vector<PT::t>& lits, bool generalize) {
+  return _err_wrap1([&](const std::vector<PT::t>& l) { return convert_clause_exn(ctx, l, generalize); }, lits);
+}
+
+namespace {
+std::vector<F::t> convert_seq_in(Ctx::t& ctx, const Seq<PT::t>& s, bool generalize) {
+  std::vector<form_builder> builders;
+  s([&](const PT::t& f) { builders.push_back(infer_form_exn(ctx, f)); });
+  detail::finish(ctx, generalize);
+  return run_all(ctx, builders);
+}
+}  // namespace
+
+std::vector<F::t> convert_seq_exn(const seq_init& init, const Seq<PT::t>& s, bool generalize) {
+  if (Ctx::t* const* c = std::get_if<Ctx::t*>(&init.value())) return convert_seq_in(**c, s, generalize);
+  Ctx::t ctx = Ctx::create(std::get<Signature::t>(init.value()));
+  return convert_seq_in(ctx, s, generalize);
+}
+
+result<std::vector<F::t>> convert_seq(const seq_init& init, const Seq<PT::t>& s, bool generalize) {
+  return _err_wrap2([&](const seq_init& i, const Seq<PT::t>& x) { return convert_seq_exn(i, x, generalize); }, init, s);
+}
+
+}  // namespace tavrin::TypeInference::FO

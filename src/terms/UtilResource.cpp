@@ -1,0 +1,229 @@
+#include "src/terms/UtilResource.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace tavrin::Util {
+
+namespace resource_detail {
+
+namespace {
+
+// A whole-file POSIX record lock from the current position to the end and beyond.
+int set_lock(int fd, short type, int cmd) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_CUR;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  int r;
+  do {
+    r = fcntl(fd, cmd, &fl);
+  } while (r == -1 && errno == EINTR);
+  return r;
+}
+
+}  // namespace
+
+int open_lock_file(const std::string& name) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw SysError(name + ": " + std::strerror(errno));
+  if (set_lock(fd, F_WRLCK, F_SETLKW) != 0) {
+    const int e = errno;
+    close(fd);
+    throw SysError(name + ": " + std::strerror(e));
+  }
+  return fd;
+}
+
+void unlock_close(int fd) {
+  set_lock(fd, F_UNLCK, F_SETLK);
+  close(fd);
+}
+
+std::FILE* open_or_null(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+bool close_checked(std::FILE* f) {
+  const bool had_error = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !had_error;
+}
+
+}  // namespace resource_detail
+
+std::string slurp(std::FILE* in) {
+  std::string buf;
+  buf.reserve(120);
+  char block[128];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, in);
+    buf.append(block, n);
+    if (n < sizeof block) {
+      if (std::ferror(in)) throw SysError(std::strerror(errno));
+      return buf;
+    }
+  }
+}
+
+namespace {
+
+// The descriptors and child of one popen call. Releasing closes every pipe end
+// first, so that the child sees end of input and a closed output, then waits.
+struct Pipes {
+  int to_child_r = -1, to_child_w = -1, from_child_r = -1, from_child_w = -1;
+  pid_t pid = -1;
+
+  static void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  void close_all() {
+    close_fd(to_child_r);
+    close_fd(to_child_w);
+    close_fd(from_child_r);
+    close_fd(from_child_w);
+  }
+  // 0, or the error number of waitpid.
+  int wait_child() {
+    if (pid < 0) return 0;
+    int status;
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, 0);
+    } while (r == -1 && errno == EINTR);
+    pid = -1;
+    return r == -1 ? errno : 0;
+  }
+  ~Pipes() {
+    close_all();
+    wait_child();
+  }
+};
+
+// SIGPIPE ignored for the lifetime of the guard, so that writing to a command
+// that stopped reading gives EPIPE instead of killing us.
+struct SigpipeIgnored {
+  struct sigaction old {};
+  SigpipeIgnored() {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGPIPE, &ign, &old);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &old, nullptr); }
+  bool was_ignored() const { return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN; }
+};
+
+int set_nonblocking(int fd) {
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl == -1 || fcntl(fd, F_SETFL, fl | O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
+// Starts /bin/sh -c command with the given standard input and output; 0 or an
+// error number. The child gets SIGPIPE's disposition from before the call.
+int spawn_shell(const std::string& command, Pipes& p, bool keep_sigpipe_ignored) {
+  posix_spawn_file_actions_t fa;
+  posix_spawnattr_t attr;
+  if (int e = posix_spawn_file_actions_init(&fa)) return e;
+  if (int e = posix_spawnattr_init(&attr)) {
+    posix_spawn_file_actions_destroy(&fa);
+    return e;
+  }
+  int e = posix_spawn_file_actions_adddup2(&fa, p.to_child_r, STDIN_FILENO);
+  if (e == 0) e = posix_spawn_file_actions_adddup2(&fa, p.from_child_w, STDOUT_FILENO);
+  if (e == 0 && !keep_sigpipe_ignored) {
+    sigset_t def;
+    sigemptyset(&def);
+    sigaddset(&def, SIGPIPE);
+    e = posix_spawnattr_setsigdefault(&attr, &def);
+    if (e == 0) e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
+  if (e == 0) {
+    char sh[] = "/bin/sh", dash_c[] = "-c";
+    std::string cmd = command;
+    char* argv[] = {sh, dash_c, cmd.data(), nullptr};
+    e = posix_spawn(&p.pid, "/bin/sh", &fa, &attr, argv, environ);
+    if (e != 0) p.pid = -1;
+  }
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&fa);
+  return e;
+}
+
+// Feeds input and drains output together until the output ends. 0, or the error
+// number of a failed poll; read and write errors raise SysError.
+int pump(Pipes& p, const std::string& input, std::string& output) {
+  size_t sent = 0;
+  if (input.empty()) Pipes::close_fd(p.to_child_w);
+  char block[65536];
+  while (p.from_child_r >= 0) {
+    struct pollfd fds[2];
+    nfds_t n = 0;
+    fds[n++] = {p.from_child_r, POLLIN, 0};
+    if (p.to_child_w >= 0) fds[n++] = {p.to_child_w, POLLOUT, 0};
+    if (poll(fds, n, -1) == -1) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 2 && fds[1].revents != 0) {
+      const ssize_t w = write(p.to_child_w, input.data() + sent, input.size() - sent);
+      if (w >= 0) {
+        sent += static_cast<size_t>(w);
+      } else if (errno == EPIPE) {
+        sent = input.size();  // the command stopped reading
+      } else if (errno != EAGAIN && errno != EINTR) {
+        throw SysError(std::strerror(errno));
+      }
+      if (sent == input.size()) Pipes::close_fd(p.to_child_w);
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t r = read(p.from_child_r, block, sizeof block);
+      if (r > 0) {
+        output.append(block, static_cast<size_t>(r));
+      } else if (r == 0) {
+        Pipes::close_fd(p.from_child_r);
+      } else if (errno != EAGAIN && errno != EINTR) {
+        throw SysError(std::strerror(errno));
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+result<std::string> popen(const std::string& command, const std::string& input) {
+  using R = result<std::string>;
+  SigpipeIgnored sigpipe;
+  Pipes p;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return R::Error(std::strerror(errno));
+  p.to_child_r = fds[0];
+  p.to_child_w = fds[1];
+  if (pipe2(fds, O_CLOEXEC) != 0) return R::Error(std::strerror(errno));
+  p.from_child_r = fds[0];
+  p.from_child_w = fds[1];
+  int e = set_nonblocking(p.to_child_w);
+  if (e == 0) e = set_nonblocking(p.from_child_r);
+  if (e == 0) e = spawn_shell(command, p, sigpipe.was_ignored());
+  if (e != 0) return R::Error(std::strerror(e));
+  Pipes::close_fd(p.to_child_r);
+  Pipes::close_fd(p.from_child_w);
+  std::string output;
+  e = pump(p, input, output);
+  p.close_all();
+  if (int w = p.wait_child(); e == 0) e = w;
+  if (e != 0) return R::Error(std::strerror(e));
+  return R::Ok(std::move(output));
+}
+
+}  // namespace tavrin::Util

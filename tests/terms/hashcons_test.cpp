@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "src/terms/Exn.h"
+#include "src/terms/HashState.h"
+#include "src/terms/Hashcons.h"
+#include "src/terms/UtilFlag.h"
+
+namespace {
+
+namespace HS = tavrin::HashState;
+
+TEST(HashState, CheckValues) {
+  EXPECT_EQ(HS::init, 0xc6a4a7935bd1e995ULL);
+  EXPECT_EQ(HS::finish(HS::mix_int(HS::init, 0)), 1740067258255157625);
+  EXPECT_EQ(HS::finish(HS::mix_int(HS::init, 1)), 4278139003525548931);
+  EXPECT_EQ(HS::finish(HS::mix_int(HS::init, 2)), 3376615508734673376);
+  EXPECT_EQ(HS::finish(HS::mix_string(HS::init, "abc")), 3749682248364892129);
+}
+
+TEST(HashState, StringMixesBytesUnsignedWithoutLength) {
+  HS::t h = HS::mix_int(HS::mix_int(HS::init, 'a'), 0xff);
+  EXPECT_EQ(HS::mix_string(HS::init, "a\xff"), h);
+  EXPECT_EQ(HS::mix_string(HS::init, ""), HS::init);
+  EXPECT_EQ(HS::mix_string(HS::mix_string(HS::init, "ab"), "c"), HS::mix_string(HS::init, "abc"));
+  // finish keeps 62 bits, so it is never negative even for a negative mixed value.
+  EXPECT_GE(HS::finish(HS::mix_int(HS::init, -1)), 0);
+  EXPECT_LT(HS::finish(~uint64_t{0}), int64_t{1} << 62);
+}
+
+struct Item {
+  std::string key;
+  int64_t id = -1;
+};
+struct ItemTraits {
+  using elt = Item;
+  static bool equal(const Item& a, const Item& b) { return a.key == b.key; }
+  static uint64_t hash(const Item& a) { return static_cast<uint64_t>(HS::finish(HS::mix_string(HS::init, a.key))); }
+  static void tag(int64_t n, Item& a) { a.id = n; }
+};
+using Items = tavrin::Hashcons::Make<ItemTraits>;
+
+TEST(Hashcons, NumbersInInsertionOrderAndSharesEqualElements) {
+  Items::Table table;
+  Item a{"a"}, b{"b"}, c{"c"}, a2{"a"};
+  EXPECT_EQ(Items::hashcons(table, &a), &a);
+  EXPECT_EQ(Items::hashcons(table, &b), &b);
+  EXPECT_EQ(Items::hashcons(table, &c), &c);
+  EXPECT_EQ((std::vector<int64_t>{a.id, b.id, c.id}), (std::vector<int64_t>{0, 1, 2}));
+  EXPECT_EQ(Items::hashcons(table, &a2), &a);
+  EXPECT_EQ(a2.id, -1);  // the losing candidate is never tagged
+  EXPECT_EQ(Items::fresh_unique_id(table), 3);
+  Item d{"d"};
+  Items::hashcons(table, &d);
+  EXPECT_EQ(d.id, 4);  // gap left by fresh_unique_id
+}
+
+TEST(Hashcons, MemAndInternDoNotAllocateOnHit) {
+  Items::Table table;
+  Item x{"x"};
+  EXPECT_FALSE(Items::mem(table, x));
+  EXPECT_EQ(Items::stats(table).entries, 0);
+  Items::hashcons(table, &x);
+  EXPECT_TRUE(Items::mem(table, Item{"x"}));
+  int made = 0;
+  Item* got = Items::intern(table, Item{"x"}, [&] { ++made; return new Item{"x"}; });
+  EXPECT_EQ(got, &x);
+  EXPECT_EQ(made, 0);
+}
+
+TEST(Hashcons, TablesCountIndependentlyAndGrow) {
+  Items::Table t1(4), t2(4);
+  std::vector<Item> items(100);
+  for (int k = 0; k < 100; ++k) {
+    items[k].key = std::to_string(k);
+    Items::hashcons(t1, &items[k]);
+  }
+  EXPECT_EQ(items[99].id, 99);
+  Item other{"0"};
+  Items::hashcons(t2, &other);
+  EXPECT_EQ(other.id, 0);
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(Items::hashcons(t1, &other), &items[0]);
+  tavrin::Hashcons::Stats s = Items::stats(t1);
+  EXPECT_EQ(s.entries, 100);
+  EXPECT_EQ(s.sum_bucket_lengths, 100);
+  EXPECT_GE(s.buckets * 2, s.entries);
+  EXPECT_LE(s.smallest_bucket, s.median_bucket);
+  EXPECT_LE(s.median_bucket, s.biggest_bucket);
+}
+
+// Every key hashes to one of two values, so probes run through long chains of
+// occupied slots, across the end of the slot array and through every growth.
+struct CollidingTraits {
+  using elt = Item;
+  static bool equal(const Item& a, const Item& b) { return a.key == b.key; }
+  static uint64_t hash(const Item& a) { return a.key.size() % 2; }
+  static void tag(int64_t n, Item& a) { a.id = n; }
+};
+using Colliding = tavrin::Hashcons::Make<CollidingTraits>;
+
+TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
+  Colliding::Table table(8);
+  std::vector<Item> items(300);
+  int64_t odd = 0;
+  for (int k = 0; k < 300; ++k) {
+    items[k].key = std::string(static_cast<size_t>(k % 7 + 1), 'a') + std::to_string(k);
+    odd += static_cast<int64_t>(items[k].key.size() % 2);
+    EXPECT_EQ(Colliding::hashcons(table, &items[k]), &items[k]);
+  }
+  for (int k = 0; k < 300; ++k) {
+    Item probe{items[k].key};
+    EXPECT_EQ(Colliding::hashcons(table, &probe), &items[k]) << k;
+    EXPECT_EQ(items[k].id, k);
+  }
+  EXPECT_FALSE(Colliding::mem(table, Item{"absent"}));
+  tavrin::Hashcons::Stats s = Colliding::stats(table);
+  EXPECT_EQ(s.entries, 300);
+  EXPECT_EQ(s.sum_bucket_lengths, 300);
+  EXPECT_EQ(s.smallest_bucket, 0);
+  EXPECT_EQ(s.median_bucket, 0);
+  EXPECT_EQ(s.biggest_bucket, std::max(odd, 300 - odd));  // two homes hold every entry
+  EXPECT_LE(s.entries * 4, s.buckets * 3);
+}
+
+TEST(UtilFlag, SixtyTwoFlagsThenFailure) {
+  using namespace tavrin::Util;
+  Flag::gen g = Flag::create(), other = Flag::create();
+  for (int k = 0; k < 62; ++k) EXPECT_EQ(Flag::get_new(g), int64_t{1} << k);
+  for (int round = 0; round < 2; ++round) {
+    try {
+      Flag::get_new(g);
+      FAIL() << "63rd flag handed out";
+    } catch (const tavrin::Failure& e) {
+      EXPECT_EQ(e.printed(), "Failure(\"TavrinUtil.Flag.get_new: too many flags allocated\")");
+    }
+  }
+  EXPECT_EQ(Flag::get_new(other), 1);
+  EXPECT_EQ(Flag::get_new(other), 2);
+}
+
+}  // namespace
