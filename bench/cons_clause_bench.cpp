@@ -14,11 +14,11 @@
 #include "constrained/ConsClauseFun.h"
 #include "csp_modules/ClauseFun.h"
 #include "csp_modules/LitFun.h"
-#include "src/base/FOTerm.h"
-#include "src/base/Init.h"
-#include "src/base/Precedence.h"
-#include "src/base/Symbol.h"
-#include "src/base/Type.h"
+#include "src/terms/FOTerm.h"
+#include "src/logic/Init.h"
+#include "src/logic/Precedence.h"
+#include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "csp_modules/LitFunSelect.h"
-#include "src/base/Exn.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/Exn.h"
+#include "src/terms/UtilDebug.h"
 
 namespace ConsClauseFun {
 

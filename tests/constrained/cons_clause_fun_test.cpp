@@ -12,7 +12,7 @@
 #include "constrained/ConsClauseFun.h"
 #include "constrained/size_cases.h"
 #include "csp_modules/lit_fixture.h"
-#include "src/base/UtilDebug.h"
+#include "src/terms/UtilDebug.h"
 
 namespace {
 
