@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/base/Exn.h"
 #include "src/base/Symbol.h"
 #include "src/base/UtilPrint.h"
 
@@ -62,10 +63,28 @@ t pair(t a, t b) {
   return PT::list_(std::move(l));
 }
 
+// The constant of connective k without location. Trees are immutable, so one node
+// per connective serves every tree.
+const t& conn(Symbol::t k) {
+  static const t and_c = PT::const_(B::and_), or_c = PT::const_(B::or_), not_c = PT::const_(B::not_),
+                 equiv_c = PT::const_(B::equiv), xor_c = PT::const_(B::xor_), imply_c = PT::const_(B::imply),
+                 eq_c = PT::const_(B::eq), neq_c = PT::const_(B::neq);
+  switch (Symbol::connective(k)) {
+    case Symbol::Connective::And: return and_c;
+    case Symbol::Connective::Or: return or_c;
+    case Symbol::Connective::Not: return not_c;
+    case Symbol::Connective::Equiv: return equiv_c;
+    case Symbol::Connective::Xor: return xor_c;
+    case Symbol::Connective::Imply: return imply_c;
+    case Symbol::Connective::Eq: return eq_c;
+    default: TAVRIN_ASSERT(k == B::neq); return neq_c;
+  }
+}
+
 t unary(const Loc& loc, Symbol::t k, t a) {
   std::vector<t> args;
   args.push_back(std::move(a));
-  return PT::app(PT::const_(k), std::move(args), loc);
+  return PT::app(conn(k), std::move(args), loc);
 }
 
 t binary(const Loc& loc, Symbol::t k, t a, t b) {
@@ -73,7 +92,7 @@ t binary(const Loc& loc, Symbol::t k, t a, t b) {
   args.reserve(2);
   args.push_back(std::move(a));
   args.push_back(std::move(b));
-  return PT::app(PT::const_(k), std::move(args), loc);
+  return PT::app(conn(k), std::move(args), loc);
 }
 
 t typed_pair(const Loc& loc, Symbol::t k, const t& ty, t a, t b) {
