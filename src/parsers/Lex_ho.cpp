@@ -1,5 +1,7 @@
 #include "src/parsers/Lex_ho.h"
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -192,13 +194,19 @@ const std::vector<PT::t>* list_elems(const PT::t& x) {
 
 PT::t curry(const PT::t& x);
 
-// The rewritten elements of xs; changed tells whether one of them differs.
-std::vector<PT::t> curry_all(const std::vector<PT::t>& xs, bool& changed) {
-  std::vector<PT::t> out;
-  out.reserve(xs.size());
-  for (const PT::t& y : xs) {
-    out.push_back(curry(y));
-    if (out.back() != y) changed = true;
+// The rewritten elements of xs, or nothing when each comes back unchanged; a new
+// list is made only from the first change on.
+std::optional<std::vector<PT::t>> curry_all(const std::vector<PT::t>& xs) {
+  std::optional<std::vector<PT::t>> out;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    PT::t y = curry(xs[i]);
+    if (!out) {
+      if (y == xs[i]) continue;
+      out.emplace();
+      out->reserve(xs.size());
+      out->insert(out->end(), xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    out->push_back(std::move(y));
   }
   return out;
 }
@@ -239,29 +247,29 @@ PT::t curry_connective(const PT::t& head, const std::vector<PT::t>& args, const 
 
 PT::t curry(const PT::t& x) {
   const PT::view_t& v = PT::view(x);
-  bool changed = false;
   if (const auto* a = std::get_if<PT::App>(&v)) {
     PT::t head = curry(a->head);
-    std::vector<PT::t> args = curry_all(a->args, changed);
-    if (PT::t c = curry_connective(head, args, x->loc)) return c;
-    if (!changed && head == a->head) return x;
-    return PT::app(std::move(head), std::move(args), x->loc);
+    std::optional<std::vector<PT::t>> args = curry_all(a->args);
+    if (PT::t c = curry_connective(head, args ? *args : a->args, x->loc)) return c;
+    if (!args && head == a->head) return x;
+    return PT::app(std::move(head), args ? std::move(*args) : a->args, x->loc);
   }
   if (const auto* s = std::get_if<PT::Syntactic>(&v)) {
-    std::vector<PT::t> args = curry_all(s->args, changed);
-    return changed ? PT::syntactic(s->sym, std::move(args), x->loc) : x;
+    std::optional<std::vector<PT::t>> args = curry_all(s->args);
+    return args ? PT::syntactic(s->sym, std::move(*args), x->loc) : x;
   }
   if (const auto* b = std::get_if<PT::Bind>(&v)) {
-    std::vector<PT::t> vars = curry_all(b->vars, changed);
+    std::optional<std::vector<PT::t>> vars = curry_all(b->vars);
     PT::t body = curry(b->body);
-    if (!changed && body == b->body) return x;
-    return PT::bind(b->binder, std::move(vars), std::move(body), x->loc);
+    if (!vars && body == b->body) return x;
+    return PT::bind(b->binder, vars ? std::move(*vars) : b->vars, std::move(body), x->loc);
   }
   if (const auto* l = std::get_if<PT::List>(&v)) {
-    std::vector<PT::t> elems = curry_all(l->elems, changed);
-    return changed ? PT::list_(std::move(elems), x->loc) : x;
+    std::optional<std::vector<PT::t>> elems = curry_all(l->elems);
+    return elems ? PT::list_(std::move(*elems), x->loc) : x;
   }
   if (const auto* r = std::get_if<PT::Record>(&v)) {
+    bool changed = false;
     std::vector<PT::Field> fields;
     fields.reserve(r->fields.size());
     for (const PT::Field& f : r->fields) {
