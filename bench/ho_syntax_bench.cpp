@@ -61,6 +61,12 @@ std::string implications(long i, int n) {
   return s + "q";
 }
 
+// Frees what a reader returned: not part of reading.
+template <class T>
+void release(tavrin::result<T>& r) {
+  r = tavrin::result<T>::Error("");
+}
+
 long peak_rss_mb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -80,8 +86,8 @@ static void BM_DeclsOfString(benchmark::State& state) {
       break;
     }
     decls = r.value().size();
-    state.PauseTiming();  // freeing the trees is not part of reading
-    r = tavrin::result<std::vector<tavrin::Ast_ho::declaration>>::Error("");
+    state.PauseTiming();
+    release(r);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -114,7 +120,7 @@ static void BM_HoClauses(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    r = tavrin::result<std::vector<tavrin::Ast_ho::declaration>>::Error("");
+    release(r);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -133,7 +139,7 @@ static void BM_TptpCnfClauses(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    r = tavrin::result<tavrin::Util_tptp::untyped_seq>::Error("");
+    release(r);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
