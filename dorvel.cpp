@@ -9,6 +9,7 @@
 //
 // Exit status: 0 after a step, the help or the usage text; 1 when a file cannot be
 // read or typed; 2 for a bad option or any failure that escapes.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -302,6 +303,142 @@ void preprocess_file(const std::string& file) {
 }
 
 // ---- Step 2 ----
+//
+// The instantiated file replaces every clause with variables by ground instances,
+// which is complete only on clauses of the array fragment. A clause with variables
+// of the two files counts as instantiated when it is
+//   - a read-over-write axiom, select(store(A,I,E),I) = E or
+//     I = J | select(store(A,I,E),J) = select(A,J), up to the names of its
+//     variables, the order of its literals and the orientation of its equations
+//     (its consequences on the problem's own arrays are among the saturated
+//     clauses that hold constants), or
+//   - a clause that holds a constant and exactly one variable, every occurrence of
+//     which is the index argument of a "select" or a whole side of an equation or
+//     disequation whose other side is a constant (the variable stands for an array
+//     index), when at least one index constant was found (it then gets an instance
+//     per index constant).
+// Every other clause with variables, left out or given no instance, makes step 2
+// warn that a satisfiable answer on the instantiated file proves nothing about the
+// problem; an unsatisfiable one still holds, ground instances of consequences
+// being consequences.
+
+namespace {
+
+// A term pattern: a variable number, or a symbol text with arguments.
+struct Pattern {
+  int var = -1;
+  const char* head = nullptr;
+  std::vector<Pattern> args;
+};
+Pattern pv(int v) { return Pattern{v, nullptr, {}}; }
+Pattern pf(const char* f, std::vector<Pattern> args) { return Pattern{-1, f, std::move(args)}; }
+
+// Matches u against p, extending the one-to-one map of pattern variables to
+// variables of u.
+bool match(const Pattern& p, FOTerm::t u, std::vector<std::optional<FOTerm::t>>& bound) {
+  if (p.var >= 0) {
+    if (!FOTerm::is_var(u)) return false;
+    if (bound[p.var]) return *bound[p.var] == u;
+    for (const std::optional<FOTerm::t>& b : bound)
+      if (b && *b == u) return false;
+    bound[p.var] = u;
+    return true;
+  }
+  const FOTerm::Classic::view_t v = FOTerm::Classic::view(u);
+  const auto* app = std::get_if<FOTerm::Classic::App>(&v);
+  if (app == nullptr || Symbol::to_string(app->symbol) != p.head || app->args.size() != p.args.size()) return false;
+  for (std::size_t i = 0; i < p.args.size(); ++i)
+    if (!match(p.args[i], app->args[i], bound)) return false;
+  return true;
+}
+
+// Whether the positive equations of lits match the pattern equations in some
+// order and orientation.
+bool match_lits(const std::vector<std::pair<Pattern, Pattern>>& eqs, const LitFun::lits& lits, std::size_t k,
+                std::vector<bool>& used, std::vector<std::optional<FOTerm::t>>& bound) {
+  if (k == eqs.size()) return true;
+  for (std::size_t i = 0; i < lits.size(); ++i) {
+    const LitFun::equation* e = LitFun::as_equation(lits[i]);
+    if (used[i] || e == nullptr || e->negative) continue;
+    for (const bool swap : {false, true}) {
+      std::vector<std::optional<FOTerm::t>> b = bound;
+      if (!match(eqs[k].first, swap ? e->rhs : e->lhs, b) || !match(eqs[k].second, swap ? e->lhs : e->rhs, b))
+        continue;
+      used[i] = true;
+      if (match_lits(eqs, lits, k + 1, used, b)) return true;
+      used[i] = false;
+    }
+  }
+  return false;
+}
+
+bool is_read_over_write_axiom(const ClauseFun::t& c) {
+  enum { A, I, J, E };
+  static const std::vector<std::vector<std::pair<Pattern, Pattern>>> axioms = {
+      {{pf("select", {pf("store", {pv(A), pv(I), pv(E)}), pv(I)}), pv(E)}},
+      {{pv(I), pv(J)},
+       {pf("select", {pf("store", {pv(A), pv(I), pv(E)}), pv(J)}), pf("select", {pv(A), pv(J)})}},
+  };
+  if (ClauseFun::is_trivial(c)) return false;
+  const LitFun::lits& lits = ClauseFun::get_litlist(c);
+  for (const auto& eqs : axioms) {
+    if (lits.size() != eqs.size()) continue;
+    std::vector<bool> used(lits.size(), false);
+    std::vector<std::optional<FOTerm::t>> bound(4);
+    if (match_lits(eqs, lits, 0, used, bound)) return true;
+  }
+  return false;
+}
+
+bool is_constant(FOTerm::t u) { return !FOTerm::is_var(u) && FOTerm::depth(u) == 0; }
+
+// Whether every occurrence of v in u is the index argument of a "select".
+bool index_only(FOTerm::t u, FOTerm::t v) {
+  if (u == v) return false;
+  const FOTerm::Classic::view_t w = FOTerm::Classic::view(u);
+  const auto* app = std::get_if<FOTerm::Classic::App>(&w);
+  if (app == nullptr) return true;
+  const bool select = app->args.size() == 2 && Symbol::to_string(app->symbol) == "select";
+  for (std::size_t i = 0; i < app->args.size(); ++i)
+    if (!(select && i == 1 && app->args[i] == v) && !index_only(app->args[i], v)) return false;
+  return true;
+}
+
+// Whether c holds exactly one variable and it stands for an array index.
+bool has_index_shape(const ClauseFun::t& c) {
+  const LitFun::lits& lits = ClauseFun::get_litlist(c);
+  std::vector<FOTerm::t> vars;
+  for (const LitFun::t& lit : lits) {
+    const LitFun::equation* e = LitFun::as_equation(lit);
+    if (e == nullptr) return false;
+    for (FOTerm::t side : {e->lhs, e->rhs})
+      FOTerm::Seq::vars(side)([&vars](FOTerm::t x) {
+        if (std::find(vars.begin(), vars.end(), x) == vars.end()) vars.push_back(x);
+      });
+  }
+  if (vars.size() != 1) return false;
+  const FOTerm::t v = vars.front();
+  for (const LitFun::t& lit : lits) {
+    const LitFun::equation* e = LitFun::as_equation(lit);
+    const bool ok = (e->lhs == v && is_constant(e->rhs)) || (e->rhs == v && is_constant(e->lhs)) ||
+                    (index_only(e->lhs, v) && index_only(e->rhs, v));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// How many clauses with variables the instantiated file does not stand for.
+std::size_t not_instantiated(const ClauseFun::clauses& with_vars, bool any_index) {
+  std::size_t n = 0;
+  for (const ClauseFun::t& c : with_vars) {
+    const bool instantiated =
+        is_read_over_write_axiom(c) || (ClauseFun::has_cst(c) && any_index && has_index_shape(c));
+    if (!instantiated) ++n;
+  }
+  return n;
+}
 
 // The working lists of step 2.
 struct Step2 {
@@ -361,6 +498,14 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
   const ClauseFun::clauses instances = ClauseFun::instanciate_all_with_all(filtered, indices);
   out.insert(out.end(), instances.begin(), instances.end());
   OutputGen::gen_inst_input(sdef, out);
+  const std::size_t missing = not_instantiated(w.with_vars, !indices.empty());
+  if (missing > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "warning: %zu clauses with variables were not instantiated; a satisfiable answer on %s_inst.tptp "
+                 "does not carry over to the problem\n",
+                 missing, OutputGen::detail::base_name(sdef).c_str());
+  }
   print_line("recomposition done");
 }
 
