@@ -246,6 +246,23 @@ ClauseFun::clauses clauses_of(const ReadFile& r) {
   return out;
 }
 
+// A unit clause of the true literal is dropped and one of the false literal becomes
+// the empty clause: clausal form leaves them for t = t and t != t.
+ClauseFun::clauses without_constant_units(const ClauseFun::clauses& cs) {
+  ClauseFun::clauses out;
+  for (const ClauseFun::t& c : cs) {
+    const auto* l = std::get_if<ClauseFun::Literals>(&c);
+    if (l == nullptr || l->lits.size() != 1) {
+      out.push_back(c);
+    } else if (std::holds_alternative<LitFun::False>(l->lits.front())) {
+      out.push_back(ClauseFun::empty_clause());
+    } else if (!std::holds_alternative<LitFun::True>(l->lits.front())) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 void split_ground(const ClauseFun::clauses& cs, ClauseFun::clauses& ground, ClauseFun::clauses& with_vars) {
   for (const ClauseFun::t& c : cs) (ClauseFun::is_ground(c) ? ground : with_vars).push_back(c);
 }
@@ -287,7 +304,7 @@ void preprocess_file(const std::string& file) {
   LitFun::kbo_init(constraints, symbols);
 
   ClauseFun::clauses ground;
-  split_ground(clauses_of(r.value()), ground, axioms);
+  split_ground(without_constant_units(clauses_of(r.value())), ground, axioms);
   std::vector<FOTerm::t> terms = ClauseFun::scan_clauses_for_terms(ground);
   LitFun::sort_uniq(terms, LitFun::kbo_cmp);
 

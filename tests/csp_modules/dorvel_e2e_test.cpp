@@ -313,6 +313,23 @@ TEST_F(Dorvel, StepTwoReportsTheSdefErrorAfterReadingTheOpFile) {
   EXPECT_NE(atom.err.find("unsupported formula"), std::string::npos) << atom.err;
 }
 
+// Clausal form turns t = t into a true unit, which is dropped, and t != t into a
+// false one, which enters the operational part as the empty clause; a literal that
+// is no equation still ends the run.
+TEST_F(Dorvel, TrivialLiteralsInStepOne) {
+  copy("trivial.tptp");
+  const Outcome r = run("-arr1 trivial.tptp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "trivial.op"),
+            "%--- operational part of trivial.tptp after flattening\n\n"
+            "cnf(pi0,plain,select(b1, j)=w).\ncnf(pi1,plain,$false).\n");
+  EXPECT_EQ(slurp(dir_ / "trivial.def").find("$true"), std::string::npos);
+  std::ofstream(dir_ / "atom.tptp") << "fof(a, axiom, ![X]: f(X) = X).\nfof(b, axiom, p(c)).\n";
+  const Outcome a = run("-arr1 atom.tptp");
+  EXPECT_EQ(a.status, 2);
+  EXPECT_NE(a.err.find("unsupported formula"), std::string::npos) << a.err;
+}
+
 TEST_F(Dorvel, UnwritableDirectoryIsAFatalError) {
   copy("p.tptp");
   fs::create_directory(dir_ / "p.def");
