@@ -37,6 +37,7 @@
 #include "src/base/Signature.h"
 #include "src/base/Skolem.h"
 #include "src/base/Symbol.h"
+#include "src/base/Type.h"
 #include "src/base/UtilDebug.h"
 #include "src/parsers/Util_tptp.h"
 
@@ -269,6 +270,30 @@ void split_ground(const ClauseFun::clauses& cs, ClauseFun::clauses& ground, Clau
 
 // ---- Step 1 ----
 
+// Whether ty is built from the individuals and the Booleans by arrows alone.
+bool over_i_and_o(Type::t ty) {
+  if (ty == Type::tType()) return false;
+  const Type::view_t v = Type::view(ty);
+  if (const auto* f = std::get_if<Type::Fun>(&v)) return over_i_and_o(f->arg) && over_i_and_o(f->ret);
+  return ty == Type::TPTP::i() || ty == Type::TPTP::o();
+}
+
+// The clause files are untyped clauses, which E reads only over the individuals:
+// the first symbol of the problem (in symbol order) whose type is another one
+// ends the run before anything is written.
+void refuse_other_types(const std::string& file, const Signature::t& sig) {
+  const Signature::t base = Signature::TPTP::base();
+  for (Symbol::t s : signature_symbols(sig)) {
+    if (Signature::find(base, s)) continue;
+    const Type::t ty = Signature::find_exn(sig, s);
+    if (over_i_and_o(ty)) continue;
+    const std::string text = ty == Type::tType() ? "$tType" : Type::TPTP::to_string(ty);
+    print_line(format("%s: symbol %s has type %s; only problems over the types $i and $o are preprocessed", file,
+                      Symbol::to_string(s), text));
+    throw Exit{1};
+  }
+}
+
 bool is_def(const ClauseFun::t& c) {
   if (!ClauseFun::is_unit_pos(c)) return false;
   const LitFun::t& lit = ClauseFun::get_first_lit(c);
@@ -296,6 +321,7 @@ void preprocess_file(const std::string& file) {
     print_line(r.error());
     throw Exit{1};
   }
+  refuse_other_types(file, r.value().signature);
   signature = r.value().signature;
   const std::vector<Symbol::t> symbols = signature_symbols(signature);
   const std::vector<Symbol::t> occs = occurrences(r.value().formulas);

@@ -330,6 +330,24 @@ TEST_F(Dorvel, TrivialLiteralsInStepOne) {
   EXPECT_NE(a.err.find("unsupported formula"), std::string::npos) << a.err;
 }
 
+// The clause files are untyped: a problem over other types than $i and $o is
+// refused before anything is written, and the road stops after step 1.
+TEST_F(Dorvel, TypedProblemIsRefused) {
+  copy("typed.tptp");
+  const Outcome r = run("-arr1 typed.tptp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, seen("typed.tptp", "an input file") +
+                       "typed.tptp: symbol select has type array > $int > $int; only problems over the types $i and "
+                       "$o are preprocessed\n");
+  EXPECT_FALSE(fs::exists(dir_ / "typed.def"));
+  EXPECT_FALSE(fs::exists(dir_ / "typed.op"));
+  if (std::system("command -v eprover >/dev/null 2>&1") != 0) GTEST_SKIP() << "eprover is not installed";
+  const Outcome road = run("-d " + dorvel() + " typed.tptp", (source_dir() / "scripts/dorvel-pipeline").string());
+  EXPECT_EQ(road.status, 1);
+  EXPECT_EQ(road.out.find("verdict:"), std::string::npos) << road.out;
+  EXPECT_NE(road.err.find("dorvel-pipeline: step 1 failed"), std::string::npos) << road.err;
+}
+
 TEST_F(Dorvel, UnwritableDirectoryIsAFatalError) {
   copy("p.tptp");
   fs::create_directory(dir_ / "p.def");
