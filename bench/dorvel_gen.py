@@ -130,15 +130,16 @@ def chain(n):
 
 def sdef(path):
     store_def = re.compile(r"^cnf\(pi\d+,plain,store\(([^,]+), ([^,]+), ([^)]+)\)=(\w+)\)\.$")
+    named_store = re.compile(r"^cnf\(pi\d+,plain,(\w+)=store\(([^,]+), ([^,]+), ([^)]+)\)\)\.$")
     n = 0
     for line in open(path):
         line = line.strip()
         if not line.startswith("cnf("):
             continue
         print(line)
-        m = store_def.match(line)
-        if m:
-            arr, idx, val, name = m.groups()
+        m, named = store_def.match(line), named_store.match(line)
+        if m or named:
+            arr, idx, val, name = m.groups() if m else named.groups()[1:] + named.groups()[:1]
             print("cnf(s%d,plain,select(%s,%s)=%s)." % (n, name, idx, val))
             print("cnf(t%d,plain,%s=X0|select(%s,X0)=select(%s,X0))." % (n, idx, name, arr))
             n += 1
