@@ -23,6 +23,8 @@ python3 "$gen" wide 40 >gen_wide.tptp
 python3 "$gen" fofsig 400 >gen_fofsig.tptp
 python3 "$gen" chain 30 >gen_chain.tptp
 python3 "$gen" chain 12 >sat_chain.tptp
+python3 "$gen" chain 40 >gen_chain40.tptp
+python3 "$gen" symbols 300 >gen_symbols300.tptp
 
 for p in *.tptp; do
   case $p in *_inst.tptp) continue ;; esac
