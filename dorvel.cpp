@@ -9,6 +9,7 @@
 //
 // Exit status: 0 after a step, the help or the usage text; 1 when a file cannot be
 // read or typed; 2 for a bad option or any failure that escapes.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "src/terms/Signature.h"
 #include "src/logic/Skolem.h"
 #include "src/terms/Symbol.h"
+#include "src/terms/Type.h"
 #include "src/terms/UtilDebug.h"
 #include "src/parsers/Util_tptp.h"
 
@@ -245,11 +247,52 @@ ClauseFun::clauses clauses_of(const ReadFile& r) {
   return out;
 }
 
+// A unit clause of the true literal is dropped and one of the false literal becomes
+// the empty clause: clausal form leaves them for t = t and t != t.
+ClauseFun::clauses without_constant_units(const ClauseFun::clauses& cs) {
+  ClauseFun::clauses out;
+  for (const ClauseFun::t& c : cs) {
+    const auto* l = std::get_if<ClauseFun::Literals>(&c);
+    if (l == nullptr || l->lits.size() != 1) {
+      out.push_back(c);
+    } else if (std::holds_alternative<LitFun::False>(l->lits.front())) {
+      out.push_back(ClauseFun::empty_clause());
+    } else if (!std::holds_alternative<LitFun::True>(l->lits.front())) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 void split_ground(const ClauseFun::clauses& cs, ClauseFun::clauses& ground, ClauseFun::clauses& with_vars) {
   for (const ClauseFun::t& c : cs) (ClauseFun::is_ground(c) ? ground : with_vars).push_back(c);
 }
 
 // ---- Step 1 ----
+
+// Whether ty is built from the individuals and the Booleans by arrows alone.
+bool over_i_and_o(Type::t ty) {
+  if (ty == Type::tType()) return false;
+  const Type::view_t v = Type::view(ty);
+  if (const auto* f = std::get_if<Type::Fun>(&v)) return over_i_and_o(f->arg) && over_i_and_o(f->ret);
+  return ty == Type::TPTP::i() || ty == Type::TPTP::o();
+}
+
+// The clause files are untyped clauses, which E reads only over the individuals:
+// the first symbol of the problem (in symbol order) whose type is another one
+// ends the run before anything is written.
+void refuse_other_types(const std::string& file, const Signature::t& sig) {
+  const Signature::t base = Signature::TPTP::base();
+  for (Symbol::t s : signature_symbols(sig)) {
+    if (Signature::find(base, s)) continue;
+    const Type::t ty = Signature::find_exn(sig, s);
+    if (over_i_and_o(ty)) continue;
+    const std::string text = ty == Type::tType() ? "$tType" : Type::TPTP::to_string(ty);
+    print_line(format("%s: symbol %s has type %s; only problems over the types $i and $o are preprocessed", file,
+                      Symbol::to_string(s), text));
+    throw Exit{1};
+  }
+}
 
 bool is_def(const ClauseFun::t& c) {
   if (!ClauseFun::is_unit_pos(c)) return false;
@@ -278,6 +321,7 @@ void preprocess_file(const std::string& file) {
     print_line(r.error());
     throw Exit{1};
   }
+  refuse_other_types(file, r.value().signature);
   signature = r.value().signature;
   const std::vector<Symbol::t> symbols = signature_symbols(signature);
   const std::vector<Symbol::t> occs = occurrences(r.value().formulas);
@@ -286,7 +330,7 @@ void preprocess_file(const std::string& file) {
   LitFun::kbo_init(constraints, symbols);
 
   ClauseFun::clauses ground;
-  split_ground(clauses_of(r.value()), ground, axioms);
+  split_ground(without_constant_units(clauses_of(r.value())), ground, axioms);
   std::vector<FOTerm::t> terms = ClauseFun::scan_clauses_for_terms(ground);
   LitFun::sort_uniq(terms, LitFun::kbo_cmp);
 
@@ -302,6 +346,142 @@ void preprocess_file(const std::string& file) {
 }
 
 // ---- Step 2 ----
+//
+// The instantiated file replaces every clause with variables by ground instances,
+// which is complete only on clauses of the array fragment. A clause with variables
+// of the two files counts as instantiated when it is
+//   - a read-over-write axiom, select(store(A,I,E),I) = E or
+//     I = J | select(store(A,I,E),J) = select(A,J), up to the names of its
+//     variables, the order of its literals and the orientation of its equations
+//     (its consequences on the problem's own arrays are among the saturated
+//     clauses that hold constants), or
+//   - a clause that holds a constant and exactly one variable, every occurrence of
+//     which is the index argument of a "select" or a whole side of an equation or
+//     disequation whose other side is a constant (the variable stands for an array
+//     index), when at least one index constant was found (it then gets an instance
+//     per index constant).
+// Every other clause with variables, left out or given no instance, makes step 2
+// warn that a satisfiable answer on the instantiated file proves nothing about the
+// problem; an unsatisfiable one still holds, ground instances of consequences
+// being consequences.
+
+namespace {
+
+// A term pattern: a variable number, or a symbol text with arguments.
+struct Pattern {
+  int var = -1;
+  const char* head = nullptr;
+  std::vector<Pattern> args;
+};
+Pattern pv(int v) { return Pattern{v, nullptr, {}}; }
+Pattern pf(const char* f, std::vector<Pattern> args) { return Pattern{-1, f, std::move(args)}; }
+
+// Matches u against p, extending the one-to-one map of pattern variables to
+// variables of u.
+bool match(const Pattern& p, FOTerm::t u, std::vector<std::optional<FOTerm::t>>& bound) {
+  if (p.var >= 0) {
+    if (!FOTerm::is_var(u)) return false;
+    if (bound[p.var]) return *bound[p.var] == u;
+    for (const std::optional<FOTerm::t>& b : bound)
+      if (b && *b == u) return false;
+    bound[p.var] = u;
+    return true;
+  }
+  const FOTerm::Classic::view_t v = FOTerm::Classic::view(u);
+  const auto* app = std::get_if<FOTerm::Classic::App>(&v);
+  if (app == nullptr || Symbol::to_string(app->symbol) != p.head || app->args.size() != p.args.size()) return false;
+  for (std::size_t i = 0; i < p.args.size(); ++i)
+    if (!match(p.args[i], app->args[i], bound)) return false;
+  return true;
+}
+
+// Whether the positive equations of lits match the pattern equations in some
+// order and orientation.
+bool match_lits(const std::vector<std::pair<Pattern, Pattern>>& eqs, const LitFun::lits& lits, std::size_t k,
+                std::vector<bool>& used, std::vector<std::optional<FOTerm::t>>& bound) {
+  if (k == eqs.size()) return true;
+  for (std::size_t i = 0; i < lits.size(); ++i) {
+    const LitFun::equation* e = LitFun::as_equation(lits[i]);
+    if (used[i] || e == nullptr || e->negative) continue;
+    for (const bool swap : {false, true}) {
+      std::vector<std::optional<FOTerm::t>> b = bound;
+      if (!match(eqs[k].first, swap ? e->rhs : e->lhs, b) || !match(eqs[k].second, swap ? e->lhs : e->rhs, b))
+        continue;
+      used[i] = true;
+      if (match_lits(eqs, lits, k + 1, used, b)) return true;
+      used[i] = false;
+    }
+  }
+  return false;
+}
+
+bool is_read_over_write_axiom(const ClauseFun::t& c) {
+  enum { A, I, J, E };
+  static const std::vector<std::vector<std::pair<Pattern, Pattern>>> axioms = {
+      {{pf("select", {pf("store", {pv(A), pv(I), pv(E)}), pv(I)}), pv(E)}},
+      {{pv(I), pv(J)},
+       {pf("select", {pf("store", {pv(A), pv(I), pv(E)}), pv(J)}), pf("select", {pv(A), pv(J)})}},
+  };
+  if (ClauseFun::is_trivial(c)) return false;
+  const LitFun::lits& lits = ClauseFun::get_litlist(c);
+  for (const auto& eqs : axioms) {
+    if (lits.size() != eqs.size()) continue;
+    std::vector<bool> used(lits.size(), false);
+    std::vector<std::optional<FOTerm::t>> bound(4);
+    if (match_lits(eqs, lits, 0, used, bound)) return true;
+  }
+  return false;
+}
+
+bool is_constant(FOTerm::t u) { return !FOTerm::is_var(u) && FOTerm::depth(u) == 0; }
+
+// Whether every occurrence of v in u is the index argument of a "select".
+bool index_only(FOTerm::t u, FOTerm::t v) {
+  if (u == v) return false;
+  const FOTerm::Classic::view_t w = FOTerm::Classic::view(u);
+  const auto* app = std::get_if<FOTerm::Classic::App>(&w);
+  if (app == nullptr) return true;
+  const bool select = app->args.size() == 2 && Symbol::to_string(app->symbol) == "select";
+  for (std::size_t i = 0; i < app->args.size(); ++i)
+    if (!(select && i == 1 && app->args[i] == v) && !index_only(app->args[i], v)) return false;
+  return true;
+}
+
+// Whether c holds exactly one variable and it stands for an array index.
+bool has_index_shape(const ClauseFun::t& c) {
+  const LitFun::lits& lits = ClauseFun::get_litlist(c);
+  std::vector<FOTerm::t> vars;
+  for (const LitFun::t& lit : lits) {
+    const LitFun::equation* e = LitFun::as_equation(lit);
+    if (e == nullptr) return false;
+    for (FOTerm::t side : {e->lhs, e->rhs})
+      FOTerm::Seq::vars(side)([&vars](FOTerm::t x) {
+        if (std::find(vars.begin(), vars.end(), x) == vars.end()) vars.push_back(x);
+      });
+  }
+  if (vars.size() != 1) return false;
+  const FOTerm::t v = vars.front();
+  for (const LitFun::t& lit : lits) {
+    const LitFun::equation* e = LitFun::as_equation(lit);
+    const bool ok = (e->lhs == v && is_constant(e->rhs)) || (e->rhs == v && is_constant(e->lhs)) ||
+                    (index_only(e->lhs, v) && index_only(e->rhs, v));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// How many clauses with variables the instantiated file does not stand for.
+std::size_t not_instantiated(const ClauseFun::clauses& with_vars, bool any_index) {
+  std::size_t n = 0;
+  for (const ClauseFun::t& c : with_vars) {
+    const bool instantiated =
+        is_read_over_write_axiom(c) || (ClauseFun::has_cst(c) && any_index && has_index_shape(c));
+    if (!instantiated) ++n;
+  }
+  return n;
+}
 
 // The working lists of step 2.
 struct Step2 {
@@ -361,6 +541,14 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
   const ClauseFun::clauses instances = ClauseFun::instanciate_all_with_all(filtered, indices);
   out.insert(out.end(), instances.begin(), instances.end());
   OutputGen::gen_inst_input(sdef, out);
+  const std::size_t missing = not_instantiated(w.with_vars, !indices.empty());
+  if (missing > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "warning: %zu clauses with variables were not instantiated; a satisfiable answer on %s_inst.tptp "
+                 "does not carry over to the problem\n",
+                 missing, OutputGen::detail::base_name(sdef).c_str());
+  }
   print_line("recomposition done");
 }
 

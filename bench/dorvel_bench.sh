@@ -1,42 +1,91 @@
 #!/usr/bin/env bash
-# Runs build/dorvel on generated problems and prints, per run, the exit status,
-# wall seconds and peak resident memory:
-#   - step 1 on array problems of growing size (ground clauses over select/store);
-#   - step 2 on the matching saturated definitional parts and operational parts;
-#   - step 1 on large equational fof problems without arrays (fixed signature).
+# Runs build/dorvel on generated problems over ladders of sizes and prints, per run,
+# the exit status, wall seconds, peak resident memory and the growth of the time
+# over the previous size of the same ladder; for step 1, E's clausal form
+# (`eprover --cnf --no-preprocessing`) of the same file beside it, and the ratio.
+# Ladders (bench/dorvel_gen.py):
+#   symbols  many distinct index constants (step 1)
+#   wide     formulas of many literals (step 1)
+#   chain    long store chains (step 1, then step 2 on the saturated part)
+#   arrays   ground clauses over select/store (step 1, then step 2)
+#   fof      equational fof without arrays over a fixed signature (step 1)
+#   fofsig   the same over a signature that grows with the size (step 1)
 #
 #   bench/dorvel_bench.sh
 #
-# Environment: DORVEL (the binary, default build/dorvel), LIMIT (seconds per run,
-# default 120; a run stopped by it shows status 124), ARRAY_SIZES, FOF_SIZES.
+# Environment: DORVEL (the binary, default build/dorvel); BEFORE (a second dorvel,
+# run on the same files for a before/after column); EPROVER (default eprover, "" to
+# skip it); LIMIT (seconds per run, default 120; a run stopped by it shows status
+# 124); LADDERS (default "symbols wide chain arrays fof fofsig"); and per ladder its
+# sizes, e.g. SYMBOLS_SIZES="1000 4000 10000".
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-dorvel=${DORVEL:-$here/../build/dorvel}
-ARRAY_SIZES=${ARRAY_SIZES-"100 1000 10000"}
-FOF_SIZES=${FOF_SIZES-"2000 20000 200000"}
+dorvel=$(realpath "${DORVEL:-$here/../build/dorvel}")
+before=${BEFORE:+$(realpath "$BEFORE")}
+eprover_bin=${EPROVER-eprover}
+[ -n "$eprover_bin" ] && ! command -v "$eprover_bin" >/dev/null 2>&1 && eprover_bin=
 limit=${LIMIT:-120}
+LADDERS=${LADDERS-"symbols wide chain arrays fof fofsig"}
+SYMBOLS_SIZES=${SYMBOLS_SIZES-"1000 4000 10000"}
+WIDE_SIZES=${WIDE_SIZES-"1000 4000 16000"}
+CHAIN_SIZES=${CHAIN_SIZES-"100 300 1000"}
+ARRAYS_SIZES=${ARRAYS_SIZES-"100 1000 10000"}
+FOF_SIZES=${FOF_SIZES-"2000 20000 200000"}
+FOFSIG_SIZES=${FOFSIG_SIZES-"2000 20000 200000"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-printf "%-22s %6s %8s %10s\n" run status wall_s peak_MB
-measure() {  # name, dorvel arguments...
-  local name=$1
-  shift
-  /usr/bin/time -f "%e %M" -o time.txt timeout "$limit" "$dorvel" "$@" >out.txt 2>err.txt
-  local status=$?
+# Runs a command under the limit; sets wall, mb and status.
+timed() {
+  /usr/bin/time -f "%e %M" -o time.txt timeout "$limit" "$@" >out.txt 2>err.txt
+  status=$?
   read -r wall kb < <(tail -n 1 time.txt)
-  printf "%-22s %6s %8s %10.1f\n" "$name" "$status" "$wall" "$(echo "$kb / 1024" | bc -l)"
-  [ "$status" = 0 ] || sed 's/^/    /' err.txt
+  mb=$(echo "$kb / 1024" | bc -l)
 }
 
-for n in $ARRAY_SIZES; do
-  python3 "$here/dorvel_gen.py" arrays "$n" >"arr$n.tptp"
-  measure "step1 arrays $n" -arr1 "arr$n.tptp"
-  python3 "$here/dorvel_gen.py" sdef "arr$n.def" >"arr$n.sdef"
-  measure "step2 arrays $n" -arr2 "arr$n.sdef" "arr$n.op"
-done
-for n in $FOF_SIZES; do
-  python3 "$here/dorvel_gen.py" fof "$n" >"fof$n.tptp"
-  measure "step1 fof $n" -arr1 "fof$n.tptp"
+printf "%-8s %-6s %7s %6s %8s %9s %7s" ladder step n status wall_s peak_MB growth
+[ -n "$before" ] && printf " %9s %9s" before_s before_MB
+[ -n "$eprover_bin" ] && printf " %8s %8s %7s" E_s E_MB vs_E
+printf "\n"
+
+declare -A last
+row() {  # ladder, step, n, dorvel arguments...
+  local ladder=$1 step=$2 n=$3
+  shift 3
+  timed "$dorvel" "$@"
+  local s=$status w=$wall m=$mb growth="-"
+  local key="$ladder $step"
+  [ -n "${last[$key]:-}" ] && growth=$(printf "%.1fx" "$(echo "$w / (${last[$key]} + 0.005)" | bc -l)")
+  last[$key]=$w
+  printf "%-8s %-6s %7s %6s %8s %9.1f %7s" "$ladder" "$step" "$n" "$s" "$w" "$m" "$growth"
+  if [ -n "$before" ]; then
+    timed "$before" "$@"
+    printf " %9s %9.1f" "$wall$([ "$status" = 0 ] || echo "($status)")" "$mb"
+  fi
+  if [ -n "$eprover_bin" ] && [ "$step" = step1 ]; then
+    timed "$eprover_bin" --cnf --no-preprocessing -s --cpu-limit="$limit" "${@: -1}"
+    printf " %8s %8.1f %7.2f" "$wall" "$mb" "$(echo "$w / ($wall + 0.005)" | bc -l)"
+  fi
+  printf "\n"
+  [ "$s" = 0 ] || sed 's/^/    /' err.txt | head -n 3
+}
+
+for ladder in $LADDERS; do
+  case $ladder in
+    symbols) sizes=$SYMBOLS_SIZES ;; wide) sizes=$WIDE_SIZES ;; chain) sizes=$CHAIN_SIZES ;;
+    arrays) sizes=$ARRAYS_SIZES ;; fof) sizes=$FOF_SIZES ;; fofsig) sizes=$FOFSIG_SIZES ;;
+    *) echo "unknown ladder $ladder" >&2; continue ;;
+  esac
+  for n in $sizes; do
+    p="$ladder$n"
+    python3 "$here/dorvel_gen.py" "$ladder" "$n" >"$p.tptp"
+    row "$ladder" step1 "$n" -arr1 "$p.tptp"
+    case $ladder in
+      chain | arrays)
+        python3 "$here/dorvel_gen.py" sdef "$p.def" >"$p.sdef"
+        row "$ladder" step2 "$n" -arr2 "$p.sdef" "$p.op"
+        ;;
+    esac
+  done
 done

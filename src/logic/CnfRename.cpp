@@ -1,6 +1,7 @@
 // Definitional renaming: a subformula is replaced by a proxy atom when the clause
 // counts say that the replacement makes no more clauses than it saves.
 #include <algorithm>
+#include <bit>
 #include <span>
 #include <string>
 
@@ -35,9 +36,14 @@ memo::memo(std::size_t initial) {
   slots_.assign(n, Slot{0, {}});
 }
 
-// Keys in order: the subformulas of one formula are numbered close together, so their
-// entries share cache lines.
-std::size_t memo::home(std::uint64_t key) const { return static_cast<std::size_t>(key) & (slots_.size() - 1); }
+// Identity numbers grow over the run and wrap around the table many times; placed in
+// identity order, each wrap lands on the runs that earlier numbers filled and
+// probing grows with the run. Multiplying scatters them. The table size is a power
+// of two, so the top bits of the product pick the slot.
+std::size_t memo::home(std::uint64_t key) const {
+  const unsigned bits = static_cast<unsigned>(std::countr_zero(slots_.size()));
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
 
 std::optional<ClauseCount> memo::find(std::int64_t id, bool sign) const {
   const std::uint64_t key = 2 * static_cast<std::uint64_t>(id) + (sign ? 1 : 0) + 1;

@@ -149,6 +149,30 @@ struct Make {
   static std::string to_string(const t& p) { return Util::on_buffer(pp, p); }
   static void fmt(Formatter& f, const t& p) { f.string(to_string(p)); }
 
+  // The callables behind invfreq and the position constraints, named so that
+  // order_symbols can recognise them.
+  struct InvFreq {
+    std::shared_ptr<const Index> counts;
+    Comparison::t operator()(const sym& a, const sym& b) const {
+      auto ia = counts->find(a), ib = counts->find(b);
+      if (ia == counts->end() || ib == counts->end()) return S::eq(a, b) ? Comparison::Eq : Comparison::Incomparable;
+      if (ia->second == ib->second) return Comparison::Incomparable;
+      return Comparison::of_total(static_cast<std::int64_t>(ib->second) - ia->second);
+    }
+  };
+  struct ByPosition {
+    std::shared_ptr<const Index> table;
+    Comparison::t only_a, only_b;
+    Comparison::t operator()(const sym& a, const sym& b) const {
+      auto ia = table->find(a), ib = table->find(b);
+      bool has_a = ia != table->end(), has_b = ib != table->end();
+      if (has_a && has_b) return Comparison::of_total(static_cast<std::int64_t>(ib->second) - ia->second);
+      if (has_a) return only_a;
+      if (has_b) return only_b;
+      return Comparison::Incomparable;
+    }
+  };
+
   // Constraint builders. "Earlier is greater" compares positions in a list, the
   // later place counting for a symbol listed twice.
   struct Constr {
@@ -180,12 +204,7 @@ struct Make {
     static constr invfreq(const ::tavrin::Seq<sym>& s) {
       auto counts = std::make_shared<Index>(7);
       s([&counts](const sym& x) { ++(*counts)[x]; });
-      return [counts](const sym& a, const sym& b) {
-        auto ia = counts->find(a), ib = counts->find(b);
-        if (ia == counts->end() || ib == counts->end()) return S::eq(a, b) ? Comparison::Eq : Comparison::Incomparable;
-        if (ia->second == ib->second) return Comparison::Incomparable;
-        return Comparison::of_total(static_cast<std::int64_t>(ib->second) - ia->second);
-      };
+      return InvFreq{std::move(counts)};
     }
 
     // The listed symbols lie above every other one, earlier is greater.
@@ -199,14 +218,7 @@ struct Make {
    private:
     // Both placed: earlier is greater; only a placed: only_a; only b: only_b.
     static constr by_position(std::shared_ptr<const Index> table, Comparison::t only_a, Comparison::t only_b) {
-      return [table = std::move(table), only_a, only_b](const sym& a, const sym& b) {
-        auto ia = table->find(a), ib = table->find(b);
-        bool has_a = ia != table->end(), has_b = ib != table->end();
-        if (has_a && has_b) return Comparison::of_total(static_cast<std::int64_t>(ib->second) - ia->second);
-        if (has_a) return only_a;
-        if (has_b) return only_b;
-        return Comparison::Incomparable;
-      };
+      return ByPosition{std::move(table), only_a, only_b};
     }
   };
 
@@ -272,6 +284,7 @@ struct Make {
   }
 
   static std::vector<sym> order_symbols(const std::vector<constr>& cs, const SymSet& set) {
+    if (std::optional<std::vector<sym>> ranked = order_ranked(cs, set)) return *std::move(ranked);
     typename PO::t po = PO::create(std::vector<sym>(set.begin(), set.end()));
     for (const constr& c : cs) PO::enrich(po, c);
     if (!PO::is_total(po)) {
@@ -283,6 +296,73 @@ struct Make {
       throw Failure(Util::sprintf(fmt, pp_arg(S::pp, a), pp_arg(S::pp, b)));
     }
     return PO::elements(po);
+  }
+
+  // The order that the partial order reaches for a list that begins with an
+  // optional invfreq, then an optional min whose symbols are not counted, then
+  // alpha, computed by sorting; nothing for any other list.
+  //
+  // After invfreq the counted symbols are ranked, a higher count lower, and no
+  // other pair is decided; min puts its symbols below all others. alpha then
+  // decides the open pairs row by row in symbol order. Row i of the least symbol
+  // left fixes that symbol above exactly the symbols already below it and below
+  // all the others, and no later decision crosses that cut. So, from the lowest
+  // up: the min symbols (a later one lower), then the symbols in symbol order,
+  // each counted one preceded by the counted symbols left with a higher count, in
+  // descending count and then symbol order.
+  static std::optional<std::vector<sym>> order_ranked(const std::vector<constr>& cs, const SymSet& set) {
+    using AlphaFn = Comparison::t (*)(const sym&, const sym&);
+    std::size_t k = 0;
+    const InvFreq* freq = k < cs.size() ? cs[k].template target<InvFreq>() : nullptr;
+    if (freq != nullptr) ++k;
+    const ByPosition* low = k < cs.size() ? cs[k].template target<ByPosition>() : nullptr;
+    if (low != nullptr && (low->only_a != Comparison::Lt || low->only_b != Comparison::Gt)) return std::nullopt;
+    if (low != nullptr) ++k;
+    if (k >= cs.size()) return std::nullopt;
+    const AlphaFn* alpha = cs[k].template target<AlphaFn>();
+    if (alpha == nullptr || *alpha != &Constr::alpha) return std::nullopt;
+
+    const std::vector<sym> elems(set.begin(), set.end());
+    const std::size_t n = elems.size();
+    std::vector<int> count(n, -1), place(n, -1);
+    std::vector<std::pair<int, std::size_t>> lowest;  // (place in min's list, index)
+    std::vector<std::size_t> ranked;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (freq != nullptr) {
+        auto it = freq->counts->find(elems[i]);
+        if (it != freq->counts->end()) count[i] = it->second;
+      }
+      if (low != nullptr) {
+        auto it = low->table->find(elems[i]);
+        if (it != low->table->end()) place[i] = it->second;
+      }
+      if (place[i] >= 0) {
+        if (count[i] >= 0) return std::nullopt;
+        lowest.emplace_back(place[i], i);
+      } else if (count[i] >= 0) {
+        ranked.push_back(i);
+      }
+    }
+    std::sort(lowest.begin(), lowest.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [&count](std::size_t x, std::size_t y) { return count[x] > count[y]; });
+
+    std::vector<sym> out;  // lowest first
+    out.reserve(n);
+    for (const auto& l : lowest) out.push_back(elems[l.second]);
+    std::vector<bool> done(n, false);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (place[i] >= 0 || done[i]) continue;
+      for (; count[i] >= 0 && next < ranked.size() && count[ranked[next]] > count[i]; ++next) {
+        if (done[ranked[next]]) continue;
+        done[ranked[next]] = true;
+        out.push_back(elems[ranked[next]]);
+      }
+      done[i] = true;
+      out.push_back(elems[i]);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
   }
 
   static std::vector<sym> reversed(const ::tavrin::Seq<sym>& s) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,11 +240,54 @@ TEST_F(Dorvel, StepTwoVariableCount) {
                        "nb of variables: 2\n");
   EXPECT_NE(r.err.find("Unexpected number of variables found in input"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "twovars_inst.tptp"));
-  // Without any index the clause is not instantiated at all.
+  // Without any index the clause is not instantiated at all, and step 2 says so.
   const Outcome n = run("-arr2 twovars.sdef noindex.op");
   EXPECT_EQ(n.status, 0) << n.err;
   EXPECT_EQ(slurp(dir_ / "twovars_inst.tptp"),
             "%--- saturated and instanciated formula extracted from twovars.sdef\n\ncnf(pi0,plain,e1!=v).\n");
+  EXPECT_EQ(n.err,
+            "warning: 1 clauses with variables were not instantiated; a satisfiable answer on twovars_inst.tptp does "
+            "not carry over to the problem\n");
+}
+
+// Which clauses with variables step 2 counts as instantiated: the read-over-write
+// axioms in any variable names, literal order and orientation, and one-variable
+// clauses with a constant whose variable stands for an index, once an index exists.
+TEST_F(Dorvel, StepTwoCountsTheClausesItDoesNotInstantiate) {
+  struct Case {
+    std::string with_vars;  // clauses of the .sdef file besides the store definition
+    int missing;
+  };
+  const std::string warning = " clauses with variables were not instantiated; a satisfiable answer on c_inst.tptp "
+                              "does not carry over to the problem\n";
+  const std::vector<Case> cases = {
+      {"cnf(a,plain,select(store(X1,X2,X3),X2)=X3).\n"
+       "cnf(b,plain,X5=X4|select(X1,X4)=select(store(X1,X5,X3),X4)).\n"
+       "cnf(c,plain,select(b0,X1)=select(b1,X1)|i=X1).\n",
+       0},
+      {"cnf(a,plain,X3=select(store(X1,X2,X3),X2)).\ncnf(c,plain,select(b0,X1)=select(b1,X1)|X1!=i).\n", 0},
+      // Not the axioms: one variable too many, a constant, a variable for an array.
+      {"cnf(a,plain,select(store(X1,X2,X3),X2)=X1).\n", 1},
+      {"cnf(a,plain,select(store(X1,X2,X3),X2)=X3|X1=b0).\n", 1},
+      {"cnf(a,plain,select(store(X1,i,X3),i)=X3).\n", 1},
+      {"cnf(c,plain,select(b0,X1)=select(b1,X1)).\ncnf(d,plain,f(f(X1))=X1).\n", 1},
+      {"cnf(c,plain,select(b0,X1)=select(b1,X1)).\ncnf(d,plain,f(f(X1))=X1|X1=c).\n", 1},
+      {"cnf(c,plain,select(b0,X1)=select(b1,X1)).\ncnf(d,plain,select(X1,i)=c).\n", 1},
+      {"cnf(c,plain,select(b0,X1)=select(b1,X1)).\ncnf(d,plain,select(b0,X1)=X1).\n", 1},
+      {"cnf(c,plain,select(b0,X1)=select(b1,X1)).\ncnf(d,plain,select(b0,store(b1,X1,v))=v).\n", 1},
+  };
+  std::ofstream(dir_ / "c.op") << "cnf(o,plain,select(b1,j)=e1).\n";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.with_vars);
+    std::ofstream(dir_ / "c.sdef") << "cnf(s,plain,store(b0,i,v)=b1).\n" << k.with_vars;
+    const Outcome r = run("-arr2 c.sdef c.op");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, k.missing == 0 ? "" : "warning: " + std::to_string(k.missing) + warning);
+  }
+  // With no index constant found, no clause with variables gets an instance.
+  std::ofstream(dir_ / "c.op") << "cnf(o,plain,select(b1,j)!=e1).\n";
+  const Outcome r = run("-arr2 c.sdef c.op");
+  EXPECT_EQ(r.err, "warning: 2" + warning);
 }
 
 TEST_F(Dorvel, StepTwoReportsTheSdefErrorAfterReadingTheOpFile) {
@@ -267,6 +311,41 @@ TEST_F(Dorvel, StepTwoReportsTheSdefErrorAfterReadingTheOpFile) {
   const Outcome atom = run("-arr2 bad.sdef atom.op");
   EXPECT_EQ(atom.status, 2);
   EXPECT_NE(atom.err.find("unsupported formula"), std::string::npos) << atom.err;
+}
+
+// Clausal form turns t = t into a true unit, which is dropped, and t != t into a
+// false one, which enters the operational part as the empty clause; a literal that
+// is no equation still ends the run.
+TEST_F(Dorvel, TrivialLiteralsInStepOne) {
+  copy("trivial.tptp");
+  const Outcome r = run("-arr1 trivial.tptp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "trivial.op"),
+            "%--- operational part of trivial.tptp after flattening\n\n"
+            "cnf(pi0,plain,select(b1, j)=w).\ncnf(pi1,plain,$false).\n");
+  EXPECT_EQ(slurp(dir_ / "trivial.def").find("$true"), std::string::npos);
+  std::ofstream(dir_ / "atom.tptp") << "fof(a, axiom, ![X]: f(X) = X).\nfof(b, axiom, p(c)).\n";
+  const Outcome a = run("-arr1 atom.tptp");
+  EXPECT_EQ(a.status, 2);
+  EXPECT_NE(a.err.find("unsupported formula"), std::string::npos) << a.err;
+}
+
+// The clause files are untyped: a problem over other types than $i and $o is
+// refused before anything is written, and the road stops after step 1.
+TEST_F(Dorvel, TypedProblemIsRefused) {
+  copy("typed.tptp");
+  const Outcome r = run("-arr1 typed.tptp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, seen("typed.tptp", "an input file") +
+                       "typed.tptp: symbol select has type array > $int > $int; only problems over the types $i and "
+                       "$o are preprocessed\n");
+  EXPECT_FALSE(fs::exists(dir_ / "typed.def"));
+  EXPECT_FALSE(fs::exists(dir_ / "typed.op"));
+  if (std::system("command -v eprover >/dev/null 2>&1") != 0) GTEST_SKIP() << "eprover is not installed";
+  const Outcome road = run("-d " + dorvel() + " typed.tptp", (source_dir() / "scripts/dorvel-pipeline").string());
+  EXPECT_EQ(road.status, 1);
+  EXPECT_EQ(road.out.find("verdict:"), std::string::npos) << road.out;
+  EXPECT_NE(road.err.find("dorvel-pipeline: step 1 failed"), std::string::npos) << road.err;
 }
 
 TEST_F(Dorvel, UnwritableDirectoryIsAFatalError) {
@@ -294,6 +373,46 @@ TEST_F(Dorvel, PipelineWithE) {
     const Outcome r = run("-d " + dorvel() + " " + entry.path().string(), script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("verdict: " + status + "\n"), std::string::npos) << r.out << r.err;
+  }
+}
+
+// Problems inside the array fragment (in_*) and outside it (out_*) through the whole
+// road with E, each with its status as E finds it on the problem itself. Inside, the
+// road finds that status; outside, it may give up, but never claims Satisfiable.
+TEST_F(Dorvel, RoadInsideAndOutsideTheFragment) {
+  if (std::system("command -v eprover >/dev/null 2>&1") != 0) GTEST_SKIP() << "eprover is not installed";
+  const std::string script = (source_dir() / "scripts/dorvel-pipeline").string();
+  std::vector<fs::path> problems;
+  for (const auto& entry : fs::directory_iterator(data_dir() / "road")) problems.push_back(entry.path());
+  std::sort(problems.begin(), problems.end());
+  ASSERT_GE(problems.size(), 10u);
+  const std::string unknown = "verdict: Unknown (the instantiation is incomplete)\n";
+  for (const fs::path& p : problems) {
+    const std::string name = p.filename().string();
+    SCOPED_TRACE(name);
+    const std::string text = slurp(p);
+    ASSERT_EQ(text.rfind("% Status: ", 0), 0u);
+    const std::string status = text.substr(10, text.find_first_of(" \n", 10) - 10);
+    const Outcome r = run("-d " + dorvel() + " " + p.string(), script);
+    if (name.rfind("in_", 0) == 0) {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find("verdict: " + status + "\n"), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.out.find("verdict: Satisfiable"), std::string::npos) << r.out << r.err;
+      if (r.status == 0) {
+        EXPECT_NE(r.out.find("verdict: " + status + "\n"), std::string::npos) << r.out << r.err;
+      } else {
+        EXPECT_EQ(r.status, 1);
+        if (r.out.find("verdict: ") != std::string::npos) {
+          EXPECT_NE(r.out.find(unknown), std::string::npos) << r.out;
+          EXPECT_NE(r.err.find(" clauses with variables were not instantiated; a satisfiable answer on " +
+                               p.stem().string() + "_inst.tptp does not carry over to the problem\n"),
+                    std::string::npos)
+              << r.err;
+        }
+      }
+    }
   }
 }
 

@@ -243,4 +243,42 @@ TEST(Precedence, MatchesPlainModelOnRandomConstraintLists) {
   }
 }
 
+// The lists the preprocessor builds (invfreq, then min, then alpha, each of the
+// first two optional) are ordered by sorting; the order must be the one of the
+// plain step-by-step model, with ties in the counts, uncounted symbols, and min
+// symbols that are counted too.
+TEST(Precedence, RankedListsMatchPlainModel) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 120; ++k) names.push_back("rk" + std::to_string(k));
+  Syms pool = consts(names);
+  pool.push_back(tru);
+  pool.push_back(fls);
+  std::mt19937 rng(4242);
+  auto some = [&](int most) {
+    Syms out;
+    int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
+    for (int k = 0; k < n; ++k) out.push_back(pool[rng() % pool.size()]);
+    return out;
+  };
+  for (int round = 0; round < 400; ++round) {
+    Syms l = some(rng() % 2 ? 15 : 120);
+    const int shape = static_cast<int>(rng() % 4);
+    std::vector<P::constr> cs;
+    if (shape & 1) cs.push_back(P::Constr::invfreq(tavrin::seq_of_vector(some(rng() % 2 ? 40 : 300))));
+    if (shape & 2) cs.push_back(P::Constr::min(rng() % 3 ? Syms{fls, tru} : some(4)));
+    cs.push_back(P::Constr::alpha);
+
+    Syms syms = l;
+    std::sort(syms.begin(), syms.end(), [](S::t a, S::t b) { return S::cmp(a, b) < 0; });
+    syms.erase(std::unique(syms.begin(), syms.end(), [](S::t a, S::t b) { return S::eq(a, b); }), syms.end());
+    reference::Order ref(static_cast<int>(syms.size()));
+    for (const auto& c : cs)
+      ref.enrich([&](int a, int b) { return c(syms[static_cast<size_t>(a)], syms[static_cast<size_t>(b)]); });
+    ASSERT_FALSE(ref.offending());
+    Syms want;
+    for (int k : ref.elements()) want.push_back(syms[static_cast<size_t>(k)]);
+    ASSERT_EQ(P::snapshot(P::create(std::nullopt, cs, l)), want) << "round " << round;
+  }
+}
+
 }  // namespace
