@@ -181,6 +181,46 @@ TEST_F(Dorvel, CommandLine) {
   }
 }
 
+// Reading errors of step 1: the status, and the one message line after the file's
+// classification, which says where. Nothing is written.
+TEST_F(Dorvel, ReadingErrorsSayWhere) {
+  struct Case {
+    std::string file, text;
+    int status;
+    std::string message;
+  };
+  const std::string axioms = "cnf(row1, axiom, select(store(A, I, E), I) = E).\n";
+  const std::vector<Case> cases = {
+      {"role.tptp", "fof(a, bogus, p).\n", 1, "not a proper TPTP role: bogus at file 'role.tptp': line 1, col 7 to 12"},
+      {"int.tptp", axioms + "cnf(99999999999999999999, axiom, a = b).\n", 1,
+       "invalid integer: 99999999999999999999 at file 'int.tptp': line 2, col 4 to 24"},
+      {"redecl.tptp", "tff(f1, type, f: $i > $i).\ntff(f2, type, f: $o).\n", 1,
+       "type error for f: $o and $i \u2192 $i are incompatible at file 'redecl.tptp': line 2, col 14 to 19"},
+      {"incdir.tptp", axioms + "include('sub').\n", 1, "sub: Is a directory at file 'incdir.tptp': line 2, col 0 to 15"},
+      {"lexer.tptp", axioms + "cnf(b, axiom, a @ b).\n", 1, "lexer fails on char @ at file 'lexer.tptp': line 2, col 16 to 17"},
+      {"wild.tptp", axioms + "cnf(a, axiom, $_ = X).\n", 1,
+       "the wildcard $_ stands for a type only at file 'wild.tptp': line 2, col 14 to 16"},
+      {"wildty.tptp", axioms + "tff(b, axiom, ![X: $_]: f(X) = X).\n", 0, "decomposition done"},
+      {"syntax.tptp", axioms + "cnf(b, axiom, a = ).\n", 1, "parse error at file 'syntax.tptp': line 2, col 18 to 19"},
+  };
+  fs::create_directory(dir_ / "sub");
+  fs::create_directory(dir_ / "adir.tptp");
+  for (const Case& k : cases) std::ofstream(dir_ / k.file) << k.text;
+  std::vector<Case> all = cases;
+  all.push_back({"adir.tptp", "", 1, "adir.tptp: Is a directory"});
+  for (const Case& k : all) {
+    SCOPED_TRACE(k.file);
+    const Outcome r = run("-arr1 " + k.file);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    const std::string lines = r.out.substr(r.out.find('\n') + 1);
+    EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), k.message + "\n");
+    EXPECT_EQ(r.err, "");
+    const std::string base = k.file.substr(0, k.file.find('.'));
+    EXPECT_EQ(fs::exists(dir_ / (base + ".def")), k.status == 0);
+    EXPECT_EQ(fs::exists(dir_ / (base + ".op")), k.status == 0);
+  }
+}
+
 TEST_F(Dorvel, FlagsAndFilesInAnyOrder) {
   copy("p.tptp");
   const Outcome a = run("-arr1 -arr1 p.tptp");
