@@ -54,10 +54,13 @@ std::vector<t> simp_all(std::span<const t> l) {
   return out;
 }
 
-// A quantifier whose variable does not occur is dropped.
+// A quantifier whose variable does not occur is dropped. Simplifying commutes with
+// lowering the indices of a body that does not hold index 0, so the body is
+// simplified first: quantifiers dropped below are gone before this one lowers
+// what remains, and a chain of n unused quantifiers costs n, not n^2.
 template <class Mk>
 t simp_quant(Type::t ty, t body, Mk mk) {
-  if (!ScopedTerm::DB::contains(body, 0)) return s(of_term_exn(ScopedTerm::DB::unshift(1, body)));
+  if (!ScopedTerm::DB::contains(body, 0)) return of_term_exn(ScopedTerm::DB::unshift(1, s(body)));
   return mk(ty, s(body));
 }
 
