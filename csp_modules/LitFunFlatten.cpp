@@ -99,8 +99,16 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
   std::unordered_map<term, std::int64_t, ScopedTerm::Hasher> depth;
   if (!occurrences(u, occs, depth)) return std::nullopt;
   const std::int64_t top = depth.at(u);
-  std::vector<std::vector<term>> by_depth(static_cast<std::size_t>(top) + 1);
-  for (const Occurrence& o : occs) by_depth[static_cast<std::size_t>(o.depth)].push_back(o.u);
+  // The occurrences grouped by depth, pre-order within each: level k is
+  // by_depth[start[k], start[k + 1]).
+  std::vector<std::size_t> start(static_cast<std::size_t>(top) + 2, 0);
+  for (const Occurrence& o : occs) ++start[static_cast<std::size_t>(o.depth) + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<term> by_depth(occs.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const Occurrence& o : occs) by_depth[next[static_cast<std::size_t>(o.depth)]++] = o.u;
+  }
   std::unordered_map<term, term, ScopedTerm::Hasher> name;
   auto named = [&](term x) {
     auto it = name.find(x);
@@ -109,7 +117,8 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
   lits defs_rev(acc.rbegin(), acc.rend());
   std::vector<term> rebuilt;
   for (std::int64_t k = 1; k <= top; ++k) {
-    const std::vector<term>& level = by_depth[static_cast<std::size_t>(k)];
+    const std::span<const term> level(by_depth.data() + start[static_cast<std::size_t>(k)],
+                                      by_depth.data() + start[static_cast<std::size_t>(k) + 1]);
     rebuilt.clear();
     for (term x : level) {
       const FOTerm::view_t v = FOTerm::view(x);
