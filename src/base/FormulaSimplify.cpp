@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "src/base/ScopedTermRebuild.h"
 
 #include "src/base/Formula.h"
 #include "src/base/FormulaState.h"
@@ -54,13 +59,84 @@ std::vector<t> simp_all(std::span<const t> l) {
   return out;
 }
 
+// The loose bound-variable indices of terms, each computed once from those of its
+// children, for the quantifiers of one simplification: asking at every quantifier
+// of a chain whether its variable occurs would walk the chain below each one. A
+// term with more than kMax loose indices is asked by a walk instead.
+class Loose {
+ public:
+  void clear() { memo_.clear(); }
+
+  bool contains(t u, std::int64_t n) {
+    const Set& l = of(u);
+    if (l.big) return ScopedTerm::DB::contains(u, n);
+    return std::binary_search(l.indices.begin(), l.indices.end(), n);
+  }
+
+ private:
+  static constexpr std::size_t kMax = 64;
+  struct Set {
+    bool big = false;
+    std::vector<std::int64_t> indices;  // sorted, distinct
+  };
+
+  // Adds the indices of c less step (those that stay loose).
+  static void add(Set& into, const Set& c, std::int64_t step) {
+    if (c.big) into.big = true;
+    if (into.big) return;
+    for (std::int64_t i : c.indices)
+      if (i >= step) into.indices.push_back(i - step);
+  }
+
+  const Set& of(t root) {
+    std::vector<std::pair<t, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+      const auto [u, expanded] = stack.back();
+      if (memo_.count(u) != 0) {
+        stack.pop_back();
+        continue;
+      }
+      if (ScopedTerm::ground(u)) {
+        memo_.emplace(u, Set{});
+        stack.pop_back();
+        continue;
+      }
+      if (!expanded) {
+        stack.back().second = true;
+        ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t) { stack.emplace_back(c, false); });
+        if (u.has_type()) stack.emplace_back(u.type(), false);
+        continue;
+      }
+      stack.pop_back();
+      Set l;
+      if (u.node() == ScopedTerm::Node::BVar) l.indices.push_back(u.index());
+      ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t step) { add(l, memo_.at(c), step); });
+      if (u.has_type()) add(l, memo_.at(u.type()), 0);
+      if (!l.big) {
+        std::sort(l.indices.begin(), l.indices.end());
+        l.indices.erase(std::unique(l.indices.begin(), l.indices.end()), l.indices.end());
+        if (l.indices.size() > kMax) l = Set{true, {}};
+      }
+      memo_.emplace(u, std::move(l));
+    }
+    return memo_.at(root);
+  }
+
+  std::unordered_map<t, Set, ScopedTerm::Hasher> memo_;
+};
+
+Loose& loose() {
+  thread_local Loose l;
+  return l;
+}
+
 // A quantifier whose variable does not occur is dropped. Simplifying commutes with
 // lowering the indices of a body that does not hold index 0, so the body is
 // simplified first: quantifiers dropped below are gone before this one lowers
 // what remains, and a chain of n unused quantifiers costs n, not n^2.
 template <class Mk>
 t simp_quant(Type::t ty, t body, Mk mk) {
-  if (!ScopedTerm::DB::contains(body, 0)) return of_term_exn(ScopedTerm::DB::unshift(1, s(body)));
+  if (!loose().contains(body, 0)) return of_term_exn(ScopedTerm::DB::unshift(1, s(body)));
   return mk(ty, s(body));
 }
 
@@ -113,6 +189,9 @@ t s(t f) {
 t simplify(t f) {
   Util::profiler& p = *state().simplify_prof;
   Util::enter_prof(p);
+  struct Forget {
+    ~Forget() { loose().clear(); }
+  } forget;
   const t r = s(f);
   Util::exit_prof(p);
   return r;
