@@ -105,7 +105,7 @@ class ActionFailure : public Failure {
 
 // Phrases (formulas, terms, types, annotation terms) open at once, at most. Every
 // later walk over what the parser builds handles this depth.
-inline constexpr int max_nesting = 100000;
+inline constexpr int max_nesting = 120000;
 
 // Syntax errors under these two raise Ast_tptp::ParseError at the offending token,
 // after reading one more token. With `where`, each statement's location is

@@ -434,6 +434,8 @@ std::string read_deep(const std::string& text) {
 // read and one level deeper it is refused at the token that opens the extra level.
 TEST(ParseTptp, NestingBound) {
   const int n = P::max_nesting;
+  ASSERT_GE(n, 100000);
+  const std::string deeper = "nesting deeper than " + std::to_string(n);
   struct Shape {
     const char* name;
     std::string head, open, inner, close, tail;
@@ -454,11 +456,11 @@ TEST(ParseTptp, NestingBound) {
     };
     EXPECT_EQ(read_deep(text(n)), "ok");
     const std::string refused = read_deep(text(n + 1));
-    EXPECT_EQ(refused.rfind("refused: nesting deeper than 100000 at file 'p.p': line 1, col ", 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("refused: " + deeper + " at file 'p.p': line 1, col ", 0), 0u) << refused;
   }
   // The place is the token that opens the extra level.
   EXPECT_EQ(read_deep("cnf(a, axiom, p(" + repeat("f(", n - 1) + "c" + repeat(")", n) + ")."),
-            "refused: nesting deeper than 100000 at file 'p.p': line 1, col " + std::to_string(16 + 2 * (n - 1)) +
+            "refused: " + deeper + " at file 'p.p': line 1, col " + std::to_string(16 + 2 * (n - 1)) +
                 " to " + std::to_string(17 + 2 * (n - 1)));
 }
 
