@@ -140,10 +140,33 @@ t simp_quant(Type::t ty, t body, Mk mk) {
   return mk(ty, s(body));
 }
 
+// The operands of f, a conjunction (is_and) or a disjunction, with those of the same
+// connective opened in turn, left to right. Simplifying these and flattening once
+// gives what simplifying each nested operand and flattening at every level gives,
+// without making the partial results: a chain of n costs n, not n^2.
+std::vector<t> open_nested(t f, bool is_and) {
+  std::vector<t> out;
+  std::vector<t> todo{f};
+  while (!todo.empty()) {
+    const t g = todo.back();
+    todo.pop_back();
+    const view_t v = FO::view(g);
+    const auto* a = std::get_if<And>(&v);
+    const auto* o = std::get_if<Or>(&v);
+    if (g != f && (is_and ? a == nullptr : o == nullptr)) {
+      out.push_back(g);
+      continue;
+    }
+    const std::span<const t> l = is_and ? a->l : o->l;
+    for (std::size_t i = l.size(); i-- > 0;) todo.push_back(l[i]);
+  }
+  return out;
+}
+
 t rewrite(t f) {
   const view_t v = FO::view(f);
-  if (auto* a = std::get_if<And>(&v)) return flatten(and_(simp_all(a->l)));
-  if (auto* o = std::get_if<Or>(&v)) return flatten(or_(simp_all(o->l)));
+  if (std::holds_alternative<And>(v)) return flatten(and_(simp_all(open_nested(f, true))));
+  if (std::holds_alternative<Or>(v)) return flatten(or_(simp_all(open_nested(f, false))));
   if (auto* n = std::get_if<Not>(&v)) return simp_not(s(n->f));
   if (auto* i = std::get_if<Imply>(&v)) {
     const t a = s(i->a);
