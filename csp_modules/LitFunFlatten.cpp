@@ -1,6 +1,12 @@
 #include "csp_modules/LitFunFlatten.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "csp_modules/CstGen.h"
 #include "src/terms/Exn.h"
@@ -26,7 +32,115 @@ void flatten_depth1_subterm(const Signature::t& sig, lits& defs, term u) {
   defs.push_back(eq_lit(u, c));
 }
 
+namespace {
+
+// An occurrence of a subterm, with its depth.
+struct Occurrence {
+  term u;
+  std::int64_t depth;
+};
+
+// Whether u is a constant, or the application of a constant to terms.
+bool plain_node(term u) {
+  if (u.node() == ScopedTerm::Node::Const) return true;
+  if (u.node() != ScopedTerm::Node::App) return false;
+  const FOTerm::view_t v = FOTerm::view(u);
+  const auto* a = std::get_if<FOTerm::App>(&v);
+  if (a == nullptr || a->head.node() != ScopedTerm::Node::Const) return false;
+  for (term x : a->args)
+    if (Type::is_type(x)) return false;
+  return true;
+}
+
+// The subterm occurrences of u in pre-order with their depths, and the depth of
+// each distinct subterm; nothing when some subterm is not plain_node.
+bool occurrences(term u, std::vector<Occurrence>& out, std::unordered_map<term, std::int64_t, ScopedTerm::Hasher>& depth) {
+  // Depths, children first.
+  std::vector<std::pair<term, bool>> todo{{u, false}};
+  while (!todo.empty()) {
+    auto [x, children_done] = todo.back();
+    todo.pop_back();
+    if (depth.count(x) != 0) continue;
+    if (!plain_node(x)) return false;
+    if (x.node() == ScopedTerm::Node::Const) {
+      depth.emplace(x, 0);
+      continue;
+    }
+    if (children_done) {
+      std::int64_t d = 0;
+      for (term a : x.args()) d = std::max(d, depth.at(a) + 1);
+      depth.emplace(x, d);
+      continue;
+    }
+    todo.emplace_back(x, true);
+    for (term a : x.args())
+      if (depth.count(a) == 0) todo.emplace_back(a, false);
+  }
+  // Occurrences in pre-order: arguments left to right.
+  std::vector<term> stack{u};
+  while (!stack.empty()) {
+    const term x = stack.back();
+    stack.pop_back();
+    out.push_back({x, depth.at(x)});
+    if (x.node() != ScopedTerm::Node::App) continue;
+    const std::span<const term> args = x.args();
+    for (std::size_t i = args.size(); i-- > 0;) stack.push_back(args[i]);
+  }
+  return true;
+}
+
+// strict_flatten_term in one walk over the occurrences. Pass k of the definition
+// names the occurrences of depth k, in pre-order, each with its arguments replaced
+// by their names; every occurrence of a subterm ends up named by the constant of
+// its last occurrence. The terms of a pass are made before its constants, as the
+// rebuilding of the previous pass made them.
+std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& acc, const Signature::t& sig) {
+  std::vector<Occurrence> occs;
+  std::unordered_map<term, std::int64_t, ScopedTerm::Hasher> depth;
+  if (!occurrences(u, occs, depth)) return std::nullopt;
+  const std::int64_t top = depth.at(u);
+  // The occurrences grouped by depth, pre-order within each: level k is
+  // by_depth[start[k], start[k + 1]).
+  std::vector<std::size_t> start(static_cast<std::size_t>(top) + 2, 0);
+  for (const Occurrence& o : occs) ++start[static_cast<std::size_t>(o.depth) + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<term> by_depth(occs.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const Occurrence& o : occs) by_depth[next[static_cast<std::size_t>(o.depth)]++] = o.u;
+  }
+  std::unordered_map<term, term, ScopedTerm::Hasher> name;
+  auto named = [&](term x) {
+    auto it = name.find(x);
+    return it == name.end() ? x : it->second;
+  };
+  lits defs_rev(acc.rbegin(), acc.rend());
+  std::vector<term> rebuilt;
+  for (std::int64_t k = 1; k <= top; ++k) {
+    const std::span<const term> level(by_depth.data() + start[static_cast<std::size_t>(k)],
+                                      by_depth.data() + start[static_cast<std::size_t>(k) + 1]);
+    rebuilt.clear();
+    for (term x : level) {
+      const FOTerm::view_t v = FOTerm::view(x);
+      const auto* a = std::get_if<FOTerm::App>(&v);
+      std::vector<term> args;
+      args.reserve(a->args.size());
+      for (term y : a->args) args.push_back(named(y));
+      rebuilt.push_back(FOTerm::app(a->head, args));
+    }
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      const term c = CstGen::constant_gen(sig, fresh_prefix(rebuilt[i]), FOTerm::ty(rebuilt[i]));
+      defs_rev.push_back(eq_lit(rebuilt[i], c));
+      name[level[i]] = c;
+    }
+  }
+  return std::pair<term, lits>{named(u), lits(defs_rev.rbegin(), defs_rev.rend())};
+}
+
+}  // namespace
+
 std::pair<term, lits> strict_flatten_term(term u, const lits& acc, const Signature::t& sig) {
+  if (auto plain = strict_flatten_plain(u, acc, sig)) return std::move(*plain);
   lits defs_rev(acc.rbegin(), acc.rend());
   while (FOTerm::depth(u) != 0) {
     // One pass: the depth-1 subterms in pre-order, each occurrence named anew.

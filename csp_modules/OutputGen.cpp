@@ -1,10 +1,14 @@
 #include "csp_modules/OutputGen.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "src/terms/Exn.h"
 #include "src/terms/Format.h"
@@ -20,15 +24,16 @@ namespace {
 // An open clause file; every write is checked, and close reports a failed flush.
 class File {
  public:
-  File(const std::string& path, bool create) : path_(path) {
+  // Errors name `shown`, the file's final name, when given.
+  File(const std::string& path, bool create, const std::string& shown = "") : path_(shown.empty() ? path : shown) {
     const int flags = O_WRONLY | O_APPEND | (create ? O_CREAT | O_TRUNC : 0);
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) sys_error(path, errno);
+    if (fd < 0) sys_error(path_, errno);
     out_ = ::fdopen(fd, "a");
     if (out_ == nullptr) {
       int err = errno;
       ::close(fd);
-      sys_error(path, err);
+      sys_error(path_, err);
     }
   }
   File(const File&) = delete;
@@ -53,8 +58,7 @@ class File {
   std::FILE* out_ = nullptr;
 };
 
-void write_file(const std::string& path, bool create, const std::string& header, const ClauseFun::clauses& cs) {
-  File f(path, create);
+void write_into(File& f, const std::string& path, const std::string& header, const ClauseFun::clauses& cs) {
   f.write(header);
   try {
     detail::print_list_in_output(f.get(), 0, cs);
@@ -62,6 +66,67 @@ void write_file(const std::string& path, bool create, const std::string& header,
     throw SysError(path + ": " + e.text());
   }
   f.close();
+}
+
+// A new file written under a temporary name beside its final one and renamed when
+// complete, so that a failure never leaves a partial file under that name; the
+// temporary file goes when the holder goes without commit. A name that stands for
+// something else than a regular file (a link, a device) is written through as it is.
+class Fresh {
+ public:
+  explicit Fresh(std::string path) : path_(std::move(path)) {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      file_.emplace(path_, true);
+      return;
+    }
+    for (int i = 0;; ++i) {
+      temp_ = path_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(i);
+      const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        ::close(fd);
+        break;
+      }
+      if (errno != EEXIST) {
+        temp_.clear();
+        sys_error(path_, errno);
+      }
+    }
+    try {
+      file_.emplace(temp_, false, path_);
+    } catch (...) {
+      ::unlink(temp_.c_str());
+      throw;
+    }
+  }
+  Fresh(const Fresh&) = delete;
+  Fresh& operator=(const Fresh&) = delete;
+  ~Fresh() {
+    file_.reset();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+  void write(const std::string& header, const ClauseFun::clauses& cs) { write_into(*file_, path_, header, cs); }
+  // Gives the file its final name.
+  void commit() {
+    if (temp_.empty()) return;
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) sys_error(path_, errno);
+    temp_.clear();
+  }
+
+ private:
+  std::string path_, temp_;
+  std::optional<File> file_;
+};
+
+void write_file(const std::string& path, bool create, const std::string& header, const ClauseFun::clauses& cs) {
+  if (create) {
+    Fresh f(path);
+    f.write(header, cs);
+    f.commit();
+    return;
+  }
+  File f(path, false);
+  write_into(f, path, header, cs);
 }
 
 }  // namespace
@@ -108,8 +173,12 @@ void decomp_files_gen(const std::string& file, const ClauseFun::clauses& def, co
   const std::string def_name = base + ".def";
   const std::string op_name = base + ".op";
   const std::string shown = detail::last_component(file);
-  write_file(def_name, true, format("%%--- axioms and definitional part of %s after flattening\n\n", shown), def);
-  write_file(op_name, true, format("%%--- operational part of %s after flattening\n\n", shown), op);
+  // Both written before either is named, so a failure leaves neither.
+  Fresh d(def_name), o(op_name);
+  d.write(format("%%--- axioms and definitional part of %s after flattening\n\n", shown), def);
+  o.write(format("%%--- operational part of %s after flattening\n\n", shown), op);
+  d.commit();
+  o.commit();
 }
 
 void gen_inst_input(const std::string& file, const ClauseFun::clauses& cs) {

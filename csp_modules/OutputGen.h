@@ -2,7 +2,9 @@
 // line per clause, numbered from 0. Files are named after the base name of the
 // given file (last path component less its extension) and written into the current
 // directory. A file that cannot be opened, written in full or closed raises
-// SysError naming it and the system's reason.
+// SysError naming it and the system's reason. A new file is written under a
+// temporary name beside it and renamed when complete, so a failure (of the system
+// or of printing) leaves no partial file.
 #pragma once
 
 #include <cstdio>

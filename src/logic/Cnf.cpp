@@ -266,10 +266,28 @@ std::vector<clause> to_cnf_rec(form f) {
   if (const auto* o = as<Formula::Or>(v)) {
     TAVRIN_ASSERT(!o->l.empty());
     std::vector<clause> l = to_cnf_rec(o->l[0]);
+    // While both sides are one clause, the product is that clause with the new one
+    // in front: the new ones wait, and are put in front together, so a wide
+    // disjunction is not copied once per operand.
+    std::vector<clause> waiting;
+    auto put_in_front = [&] {
+      if (waiting.empty()) return;
+      clause x;
+      for (auto w = waiting.rbegin(); w != waiting.rend(); ++w) x.insert(x.end(), w->begin(), w->end());
+      x.insert(x.end(), l[0].begin(), l[0].end());
+      l[0] = std::move(x);
+      waiting.clear();
+    };
     for (std::size_t j = 1; j < o->l.size(); ++j) {
-      const std::vector<clause> m = to_cnf_rec(o->l[j]);
+      std::vector<clause> m = to_cnf_rec(o->l[j]);
+      if (l.size() == 1 && m.size() == 1) {
+        waiting.push_back(std::move(m[0]));
+        continue;
+      }
+      put_in_front();
       l = product(m, l);
     }
+    put_in_front();
     return l;
   }
   if (const auto* n = as<Formula::Not>(v)) {

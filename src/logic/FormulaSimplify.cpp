@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "src/terms/ScopedTermRebuild.h"
 
 #include "src/logic/Formula.h"
 #include "src/logic/FormulaState.h"
@@ -54,17 +59,114 @@ std::vector<t> simp_all(std::span<const t> l) {
   return out;
 }
 
-// A quantifier whose variable does not occur is dropped.
+// The loose bound-variable indices of terms, each computed once from those of its
+// children, for the quantifiers of one simplification: asking at every quantifier
+// of a chain whether its variable occurs would walk the chain below each one. A
+// term with more than kMax loose indices is asked by a walk instead.
+class Loose {
+ public:
+  void clear() { memo_.clear(); }
+
+  bool contains(t u, std::int64_t n) {
+    const Set& l = of(u);
+    if (l.big) return ScopedTerm::DB::contains(u, n);
+    return std::binary_search(l.indices.begin(), l.indices.end(), n);
+  }
+
+ private:
+  static constexpr std::size_t kMax = 64;
+  struct Set {
+    bool big = false;
+    std::vector<std::int64_t> indices;  // sorted, distinct
+  };
+
+  // Adds the indices of c less step (those that stay loose).
+  static void add(Set& into, const Set& c, std::int64_t step) {
+    if (c.big) into.big = true;
+    if (into.big) return;
+    for (std::int64_t i : c.indices)
+      if (i >= step) into.indices.push_back(i - step);
+  }
+
+  const Set& of(t root) {
+    std::vector<std::pair<t, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+      const auto [u, expanded] = stack.back();
+      if (memo_.count(u) != 0) {
+        stack.pop_back();
+        continue;
+      }
+      if (ScopedTerm::ground(u)) {
+        memo_.emplace(u, Set{});
+        stack.pop_back();
+        continue;
+      }
+      if (!expanded) {
+        stack.back().second = true;
+        ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t) { stack.emplace_back(c, false); });
+        if (u.has_type()) stack.emplace_back(u.type(), false);
+        continue;
+      }
+      stack.pop_back();
+      Set l;
+      if (u.node() == ScopedTerm::Node::BVar) l.indices.push_back(u.index());
+      ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t step) { add(l, memo_.at(c), step); });
+      if (u.has_type()) add(l, memo_.at(u.type()), 0);
+      if (!l.big) {
+        std::sort(l.indices.begin(), l.indices.end());
+        l.indices.erase(std::unique(l.indices.begin(), l.indices.end()), l.indices.end());
+        if (l.indices.size() > kMax) l = Set{true, {}};
+      }
+      memo_.emplace(u, std::move(l));
+    }
+    return memo_.at(root);
+  }
+
+  std::unordered_map<t, Set, ScopedTerm::Hasher> memo_;
+};
+
+Loose& loose() {
+  thread_local Loose l;
+  return l;
+}
+
+// A quantifier whose variable does not occur is dropped. Simplifying commutes with
+// lowering the indices of a body that does not hold index 0, so the body is
+// simplified first: quantifiers dropped below are gone before this one lowers
+// what remains, and a chain of n unused quantifiers costs n, not n^2.
 template <class Mk>
 t simp_quant(Type::t ty, t body, Mk mk) {
-  if (!ScopedTerm::DB::contains(body, 0)) return s(of_term_exn(ScopedTerm::DB::unshift(1, body)));
+  if (!loose().contains(body, 0)) return of_term_exn(ScopedTerm::DB::unshift(1, s(body)));
   return mk(ty, s(body));
+}
+
+// The operands of f, a conjunction (is_and) or a disjunction, with those of the same
+// connective opened in turn, left to right. Simplifying these and flattening once
+// gives what simplifying each nested operand and flattening at every level gives,
+// without making the partial results: a chain of n costs n, not n^2.
+std::vector<t> open_nested(t f, bool is_and) {
+  std::vector<t> out;
+  std::vector<t> todo{f};
+  while (!todo.empty()) {
+    const t g = todo.back();
+    todo.pop_back();
+    const view_t v = FO::view(g);
+    const auto* a = std::get_if<And>(&v);
+    const auto* o = std::get_if<Or>(&v);
+    if (g != f && (is_and ? a == nullptr : o == nullptr)) {
+      out.push_back(g);
+      continue;
+    }
+    const std::span<const t> l = is_and ? a->l : o->l;
+    for (std::size_t i = l.size(); i-- > 0;) todo.push_back(l[i]);
+  }
+  return out;
 }
 
 t rewrite(t f) {
   const view_t v = FO::view(f);
-  if (auto* a = std::get_if<And>(&v)) return flatten(and_(simp_all(a->l)));
-  if (auto* o = std::get_if<Or>(&v)) return flatten(or_(simp_all(o->l)));
+  if (std::holds_alternative<And>(v)) return flatten(and_(simp_all(open_nested(f, true))));
+  if (std::holds_alternative<Or>(v)) return flatten(or_(simp_all(open_nested(f, false))));
   if (auto* n = std::get_if<Not>(&v)) return simp_not(s(n->f));
   if (auto* i = std::get_if<Imply>(&v)) {
     const t a = s(i->a);
@@ -110,6 +212,9 @@ t s(t f) {
 t simplify(t f) {
   Util::profiler& p = *state().simplify_prof;
   Util::enter_prof(p);
+  struct Forget {
+    ~Forget() { loose().clear(); }
+  } forget;
   const t r = s(f);
   Util::exit_prof(p);
   return r;

@@ -179,11 +179,36 @@ void unify_and_set(t& ctx, Type::t a, Type::t b) {
   }
 }
 
+namespace {
+
+// Each variable part of the arrow that fun_ty stands for, when bound through a chain
+// of variables, bound directly to the chain's end instead. The substitution means
+// the same; a symbol applied at every level of a deep term (whose argument and
+// result types are unified level after level, each adding a link to such a chain)
+// then costs the same at every level.
+void shorten_arrow(Substs::t& s, Type::t fun_ty) {
+  if (!s.map()) return;
+  const Substs::scoped f = Substs::get_var(s, fun_ty, 0);
+  const ScopedTerm::t v = f.first;
+  if (f.second != 0 || v.node() != ScopedTerm::Node::SimpleApp || v.symbol() != Symbol::Base::arrow) return;
+  for (const ScopedTerm::t a : v.args()) {
+    if (!ScopedTerm::is_var(a)) continue;
+    const Substs::scoped* img = s.map()->find({a, 0});
+    if (img == nullptr || !ScopedTerm::is_var(img->first)) continue;
+    const Substs::scoped end = Substs::get_var(s, a, 0);
+    if (end == *img) continue;
+    s = Substs::t(std::move(s).take_map().add({a, 0}, end));
+  }
+}
+
+}  // namespace
+
 Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
   // The debug trace shows the unification itself.
   if (Util::Section::cur_level(section()) < 5) {
     if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ScopedTerm::tType(), ctx.subst)) {
       ctx.subst = std::move(done->first);
+      shorten_arrow(ctx.subst, fun_ty);
       if (ctx.depth > 0) {
         ++ctx.unmade_fresh;
       } else {
@@ -194,6 +219,7 @@ Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
   }
   const Type::t ret = _new_ty_var(ctx);
   unify_and_set(ctx, fun_ty, Type::arrow_list(args, ret));
+  if (Util::Section::cur_level(section()) < 5) shorten_arrow(ctx.subst, fun_ty);
   return ret;
 }
 

@@ -63,20 +63,65 @@ form_builder infer_equation(Ctx::t& ctx, const PT::t& f, bool positive, const st
   };
 }
 
+// A quantifier and the quantifiers of the same kind directly under it are inferred as
+// one block, in the order and under the locations that inferring them one by one
+// follows, and built by one quantification over all their variables: the same
+// formula, without walking the body once per quantifier.
 form_builder infer_quantifier(Ctx::t& ctx, bool universal, const std::vector<PT::t>& vars, const PT::t& body) {
+  const Symbol::t binder = universal ? Symbol::Base::forall : Symbol::Base::exists;
+  struct Level {
+    const std::vector<PT::t>* vars;
+    std::size_t locs;  // ctx.locs with the level's own location
+  };
+  std::vector<Level> levels{{&vars, ctx.locs.size()}};
+  const std::size_t outer_locs = ctx.locs.size();
   std::vector<TermBuilder> var_builders;
-  var_builders.reserve(vars.size());
-  for (const PT::t& x : vars) var_builders.push_back(infer_var_scope(ctx, x));
-  form_builder b_body = Util::finally(
-      [&] {
-        for (auto it = vars.rbegin(); it != vars.rend(); ++it) exit_var_scope(ctx, *it);
-      },
-      [&] { return infer_form_rec(ctx, body); });
-  return [universal, b_body = std::move(b_body), var_builders = std::move(var_builders)](Ctx::t& c) {
+  form_builder b_body;
+  // The scopes of the levels entered, innermost last, are left in reverse order,
+  // each under the locations it was entered under.
+  std::size_t entered = 0;
+  auto leave = [&] {
+    while (entered > 0) {
+      const Level& l = levels[--entered];
+      ctx.locs.resize(l.locs);
+      for (auto it = l.vars->rbegin(); it != l.vars->rend(); ++it) exit_var_scope(ctx, *it);
+    }
+    ctx.locs.resize(outer_locs);
+  };
+  try {
+    const PT::t* inner = &body;
+    for (;;) {
+      const Level& l = levels.back();
+      for (const PT::t& x : *l.vars) var_builders.push_back(infer_var_scope(ctx, x));
+      ++entered;
+      const auto* q = std::get_if<PT::Bind>(&PT::view(*inner));
+      if (q == nullptr || q->binder != binder) break;
+      if ((*inner)->loc) ctx.locs.push_back(*(*inner)->loc);
+      levels.push_back({&q->vars, ctx.locs.size()});
+      inner = &q->body;
+    }
+    b_body = infer_form_rec(ctx, *inner);
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+  // The variables of the innermost level are built first, as one by one.
+  std::vector<std::size_t> firsts;
+  std::size_t at = 0;
+  for (const Level& l : levels) {
+    firsts.push_back(at);
+    at += l.vars->size();
+  }
+  return [universal, b_body = std::move(b_body), var_builders = std::move(var_builders),
+          firsts = std::move(firsts)](Ctx::t& c) {
     F::t built_body = b_body(c);
-    std::vector<FOTerm::t> built_vars;
-    built_vars.reserve(var_builders.size());
-    for (const TermBuilder& bv : var_builders) built_vars.push_back(bv(c));
+    std::vector<FOTerm::t> built_vars(var_builders.size());
+    std::size_t end = var_builders.size();
+    for (std::size_t k = firsts.size(); k-- > 0;) {
+      for (std::size_t i = firsts[k]; i < end; ++i) built_vars[i] = var_builders[i](c);
+      end = firsts[k];
+    }
     return universal ? F::Base::forall(built_vars, built_body) : F::Base::exists(built_vars, built_body);
   };
 }

@@ -9,6 +9,7 @@
 
 #include "src/terms/Exn.h"
 #include "src/terms/LexBuf.h"
+#include "src/terms/ParseLocation.h"
 #include "src/terms/PrologTerm.h"
 #include "src/parsers/Ast_tptp.h"
 
@@ -79,9 +80,38 @@ class Error : public Exception {
   Error() : Exception("Parse_tptp.Error", "", false) {}
 };
 
+// Input refused with a reason at a known place: phrases nested deeper than
+// max_nesting, and the wildcard "$_" standing as a term of a statement.
+class Refused : public Failure {
+ public:
+  Refused(std::string msg, ParseLocation::t loc) : Failure(std::move(msg)), loc_(std::move(loc)) {}
+  const ParseLocation::t& loc() const { return loc_; }
+
+ private:
+  ParseLocation::t loc_;
+};
+
+// A failure of a grammar action (a role word that is no role, a statement number
+// that does not fit) with the place of the token it was about. Its text is the
+// action's own.
+class ActionFailure : public Failure {
+ public:
+  ActionFailure(std::string msg, ParseLocation::t loc) : Failure(std::move(msg)), loc_(std::move(loc)) {}
+  const ParseLocation::t& loc() const { return loc_; }
+
+ private:
+  ParseLocation::t loc_;
+};
+
+// Phrases (formulas, terms, types, annotation terms) open at once, at most. Every
+// later walk over what the parser builds handles this depth.
+inline constexpr int max_nesting = 120000;
+
 // Syntax errors under these two raise Ast_tptp::ParseError at the offending token,
-// after reading one more token.
-std::vector<Ast_tptp::Untyped::declaration> parse_declarations(const lexer& lex, LexBuf& b);
+// after reading one more token. With `where`, each statement's location is
+// appended to it, in order.
+std::vector<Ast_tptp::Untyped::declaration> parse_declarations(const lexer& lex, LexBuf& b,
+                                                              std::vector<ParseLocation::t>* where = nullptr);
 Ast_tptp::Untyped::declaration parse_declaration(const lexer& lex, LexBuf& b);
 // Syntax errors under these raise Error; a real number where a term may stand
 // raises Ast_tptp::ParseError under every entry point.

@@ -8,6 +8,10 @@
 #include "src/terms/Symbol.h"
 #include "src/parsers/Parse_tptp.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace tavrin::Parse_tptp {
 
 namespace {
@@ -56,10 +60,10 @@ int level(Tok k) {
 bool left_assoc(Tok k) { return k == Tok::VLINE || k == Tok::AND; }
 
 // Native integer value of an INTEGER lexeme: an optional minus sign and digits.
-long int_value(const std::string& s) {
+long int_value(const std::string& s, const ParseLocation::t& where) {
   long v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) throw Failure("invalid integer: " + s);
+  if (ec != std::errc() || p != s.data() + s.size()) throw ActionFailure("invalid integer: " + s, where);
   return v;
 }
 
@@ -73,13 +77,39 @@ bool is_new_type(const t& ty) {
   return s && s->sym == Symbol::Base::arrow && !s->args.empty() && is_ttype(s->args[0]);
 }
 
+// Throws the refusal of too deep a nesting from the bottom of a deep stack. The
+// address sanitizer does not clean up after an exception that leaves more than a
+// few megabytes of stack, and would then report the frames left behind; the stack
+// below top is cleaned here first, and this function is not instrumented so that
+// the sanitizer does not try to.
+#if defined(__SANITIZE_ADDRESS__)
+__attribute__((no_sanitize_address, noinline))
+#endif
+[[noreturn]] void refuse_deep(const char* top, ParseLocation::t where) {
+#if defined(__SANITIZE_ADDRESS__)
+  char here = 0;
+  __asan_unpoison_memory_region(&here, static_cast<size_t>(top - &here));
+#else
+  (void)top;
+#endif
+  throw Refused("nesting deeper than " + std::to_string(max_nesting), std::move(where));
+}
+
 class Parser {
  public:
-  Parser(const lexer& lex, LexBuf& b, bool statements) : lex_(lex), b_(b), statements_(statements) { advance(); }
+  Parser(const lexer& lex, LexBuf& b, bool statements) : lex_(lex), b_(b), statements_(statements) {
+    char here = 0;
+    stack_top_ = &here;
+    advance();
+  }
 
-  std::vector<U::declaration> declarations() {
+  std::vector<U::declaration> declarations(std::vector<ParseLocation::t>* where) {
     std::vector<U::declaration> out;
-    while (!at(Tok::END_OF_INPUT)) out.push_back(statement());
+    while (!at(Tok::END_OF_INPUT)) {
+      const LexPos start = la_start_;
+      out.push_back(statement());
+      if (where != nullptr) where->push_back(ParseLocation::mk_pos(start, prev_end_));
+    }
     return out;
   }
 
@@ -122,6 +152,26 @@ class Parser {
   }
 
  private:
+  // ---- nesting
+
+  // One more phrase open while it lives; past max_nesting the input is refused at
+  // the lookahead.
+  class Nested {
+   public:
+    explicit Nested(Parser& p) : p_(p) {
+      if (++p_.depth_ > max_nesting) {
+        --p_.depth_;
+        refuse_deep(p_.stack_top_, ParseLocation::mk_pos(p_.la_start_, p_.la_end_));
+      }
+    }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    ~Nested() { --p_.depth_; }
+
+   private:
+    Parser& p_;
+  };
+
   // ---- tokens
 
   void advance() {
@@ -193,6 +243,9 @@ class Parser {
   }
 
   Span term() {
+    Nested n(*this);
+    if (statements_ && at(Tok::WILDCARD))
+      throw Refused("the wildcard $_ stands for a type only", ParseLocation::mk_pos(la_start_, la_end_));
     switch (la_.kind) {
       case Tok::UPPER_WORD: return variable();
       case Tok::INTEGER:
@@ -297,6 +350,7 @@ class Parser {
   }
 
   Span unitary() {
+    Nested nested(*this);
     switch (la_.kind) {
       case Tok::NOT: {
         Taken n = take();
@@ -370,6 +424,7 @@ class Parser {
   // The whole formula of a statement: a logic formula or a sequent, in parentheses
   // to any depth, and in tff also a type declaration.
   Top top(bool tff) {
+    Nested n(*this);
     if (at(Tok::LEFT_PAREN)) {
       Taken p = take();
       Top inner = top(tff);
@@ -384,7 +439,9 @@ class Parser {
       if (at(Tok::COLON)) {
         advance();
         std::string sym = w.tok.kind == Tok::SINGLE_QUOTED ? remove_quotes(w.tok.value) : w.tok.value;
-        t ty = decl_type();
+        t decl = decl_type();
+        // Located on the whole declaration, for the errors of entering it.
+        t ty = PT::at_loc(ParseLocation::mk_pos(w.start, prev_end_), decl);
         return {Top::Kind::TypeDecl, {}, std::move(sym), std::move(ty)};
       }
       return {Top::Kind::Formula, climb(atom_after(function_term(w)), 1), {}, nullptr};
@@ -400,6 +457,7 @@ class Parser {
   };
 
   t decl_type() {
+    Nested n(*this);
     if (!at(Tok::FORALL_TYPE)) return tff_type().tree;
     advance();
     std::vector<t> vars = ty_vars();
@@ -409,6 +467,7 @@ class Parser {
 
   // An atom type, "a > r", or "(a1 * ... * an) > r".
   TypeRes tff_type() {
+    Nested n(*this);
     t a;
     if (at(Tok::LEFT_PAREN)) {
       advance();
@@ -514,7 +573,10 @@ class Parser {
 
   Ast_tptp::name name() {
     switch (la_.kind) {
-      case Tok::INTEGER: return Ast_tptp::NameInt{int_value(take().tok.value)};
+      case Tok::INTEGER: {
+        Taken w = take();
+        return Ast_tptp::NameInt{int_value(w.tok.value, loc_of(w))};
+      }
       case Tok::LOWER_WORD: return Ast_tptp::NameString{take().tok.value};
       case Tok::SINGLE_QUOTED: return Ast_tptp::NameString{remove_quotes(take().tok.value)};
       default: error();
@@ -524,8 +586,15 @@ class Parser {
   // The word is converted once the token after it has been read.
   Ast_tptp::role role() {
     if (!at(Tok::LOWER_WORD)) error();
-    return Ast_tptp::role_of_string(take().tok.value);
+    Taken w = take();
+    try {
+      return Ast_tptp::role_of_string(w.tok.value);
+    } catch (const Failure& e) {
+      throw ActionFailure(e.text(), loc_of(w));
+    }
   }
+
+  static ParseLocation::t loc_of(const Taken& w) { return ParseLocation::mk_pos(w.start, w.end); }
 
   std::vector<t> cnf_formula() {
     if (!at(Tok::LEFT_PAREN)) return literals();
@@ -560,6 +629,7 @@ class Parser {
   }
 
   Ast_tptp::general_data general_term() {
+    Nested n(*this);
     using G = Ast_tptp::general_data;
     if (at(Tok::LEFT_BRACKET)) {
       advance();
@@ -589,7 +659,10 @@ class Parser {
         return G::gnode(std::move(word), std::move(args));
       }
       case Tok::UPPER_WORD: return G::gvar(take().tok.value);
-      case Tok::INTEGER: return G::gint(int_value(take().tok.value));
+      case Tok::INTEGER: {
+        Taken w = take();
+        return G::gint(int_value(w.tok.value, loc_of(w)));
+      }
       case Tok::DISTINCT_OBJECT: return G::gstring(take().tok.value);
       default: error();
     }
@@ -600,12 +673,14 @@ class Parser {
   bool statements_;
   token la_;
   LexPos la_start_, la_end_, prev_end_;
+  int depth_ = 0;  // phrases open
+  const char* stack_top_ = nullptr;  // above every frame of the parse
 };
 
 }  // namespace
 
-std::vector<U::declaration> parse_declarations(const lexer& lex, LexBuf& b) {
-  return Parser(lex, b, true).declarations();
+std::vector<U::declaration> parse_declarations(const lexer& lex, LexBuf& b, std::vector<ParseLocation::t>* where) {
+  return Parser(lex, b, true).declarations(where);
 }
 
 U::declaration parse_declaration(const lexer& lex, LexBuf& b) { return Parser(lex, b, true).declaration(); }

@@ -103,16 +103,30 @@ std::string location_text(const LexBuf& b) { return ParseLocation::to_string(Par
 // The statements of b. A syntax error becomes a Failure with "parse error at" and
 // the location of the offending token; with `locate`, other failures get the
 // location of the last token appended.
-std::vector<U::declaration> parse_statements(LexBuf& b, bool locate) {
+// Without `locate`, grammar-action failures get the location of their token and
+// lexer failures that of the offending byte, as "<text> at <location>". Input
+// refused with a reason is located so under both. `where` receives each
+// statement's location.
+std::vector<U::declaration> parse_statements(LexBuf& b, bool locate,
+                                             std::vector<ParseLocation::t>* where = nullptr) {
+  auto at = [](std::string text, const ParseLocation::t& l) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return Failure(text + " at " + ParseLocation::to_string(l));
+  };
   try {
-    return Parse_tptp::parse_declarations(Lex_tptp::token, b);
+    return Parse_tptp::parse_declarations(Lex_tptp::token, b, where);
   } catch (const Ast_tptp::ParseError& e) {
     throw Failure("parse error at " + ParseLocation::to_string(e.loc()));
   } catch (const Parse_tptp::Error&) {
     throw Failure("parse error at " + location_text(b));
+  } catch (const Parse_tptp::Refused& e) {
+    throw at(e.text(), e.loc());
+  } catch (const Parse_tptp::ActionFailure& e) {
+    if (locate) throw Failure(e.text() + location_text(b));
+    throw at(e.text(), e.loc());
   } catch (const Failure& e) {
-    if (!locate) throw;
-    throw Failure(e.text() + location_text(b));
+    if (locate) throw Failure(e.text() + location_text(b));
+    throw at(e.text(), ParseLocation::of_lexbuf(b));
   }
 }
 
@@ -154,16 +168,20 @@ class Reader {
  public:
   Reader(bool recursive, std::string base) : recursive_(recursive), base_(std::move(base)) {}
 
-  void read(const name_filter& only, const std::string& name, bool top) {
+  // `from` is the location of the include directive that names the file.
+  void read(const name_filter& only, const std::string& name, bool top,
+            const std::optional<ParseLocation::t>& from = std::nullopt) {
     struct stat st;
-    std::vector<U::declaration> ds = statements(name, top, st);
+    std::vector<ParseLocation::t> where;
+    std::vector<U::declaration> ds = statements(name, top, st, from, where);
     reading_.emplace_back(st.st_dev, st.st_ino);
-    for (U::declaration& d : ds) {
+    for (std::size_t i = 0; i < ds.size(); ++i) {
+      U::declaration& d = ds[i];
       if (recursive_ && std::holds_alternative<Ast_tptp::Include>(d)) {
-        read(std::nullopt, std::get<Ast_tptp::Include>(d).file, false);
+        read(std::nullopt, std::get<Ast_tptp::Include>(d).file, false, where[i]);
       } else if (recursive_ && std::holds_alternative<Ast_tptp::IncludeOnly>(d)) {
         const auto& x = std::get<Ast_tptp::IncludeOnly>(d);
-        read(x.names, x.file, false);
+        read(x.names, x.file, false, where[i]);
       } else if (is_include(d) || selected(only, d)) {
         out_.push_back(std::move(d));
       }
@@ -175,15 +193,22 @@ class Reader {
 
  private:
   // The statements of one file, read whole and closed; st identifies the file.
-  std::vector<U::declaration> statements(const std::string& name, bool top, struct stat& st) {
+  std::vector<U::declaration> statements(const std::string& name, bool top, struct stat& st,
+                                         const std::optional<ParseLocation::t>& from,
+                                         std::vector<ParseLocation::t>& where) {
     Input in = open(name, top);
     if (::fstat(in.fd(), &st) != 0) throw SysError(sys_message());
+    if (S_ISDIR(st.st_mode)) {
+      std::string msg = name + ": " + std::strerror(EISDIR);
+      if (from) msg += " at " + ParseLocation::to_string(*from);
+      throw Failure(msg);
+    }
     for (const auto& [dev, ino] : reading_)
       if (dev == st.st_dev && ino == st.st_ino) throw Failure("include cycle: file " + name + " includes itself");
     LexBuf b = LexBuf::of_string(read_all(in.fd(), st));
     in.close();
     ParseLocation::set_file(b, name);
-    return parse_statements(b, false);
+    return parse_statements(b, false, &where);
   }
 
   Input open(const std::string& name, bool top) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/terms/Exn.h"
+#include "src/terms/ParseLocation.h"
 #include "src/terms/ScopedTerm.h"
 #include "src/logic/Skolem.h"
 #include "src/logic/Substs.h"
@@ -46,6 +47,18 @@ Type::t declared_type(Ctx::t& ctx, const PrologTerm::t& ty) {
   return *t;
 }
 
+// Declares sym of the declared type ty; a type error names the declaration's place.
+Type::t declare(Ctx::t& ctx, const std::string& sym, const PrologTerm::t& ty) {
+  try {
+    const Type::t t = declared_type(ctx, ty);
+    Ctx::declare(ctx, Symbol::of_string(sym), t);
+    return t;
+  } catch (const Type::Error& e) {
+    if (!ty->loc) throw;
+    throw Type::Error(e.text() + " at " + ParseLocation::to_string(*ty->loc));
+  }
+}
+
 T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
   Util::debug(3, "infer type for %a", pp_arg(U::pp, d));
   switch (d.index()) {
@@ -67,8 +80,7 @@ T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
     }
     case 4: {
       const auto& x = std::get<U::TypeDecl>(d);
-      const Type::t ty = declared_type(ctx, x.ty);
-      Ctx::declare(ctx, Symbol::of_string(x.sym), ty);
+      const Type::t ty = declare(ctx, x.sym, x.ty);
       return T::TypeDecl{x.n, x.sym, ty, x.annot};
     }
     case 5: {
@@ -142,8 +154,7 @@ class SignatureCollector : public U::visitor<TypeInference::unit> {
     return a;
   }
   TypeInference::unit tydecl(TypeInference::unit a, const std::string& sym, const U::term& ty) override {
-    const Type::t t = declared_type(ctx_, ty);
-    Ctx::declare(ctx_, Symbol::of_string(sym), t);
+    declare(ctx_, sym, ty);
     return a;
   }
 

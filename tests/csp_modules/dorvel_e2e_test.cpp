@@ -182,6 +182,105 @@ TEST_F(Dorvel, CommandLine) {
   }
 }
 
+// Reading errors of step 1: the status, and the one message line after the file's
+// classification, which says where. Nothing is written.
+TEST_F(Dorvel, ReadingErrorsSayWhere) {
+  struct Case {
+    std::string file, text;
+    int status;
+    std::string message;
+  };
+  const std::string axioms = "cnf(row1, axiom, select(store(A, I, E), I) = E).\n";
+  const std::vector<Case> cases = {
+      {"role.tptp", "fof(a, bogus, p).\n", 1, "not a proper TPTP role: bogus at file 'role.tptp': line 1, col 7 to 12"},
+      {"int.tptp", axioms + "cnf(99999999999999999999, axiom, a = b).\n", 1,
+       "invalid integer: 99999999999999999999 at file 'int.tptp': line 2, col 4 to 24"},
+      {"redecl.tptp", "tff(f1, type, f: $i > $i).\ntff(f2, type, f: $o).\n", 1,
+       "type error for f: $o and $i \u2192 $i are incompatible at file 'redecl.tptp': line 2, col 14 to 19"},
+      {"incdir.tptp", axioms + "include('sub').\n", 1, "sub: Is a directory at file 'incdir.tptp': line 2, col 0 to 15"},
+      {"lexer.tptp", axioms + "cnf(b, axiom, a @ b).\n", 1, "lexer fails on char @ at file 'lexer.tptp': line 2, col 16 to 17"},
+      {"wild.tptp", axioms + "cnf(a, axiom, $_ = X).\n", 1,
+       "the wildcard $_ stands for a type only at file 'wild.tptp': line 2, col 14 to 16"},
+      {"wildty.tptp", axioms + "tff(b, axiom, ![X: $_]: f(X) = X).\n", 0, "decomposition done"},
+      {"syntax.tptp", axioms + "cnf(b, axiom, a = ).\n", 1, "parse error at file 'syntax.tptp': line 2, col 18 to 19"},
+  };
+  fs::create_directory(dir_ / "sub");
+  fs::create_directory(dir_ / "adir.tptp");
+  for (const Case& k : cases) std::ofstream(dir_ / k.file) << k.text;
+  std::vector<Case> all = cases;
+  all.push_back({"adir.tptp", "", 1, "adir.tptp: Is a directory"});
+  for (const Case& k : all) {
+    SCOPED_TRACE(k.file);
+    const Outcome r = run("-arr1 " + k.file);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    const std::string lines = r.out.substr(r.out.find('\n') + 1);
+    EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), k.message + "\n");
+    EXPECT_EQ(r.err, "");
+    const std::string base = k.file.substr(0, k.file.find('.'));
+    EXPECT_EQ(fs::exists(dir_ / (base + ".def")), k.status == 0);
+    EXPECT_EQ(fs::exists(dir_ / (base + ".op")), k.status == 0);
+  }
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Nesting up to the reader's bound goes through the whole first step (reading,
+// typing, clausal form, flattening, writing); one level more is refused where it
+// starts. The bound is 120000 phrases open at once.
+TEST_F(Dorvel, DeepInputUpToTheBound) {
+  const int n = 120000;
+  const std::string axioms =
+      "cnf(row1, axiom, select(store(A, I, E), I) = E).\n"
+      "cnf(row2, axiom, I = J | select(store(A, I, E), J) = select(A, J)).\n";
+  // A term of k applications is k + 1 phrases; k negations over an equation k + 3.
+  auto term = [&](int k) { return axioms + "cnf(deep, axiom, " + repeat("f(", k) + "c" + repeat(")", k) + " = c).\n"; };
+  auto negations = [&](int k) { return axioms + "fof(deep, axiom, " + repeat("~ ", k) + "a = b).\n"; };
+  std::string quantifiers = axioms + "fof(deep, axiom, ";
+  for (int i = 1; i <= 20000; ++i) quantifiers += "![X" + std::to_string(i) + "]: ";
+  quantifiers += "(f(X1) = X1 | f(X20000) = c)).\n";
+  const std::string deeper = "nesting deeper than " + std::to_string(n);
+  struct Case {
+    std::string file, text;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"term.tptp", term(n - 1), 0, "decomposition done"},
+      {"term1.tptp", term(n), 1,
+       deeper + " at file 'term1.tptp': line 3, col " + std::to_string(17 + 2 * n) + " to " +
+           std::to_string(18 + 2 * n)},
+      {"not.tptp", negations(n - 3), 0, "decomposition done"},
+      {"not1.tptp", negations(n - 2), 1,
+       deeper + " at file 'not1.tptp': line 3, col " + std::to_string(17 + 2 * (n - 2)) + " to " +
+           std::to_string(18 + 2 * (n - 2))},
+      {"forall.tptp", quantifiers, 0, "decomposition done"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    std::ofstream(dir_ / k.file) << k.text;
+    const Outcome r = run("-arr1 " + k.file);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), k.message + "\n");
+    const std::string base = k.file.substr(0, k.file.find('.'));
+    EXPECT_EQ(fs::exists(dir_ / (base + ".def")), k.status == 0);
+    EXPECT_EQ(fs::exists(dir_ / (base + ".op")), k.status == 0);
+  }
+  // The deep term is named level by level, f(c) first, and its outermost
+  // application equated to c: one clause per application, the last made first.
+  const std::string op = slurp(dir_ / "term.op");
+  EXPECT_EQ(std::count(op.begin(), op.end(), '\n'), 2 + (n - 1));
+  EXPECT_NE(op.find("\ncnf(pi0,plain,f(e" + std::to_string(n - 3) + ")=c).\n"), std::string::npos) << op.substr(0, 200);
+  EXPECT_NE(op.find("\ncnf(pi1,plain,f(e" + std::to_string(n - 4) + ")=e" + std::to_string(n - 3) + ").\n"),
+            std::string::npos);
+  const std::string last = "\ncnf(pi" + std::to_string(n - 2) + ",plain,f(c)=e0).\n";
+  EXPECT_EQ(op.substr(op.size() - last.size()), last);
+}
+
 TEST_F(Dorvel, FlagsAndFilesInAnyOrder) {
   copy("p.tptp");
   const Outcome a = run("-arr1 -arr1 p.tptp");

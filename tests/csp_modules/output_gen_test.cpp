@@ -79,6 +79,24 @@ TEST_F(OutputGen, FailsNamingTheFileWhenItCannotBeWritten) {
             "Sys_error(\"none.pi: No such file or directory\")");
 }
 
+// A failure while writing, of the system or of printing a clause, leaves no partial
+// file and no temporary one; a complete file already there stays as it was.
+TEST_F(OutputGen, AFailedWriteLeavesNothingBehind) {
+  const C::clauses good = {cl({eql(c("a"), c("b"))})};
+  const C::clauses bad = {cl({eql(F::const_(T::TPTP::i(), tavrin::Symbol::conn(tavrin::Symbol::Connective::Multiset)), c("b"))})};
+  EXPECT_EQ(thrown([&] { O::decomp_files_gen("p.tptp", good, bad); }),
+            "Failure(\"cannot print this symbol in TPTP\")");
+  EXPECT_EQ(thrown([&] { O::decomp_files_gen("p.tptp", bad, good); }),
+            "Failure(\"cannot print this symbol in TPTP\")");
+  EXPECT_EQ(thrown([&] { O::gen_inst_input("p.sdef", bad); }), "Failure(\"cannot print this symbol in TPTP\")");
+  EXPECT_TRUE(fs::is_empty(dir_));
+  O::gen_inst_input("q.sdef", good);
+  const std::string before = slurp("q_inst.tptp");
+  EXPECT_EQ(thrown([&] { O::gen_inst_input("q.sdef", bad); }), "Failure(\"cannot print this symbol in TPTP\")");
+  EXPECT_EQ(slurp("q_inst.tptp"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(OutputGen, CreatesFilesWithTheDefaultMode) {
   const mode_t old = ::umask(022);
   O::gen_inst_input("m.sdef", {});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/terms/BigStack.h"
 #include "src/terms/Exn.h"
 #include "src/terms/ParseLocation.h"
 #include "src/terms/PrologTerm.h"
@@ -401,3 +402,72 @@ TEST(ParseTptp, PrintedRandomFormulasReadBackEqual) {
     EXPECT_TRUE(PT::eq(formula(text), f)) << text;
   }
 }
+
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// What reading the text ends in: "ok", "refused: <text> at <location>" or another
+// exception's printed form. Runs on a big stack, as the programs do.
+std::string read_deep(const std::string& text) {
+  std::string r;
+  tavrin::run_with_big_stack([&] {
+    try {
+      decls(text);
+      r = "ok";
+    } catch (const P::Refused& e) {
+      r = "refused: " + e.text() + " at " + PL::to_string(e.loc());
+    } catch (const std::exception& e) {
+      r = tavrin::printed_form(e);
+    }
+    return 0;
+  });
+  return r;
+}
+
+// Each shape holds exactly `levels(k)` phrases open at once; at max_nesting it is
+// read and one level deeper it is refused at the token that opens the extra level.
+TEST(ParseTptp, NestingBound) {
+  const int n = P::max_nesting;
+  ASSERT_GE(n, 100000);
+  const std::string deeper = "nesting deeper than " + std::to_string(n);
+  struct Shape {
+    const char* name;
+    std::string head, open, inner, close, tail;
+    int extra;  // levels outside the repeated part
+  } shapes[] = {
+      {"term", "cnf(a, axiom, p(", "f(", "c", ")", ")).", 2},  // p, f..., c
+      {"negation", "fof(a, axiom, ", "~", "p", "", ").", 3},  // top, ~..., p and its term
+      {"parentheses", "fof(a, axiom, ", "(", "p", ")", ").", 3},  // top and (..., p, its term
+      {"quantifiers", "fof(a, axiom, ", "![X]: ", "p(X)", "", ").", 4},  // top, !..., p, p(X), X
+      {"annotation", "fof(a, axiom, p, ", "[", "a", "]", ").", 1},
+      {"type", "tff(a, type, f: ", "(", "$i", ")", ").", 3},  // top, declared type, (..., $i
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    auto text = [&](int levels) {
+      const int k = levels - s.extra;
+      return s.head + repeat(s.open, k) + s.inner + repeat(s.close, k) + s.tail;
+    };
+    EXPECT_EQ(read_deep(text(n)), "ok");
+    const std::string refused = read_deep(text(n + 1));
+    EXPECT_EQ(refused.rfind("refused: " + deeper + " at file 'p.p': line 1, col ", 0), 0u) << refused;
+  }
+  // The place is the token that opens the extra level.
+  EXPECT_EQ(read_deep("cnf(a, axiom, p(" + repeat("f(", n - 1) + "c" + repeat(")", n) + ")."),
+            "refused: " + deeper + " at file 'p.p': line 1, col " + std::to_string(16 + 2 * (n - 1)) +
+                " to " + std::to_string(17 + 2 * (n - 1)));
+}
+
+TEST(ParseTptp, WildcardIsNoTermOfAStatement) {
+  EXPECT_EQ(read_deep("cnf(a, axiom, p(X, $_))."), "refused: the wildcard $_ stands for a type only at file 'p.p': line 1, col 19 to 21");
+  EXPECT_EQ(read_deep("tff(a, axiom, ![X: $_]: p(X))."), "ok");
+  EXPECT_EQ(read_deep("tff(a, type, f: $_ > $i)."), "ok");
+}
+
+}  // namespace

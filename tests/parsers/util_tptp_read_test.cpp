@@ -189,18 +189,18 @@ TEST_F(UtilTptpRead, FailuresBecomeMessages) {
   std::map<std::string, std::string> cases = {
       {"syntax.p", "parse error at file 'syntax.p': line 1, col 21 to 23"},
       {"inc.p", "parse error at file 'Axioms/bad.ax': line 2, col 6 to 11"},
-      {"lex.p", "lexer fails on char @\n"},
-      {"role.p", "not a proper TPTP role: bogus"},
+      {"lex.p", "lexer fails on char @ at file 'lex.p': line 1, col 16 to 17"},
+      {"role.p", "not a proper TPTP role: bogus at file 'role.p': line 1, col 7 to 12"},
       {"real.p", "parse error at file 'real.p': line 1, col 16 to 19"},
-      {"dir.p", "Is a directory"},
+      {"dir.p", "Axioms: Is a directory at file 'dir.p': line 1, col 0 to 18"},
       {"notdir.p", "./syntax.p/x: Not a directory"},
       {"dot.p", "parse error at file 'dot.p': line 2, col 0 to 3"},
-      {"int.p", "invalid integer: +1"},
-      {"unterminated.p", "lexer fails on char /\n"},
+      {"int.p", "invalid integer: +1 at file 'int.p': line 1, col 4 to 6"},
+      {"unterminated.p", "lexer fails on char / at file 'unterminated.p': line 1, col 18 to 19"},
       {"missing.p", "could not find file missing.p"},
       {"no/such/dir.p", "could not find file no/such/dir.p"},
       {"/no/such/file.p", "could not find file /no/such/file.p"},
-      {"Axioms", "Is a directory"},
+      {"Axioms", "Axioms: Is a directory"},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(read(true, name), "error: " + want) << name;
 }
