@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -99,6 +100,36 @@ TEST(EndToEnd, VerdictsAgreeWithTruthTables) {
       EXPECT_EQ(r.err, "") << c.file << " " << sw;
     }
   }
+}
+
+// Generated banded 3-CNF files of a few hundred variables, whose elimination
+// collects garbage and reorders inside the loop; the verdicts are minisat's,
+// recorded beside them.
+TEST(EndToEnd, LargeInputsAgreeWithMinisat) {
+  const std::string data = vontra_test::source_dir() + "/tests/solver/data";
+  std::istringstream answers(read_file(data + "/banded.minisat"));
+  std::string file, verdict;
+  int files = 0;
+  while (answers >> file >> verdict) {
+    files++;
+    const int status = verdict == "SATISFIABLE" ? 10 : verdict == "UNSATISFIABLE" ? 20 : -1;
+    ASSERT_NE(status, -1) << file << " " << verdict;
+    for (const char* sw : {"-stats"}) {
+      Outcome r = vontra(data, file + " " + sw);
+      EXPECT_EQ(r.status, status) << file << " " << sw << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << file << " " << sw;
+      // Inside the loop: a reordering, and collections between the first row and the last.
+      std::string loop = r.out.substr(std::min(r.out.find("cutting launch"), r.out.size()));
+      EXPECT_NE(loop.find("ZDD reordering"), std::string::npos) << file << " " << sw;
+      std::smatch first, last;
+      std::regex gcs(" ([0-9]+) gcs \\|");
+      ASSERT_TRUE(std::regex_search(loop, first, gcs)) << file;
+      for (auto it = std::sregex_iterator(loop.begin(), loop.end(), gcs); it != std::sregex_iterator(); ++it)
+        last = *it;
+      EXPECT_LT(std::stoi(first[1]), std::stoi(last[1])) << file << " " << sw;
+    }
+  }
+  EXPECT_EQ(files, 2);
 }
 
 // Masks the banner, the group tree and what depends on the package or the clock.
