@@ -8,8 +8,10 @@
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
+#include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/tison.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -203,15 +205,24 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     run.totalcut++;
-    Zdd r = coupe(run, s.id(), v);
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : coupe(run, s.id(), v);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
     s = std::move(r);
     tabvars[v] = 0;
     if (stats) stats_piece(m);
+    if (satureBinaire) {
+      Zdd b = sature_binaire(run, s.id());
+      tracked.track(b.id());
+      s = std::move(b);
+    }
     std::printf("\n");
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
     v = choix.next(score, s.id());
+    if (nessai == 5 && step == 125) {
+      donegate = 1;  // the driver goes on with the double negation
+      return s;
+    }
     // In 64 bits: a huge period ("only at the end") must not wrap around.
     if ((timeReport != 0 && static_cast<long long>(run.lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||
         (stepReport != 0 && static_cast<long long>(stepReport) + run.lastReportStep < run.totalcut)) {

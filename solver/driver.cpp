@@ -14,8 +14,12 @@
 #include "solver/heuri.h"
 #include "solver/lecture.h"
 #include "solver/manip.h"
+#include "solver/mass.h"
+#include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/tautologies.h"
+#include "solver/tison.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -37,13 +41,6 @@ void refuse_unbuilt_modes() {
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {satureBinaire != 0, "-satureBi"},
-      {dotison != 0, "-tison"},
-      {resolvant_premier_tison != 0, "-minTison"},
-      {doipia != 0, "-ipia"},
-      {donegate != 0, "-negate"},
-      {resolvant_implicants != 0, "-minImplicants"},
-      {domassive != 0, "-mass"},
       {sfres != 0, "-SFRes"},
       {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
@@ -54,7 +51,7 @@ void refuse_unbuilt_modes() {
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
       {analyse_ZBDD.has_value(), "-analyse"},
-      {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai " + std::to_string(nessai)},
+      {nessai == 1234 || nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
     if (m.on) {
@@ -103,8 +100,9 @@ double verdict_count(ddk::Manager& m, NodeId r) {
   terminate_run(0);
 }
 
-// Final report, statistics line and exit status.
-int final_report(Run& run, Zdd s, double time_init, double time_prep) {
+// Final report, statistics line and exit status. The status comes from
+// `verdict` when it is given (the set before a negation), else from s.
+int final_report(Run& run, Zdd s, Zdd verdict, double time_init, double time_prep) {
   ddk::Manager& m = run.m();
   std::printf("\nEND.\n");
   if (printresfinal) {
@@ -114,19 +112,25 @@ int final_report(Run& run, Zdd s, double time_init, double time_prep) {
   std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
   std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
   int status;
-  if (s == run.zbdd_clause_vide) {
+  const NodeId decided = verdict ? verdict.id() : s.id();
+  if (decided == run.zbdd_clause_vide.id()) {
     std::printf("The formula is UNSATISFIABLE.\n");
     status = 20;
-  } else if (s.id() == m.zero()) {
+  } else if (decided == m.zero()) {
     std::printf("The formula is SATISFIABLE.\n");
     status = 10;
   } else {
     std::printf("The satifiability status of the formula is UNKNOWN.\n");
     status = 0;
   }
+  if (doipia || dotison) std::printf("Nombre d'I.P : %0.f dans %d noeuds.\n", m.count(s.id()), nodes(m, s.id()));
+  if (donegate)
+    std::printf("Nombre de clauses dans la CNF de la n\351gation :\n   %0.f dans %d noeuds.\n", m.count(s.id()),
+                nodes(m, s.id()));
   flush();
   if (stepReport || timeReport) report_trace(run, s.id());
   s = Zdd();
+  verdict = Zdd();
   run.zbdd_clause_vide = Zdd();
   if (stats) m.printInfo(stdout);
   flush();
@@ -144,6 +148,75 @@ int final_report(Run& run, Zdd s, double time_init, double time_prep) {
   return status;
 }
 
+// The modes whose results are prime implicates or implicants, which a
+// tautology would spoil: they take the tautologies out before anything else.
+bool prime_implicate_mode() {
+  return dotison || resolvant_premier_tison || doipia || domassive || donegate || resolvant_implicants;
+}
+
+// Under -minTison, Tison's steps on the variables that "cd" lines left for later.
+Zdd second_pass(Run& run, Zdd s) {
+  if (!resolvant_premier_tison) return s;
+  dotison = 1;
+  if (run.pvarelimine.empty()) {
+    std::printf("All variables were eliminated. No remaining!.\n");
+    return s;
+  }
+  std::printf("Launching on the remaining variables.\n");
+  std::printf("#TIME-AND-RESOLVESIVE: %.2f %.0f\n", seconds(), run.m().count(s.id()));
+  flush();
+  for (int i = 0; i < run.nbv; i++)
+    if (run.tabvars[i] == 2) run.tabvars[i] = 1;
+  return main_boucle(run, std::move(s), heuri);
+}
+
+// "Nombre de clauses dans la CNF de la negation" with the time.
+void negation_count(ddk::Manager& m, NodeId s) {
+  std::printf("Nombre de clauses dans la CNF de la n\351gation :\n   %0.f dans %d noeuds (cpu=%.2f).\n", m.count(s),
+              nodes(m, s), seconds());
+  flush();
+}
+
+// The implicants of -minImplicants, the incremental prime implicates of
+// -ipia and the negations of -negate, in this order. `verdict` receives the
+// set before the first negation, which decides the status when S is left a
+// negation.
+Zdd implicant_steps(Run& run, Zdd s, Zdd& verdict) {
+  ddk::Manager& m = run.m();
+  if (resolvant_implicants) {
+    std::printf("#TIME-AND-RESOLVESIVE: %.2f %.0f\n", seconds(), m.count(s.id()));
+    std::printf("Calcul de la n\351gation de la formule.\n");
+    flush();
+    verdict = s;
+    s = run.own(negate(m, s.id()));
+    negation_count(m, s.id());
+  }
+  if (doipia) {
+    std::printf("Calcul IPIA de la formule.\n");
+    flush();
+    s = ipia(run, std::move(s));
+  }
+  if (donegate) {
+    std::printf("Calcul de la n\351gation de la formule.\n");
+    flush();
+    if (nessai == 30 && !verdict) verdict = s;
+    s = run.own(negate(m, s.id()));
+    negation_count(m, s.id());
+    std::printf("R\351sultat :\n");
+    zddPrintMetaSomme(run, s.id());
+    flush();
+    if (nessai != 30) {
+      fait_le_reordonnancement(m);
+      std::printf("\n Calcul de la n\351gation de la n\351gation :\n");
+      flush();
+      s = run.own(negate(m, s.id()));
+    } else {
+      std::printf("ATTENTION : Calcul des impliquants uniquement !\n");
+    }
+  }
+  return s;
+}
+
 // Tautologies and subsumed clauses out, one sifting, and the count lines;
 // returns the new set. The counts move along with the set and so hold nothing
 // that it does not hold: a set that a stage leaves alone is not counted again.
@@ -153,7 +226,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   counts.track(s.id());
   std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(m),
               static_cast<int>(counts.size()));
-  Zdd t = run.own(recupere_tauto(m, s.id()));
+  Zdd t = run.own(prime_implicate_mode() ? tautologies(m, s.id()) : recupere_tauto(m, s.id()));
   std::printf("Tautologies : %.0f...", m.count(t.id()));
   Zdd without = run.own(zdd_mydiff(m, s.id(), t.id()));
   t = Zdd();
@@ -215,6 +288,14 @@ int solve(Run& run, int argc, const char* const* argv) {
   s = preprocess(run, std::move(s), time_init, time_prep);
 
   // One-shot modes.
+  if (domassive) {
+    s = massive(run, std::move(s));
+    std::printf("\nEND.\n");
+    std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
+    std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
+    flush();
+    return 0;
+  }
   if (nessai == 3) {
     run.own(cnf2dnf(m, s.id()));
     return 0;
@@ -239,8 +320,13 @@ int solve(Run& run, int argc, const char* const* argv) {
   std::printf("cutting launch...\n");
   flush();
   if (queryTarnelo != 0) query(run, std::move(s));
-  s = main_boucle(run, std::move(s), heuri);
-  return final_report(run, std::move(s), time_init, time_prep);
+  if (!doipia && !donegate) {
+    s = main_boucle(run, std::move(s), heuri);
+    s = second_pass(run, std::move(s));
+  }
+  Zdd verdict;
+  s = implicant_steps(run, std::move(s), verdict);
+  return final_report(run, std::move(s), std::move(verdict), time_init, time_prep);
 }
 
 }  // namespace

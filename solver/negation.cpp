@@ -1,8 +1,12 @@
 #include "solver/negation.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "solver/divers.h"
 #include "solver/manip.h"
+#include "solver/progress.h"
+#include "solver/state.h"
 #include "zdd/Zdd.h"
 
 namespace vontra {
@@ -143,6 +147,25 @@ NodeId PU_aux(Manager& m, NodeId s) {
 NodeId zdd_PU(Manager& m, NodeId s, NodeId) {
   Negation n(m, "vontra.PU_aux");
   return m.retryWhileReordered([&] { return n.by_node(s); });
+}
+
+}  // namespace vontra
+
+namespace vontra {
+
+Zdd sature_binaire(Run& run, NodeId s) {
+  Manager& m = run.m();
+  Zdd b = binaryClauses(m, s);
+  if (!b) internal_error(&m);
+  std::printf("| Bin %.0fC %dN  ", m.count(b.id()), static_cast<int>(m.dagSize(b.id())));
+  flush_progress();
+  b = run.own(negate(m, b.id()));
+  std::printf("(Neg)");
+  flush_progress();
+  b = run.own(negate(m, b.id()));
+  std::printf("%.0fC %dN  ", m.count(b.id()), static_cast<int>(m.dagSize(b.id())));
+  flush_progress();
+  return run.own(zdd_myunion(m, b.id(), s));
 }
 
 }  // namespace vontra

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "zdd/Manager.h"
+#include "zdd/Zdd.h"
 
 namespace vontra {
 
@@ -26,5 +27,17 @@ NodeId negate_aux(Manager& m, NodeId s);
 NodeId PU_aux(Manager& m, NodeId s);
 // PU_aux under the rerunning form; the second set is not read.
 NodeId zdd_PU(Manager& m, NodeId s, NodeId unused);
+
+}  // namespace vontra
+
+namespace vontra {
+
+struct Run;
+
+// The binary saturation after an elimination step: the clauses of at most two
+// literals that s implies (the double negation of its binary clauses) united
+// with s, printing "| Bin %.0fC %dN  (Neg)%.0fC %dN  " with the binary
+// clauses' counts before and after.
+ddk::Zdd sature_binaire(Run& run, NodeId s);
 
 }  // namespace vontra

@@ -190,7 +190,7 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"-help", 0, "Available switches:\n  -help : Print this help and stop.\n", ""},
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
-      {"small_unsat.cnf -tison", 1, "", "The mode of switch -tison is not implemented.\n"},
+      {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
       {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
       {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
       {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
@@ -216,11 +216,9 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
-                            "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
-                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
-                            "-nessai 30", "-nessai 5"};
+  const char* switches[] = {"-essai", "-SFRes 1",  "-minSFRes 2",     "-DPLat 3",       "-QBF",
+                            "-hole",  "-MC",       "-Zfile",          "-saveat 1",      "-Brelk out.zbdd",
+                            "-analyse stats",      "-nessai 1234",    "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
