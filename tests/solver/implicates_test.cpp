@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "implicates.h"
 #include "model.h"
+#include "solver/global.h"
 #include "solver/mass.h"
 #include "solver/negation.h"
 #include "solver/tautologies.h"
@@ -20,51 +23,8 @@ using vontra_test::capture;
 using vontra_test::Clause;
 using vontra_test::Family;
 using vontra_test::SolverFixture;
-
-// The prime implicates of the function whose models are `model` (one bit
-// per assignment of n variables). A partial assignment is a base-3 number,
-// digit i 0 (variable i+1 false), 1 (true) or 2 (free); its clause holds the
-// literals that it makes false. The clause is an implicate when no model
-// lies in the cube, prime when freeing any one assigned variable reaches one.
-Family prime_implicates(const std::vector<bool>& model, int n) {
-  std::vector<std::uint32_t> pow(n + 1, 1);
-  for (int i = 1; i <= n; i++) pow[i] = pow[i - 1] * 3;
-  std::vector<bool> has(pow[n]);
-  for (std::uint32_t cube = 0; cube < pow[n]; cube++) {
-    int free_digit = -1;
-    unsigned assignment = 0;
-    for (int i = 0; i < n && free_digit < 0; i++) {
-      unsigned d = cube / pow[i] % 3;
-      if (d == 2) free_digit = i;
-      assignment |= d << i;
-    }
-    has[cube] = free_digit < 0 ? model[assignment]
-                               : has[cube - 2 * pow[free_digit]] || has[cube - pow[free_digit]];
-  }
-  Family pi;
-  for (std::uint32_t cube = 0; cube < pow[n]; cube++) {
-    if (has[cube]) continue;
-    bool prime = true;
-    Clause c;
-    for (int i = 0; i < n; i++) {
-      unsigned d = cube / pow[i] % 3;
-      if (d == 2) continue;
-      c.insert(d == 0 ? i + 1 : -(i + 1));
-      if (!has[cube + (2 - d) * pow[i]]) prime = false;
-    }
-    if (prime) pi.insert(c);
-  }
-  return pi;
-}
-
-std::vector<bool> models_of(const Family& f, int n, bool negated) {
-  std::vector<bool> model(std::size_t(1) << n, negated);
-  for (unsigned a : vontra_test::models(f, n)) model[a] = !negated;
-  return model;
-}
-
-Family pi_of(const Family& f, int n) { return prime_implicates(models_of(f, n, false), n); }
-Family pi_of_negation(const Family& f, int n) { return prime_implicates(models_of(f, n, true), n); }
+using vontra_test::pi_of;
+using vontra_test::pi_of_negation;
 
 // The diagram of f without its subsumed clauses, as the driver's
 // preprocessing leaves it.
@@ -309,6 +269,62 @@ TEST(Tautologies, ClausesHoldingBothLiterals) {
       if (vontra_test::tautology(c)) want.insert(c);
     Zdd s = fx.build(f);
     EXPECT_EQ(fx.take(tautologies(fx.m(), s.id())), want);
+  }
+}
+
+}  // namespace
+}  // namespace vontra
+
+namespace vontra {
+namespace {
+
+// The brute force itself, on families whose prime implicates are known.
+TEST(BruteForce, KnownPrimeImplicates) {
+  EXPECT_EQ(pi_of({{1, 2}, {-2, 3}}, 3), (Family{{1, 2}, {-2, 3}, {1, 3}}));
+  EXPECT_EQ(pi_of({{1}, {-1}}, 2), (Family{{}}));
+  EXPECT_EQ(pi_of({}, 2), Family{});
+  // A chain of implications x1 -> x2 -> ... -> x6: the pairs {-xi, xj}, i < j.
+  Family chain;
+  for (int i = 1; i < 6; i++) chain.insert({-i, i + 1});
+  EXPECT_EQ(pi_of(chain, 6).size(), 15u);
+  EXPECT_EQ(pi_of_negation({{1, 2}, {3, 4}}, 4), (Family{{-1, -3}, {-1, -4}, {-2, -3}, {-2, -4}}));
+}
+
+// Out of memory, a mode ends the run with status 1 and the manager's code.
+TEST(Implicates, MemoryOutIsAnInternalError) {
+  std::mt19937 rng(29);
+  const int n = 40;
+  ddk::Config cfg = SolverFixture::config(n);
+  cfg.maxMemory = 1 << 20;
+  Family f;
+  for (int i = 0; i < 120; i++) {
+    Clause c;
+    while (c.size() < 3) {
+      int v = 1 + static_cast<int>(rng() % n);
+      if (!c.count(-v)) c.insert(rng() % 2 ? v : -v);
+    }
+    f.insert(c);
+  }
+  using Mode = std::function<void(vontra::Run&, Zdd)>;
+  const Mode modes[] = {
+      [](vontra::Run& run, Zdd s) { Zdd r = run.own(negate(run.m(), s.id())); },
+      [](vontra::Run& run, Zdd s) { ipia(run, std::move(s)); },
+      [](vontra::Run& run, Zdd s) { massive(run, std::move(s)); },
+  };
+  for (const Mode& mode : modes) {
+    SolverFixture fx(cfg, n);
+    ASSERT_TRUE(fx.run.manager);
+    Zdd s = build_min(fx, f);
+    int status = -1;
+    vontra_test::Captured out = capture([&] {
+      try {
+        mode(fx.run, std::move(s));
+      } catch (const RunExit& e) {
+        status = e.status;
+      }
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.err, "Internal Error(1).\n");
   }
 }
 
