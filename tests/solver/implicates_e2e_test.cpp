@@ -236,6 +236,16 @@ TEST(ImplicateModes, FinalSetsAgreeWithBruteForce) {
   }
 }
 
+// After v1's step, {-v2}, {v2, v3}, {-v3} are binary: their prime implicates
+// are the empty clause, which the saturation puts into the set at once.
+TEST(ImplicateModes, BinarySaturationRows) {
+  Outcome r = vontra(examples(), "small_unsat.cnf -satureBi");
+  EXPECT_EQ(r.status, 20);
+  std::size_t row = r.out.find("|       1C (1n) a| Bin 3C 4N  (Neg)1C 0N  \nh ");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("s |    2  |       1 C |       0 L ( 0 n) | ", row), std::string::npos) << r.out;
+}
+
 // -nessai 5: the loop stops after 125 steps and the double negation follows.
 TEST(ImplicateModes, NessaiFiveStopsTheLoopForTheDoubleNegation) {
   std::vector<Clause> chain;
