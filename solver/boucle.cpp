@@ -8,8 +8,10 @@
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
+#include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/tison.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -19,64 +21,62 @@ namespace {
 void flush() { flush_progress(); }
 
 // Under -dbg: a named set, then the manager's consistency checks.
-void debug_print(const char* title, NodeId s) {
+void debug_print(Run& run, const char* title, NodeId s) {
   if (!debug) return;
   std::printf("%s", title);
-  zddPrintMetaSomme(*manager, s);
+  zddPrintMetaSomme(run, s);
   std::printf("Appel aux fonctions debugs :\n");
   flush();
-  manager->checkKeys(stdout);
-  manager->debugCheck(stdout);
+  run.m().checkKeys(stdout);
+  run.m().debugCheck(stdout);
 }
 
 }  // namespace
 
-NodeId coupe(NodeId s, int v) {
-  Manager& m = *manager;
+Zdd coupe(Run& run, NodeId s, int v) {
+  Manager& m = run.m();
   std::uint32_t p = 2 * v, n = 2 * v + 1;
   std::printf("d");
   flush();
-  debug_print("Entree :\n", s);
-  NodeId first = m.subset0(s, p);
-  if (first == ddk::kNull) {
+  debug_print(run, "Entree :\n", s);
+  NodeId first_id = m.subset0(s, p);
+  if (first_id == ddk::kNull) {
     std::fflush(stdout);
     std::fprintf(stderr, "Internal Error.\n");
     terminate_run(1);
   }
-  m.ref(first);
-  NodeId sansvar = held(m.subset0(first, n));
-  m.release(first);
-  debug_print("sansvar :\n", sansvar);
-  NodeId pos = held(m.subset1(s, p));
-  NodeId varpos = held(m.subset0(pos, n));
-  m.release(pos);
-  debug_print("varpos :\n", varpos);
-  NodeId neg = held(m.subset1(s, n));
-  NodeId varneg = held(m.subset0(neg, p));
-  m.release(neg);
-  debug_print("varneg :\n", varneg);
+  Zdd first(m, first_id);
+  Zdd sansvar = run.own(m.subset0(first.id(), n));
+  first = Zdd();
+  debug_print(run, "sansvar :\n", sansvar.id());
+  Zdd pos = run.own(m.subset1(s, p));
+  Zdd varpos = run.own(m.subset0(pos.id(), n));
+  pos = Zdd();
+  debug_print(run, "varpos :\n", varpos.id());
+  Zdd neg = run.own(m.subset1(s, n));
+  Zdd varneg = run.own(m.subset0(neg.id(), p));
+  neg = Zdd();
+  debug_print(run, "varneg :\n", varneg.id());
 
   std::printf("p");
-  std::printf(" %6s | %7gC+ (%dn) / %7gC- (%dn) ", nomvars[v].c_str(), m.count(varpos),
-              static_cast<int>(m.dagSize(varpos)), m.count(varneg), static_cast<int>(m.dagSize(varneg)));
+  std::printf(" %6s | %7gC+ (%dn) / %7gC- (%dn) ", run.nomvars[v].c_str(), m.count(varpos.id()),
+              static_cast<int>(m.dagSize(varpos.id())), m.count(varneg.id()),
+              static_cast<int>(m.dagSize(varneg.id())));
   flush();
   if (debug) std::printf("Produit...");
-  NodeId r = held(zdd_myproduct(m, varpos, varneg));
+  Zdd r = run.own(zdd_myproduct(m, varpos.id(), varneg.id()));
   if (debug) {
     std::printf("Done.\n");
-    debug_print("distr(varneg,varpos) :\n", r);
+    debug_print(run, "distr(varneg,varpos) :\n", r.id());
   }
-  std::printf("| %7gC (%dn) ", m.count(r), static_cast<int>(m.dagSize(r)));
+  std::printf("| %7gC (%dn) ", m.count(r.id()), static_cast<int>(m.dagSize(r.id())));
   flush();
-  m.release(varpos);
-  m.release(varneg);
+  varpos = Zdd();
+  varneg = Zdd();
 
   std::printf("a");
   flush();
-  NodeId result = held(zdd_myunion(m, sansvar, r));
-  m.release(r);
-  m.release(sansvar);
-  return result;
+  return run.own(zdd_myunion(m, sansvar.id(), r.id()));
 }
 
 void fait_le_reordonnancement(Manager& m) {
@@ -102,39 +102,41 @@ void Big_Reorder(Manager& m, int nbv) {
   flush();
 }
 
-NodeId execute_DPL(Manager& m, NodeId s, int count, int* var) {
-  static int assignments = 0;
-  if (assignments > 10) return m.zero();
+Zdd execute_DPL(Run& run, NodeId s, int count, int* var) {
+  Manager& m = run.m();
+  if (run.assignments > 10) return Zdd(m, m.zero());
   // The family holds the empty clause when the else-edges lead to one.
   NodeId n = s;
   while (!m.isConstant(n)) n = m.lo(n);
   if (n == ddk::kBase) {
     std::printf("FORMULE NON SAT\n");
-    s = zbdd_clause_vide;
+    s = run.zbdd_clause_vide.id();
   }
-  int lit = passage_en_DPL(m, tabvars, s, count);
-  if (lit == 0) return m.zero();
+  int lit = passage_en_DPL(m, run.tabvars, s, count);
+  if (lit == 0) return Zdd(m, m.zero());
   int v = std::abs(lit);
-  std::printf("Affectation(%d) de v%d a %d.\n", assignments, v + 1, lit > 0 ? 1 : 0);
+  std::printf("Affectation(%d) de v%d a %d.\n", run.assignments, v + 1, lit > 0 ? 1 : 0);
   std::uint32_t chosen = lit > 0 ? 2 * v : 2 * v + 1, opposite = lit > 0 ? 2 * v + 1 : 2 * v;
-  NodeId a = held(m.subset1(s, chosen));
-  NodeId b = held(m.subset1(s, opposite));
-  if (b == m.base()) {
+  Zdd a = run.own(m.subset1(s, chosen));
+  Zdd b = run.own(m.subset1(s, opposite));
+  if (b.id() == m.base()) {
     std::printf("echange du \340 la pr\351sence de la clause vide.\n");
     std::swap(a, b);
     std::swap(chosen, opposite);
   } else {
-    assignments++;
+    run.assignments++;
   }
-  std::printf("Clauses \351limin\351es %.0f (%d n), Clauses gard\351es %.0f (%d n)\n", m.count(a),
-              static_cast<int>(m.dagSize(a)), m.count(b), static_cast<int>(m.dagSize(b)));
-  NodeId x = held(m.subset0(s, chosen));
-  NodeId neither = held(m.subset0(x, opposite));
-  NodeId r = held(zdd_myunion(m, neither, b));
-  for (NodeId y : {a, b, x, neither}) m.release(y);
+  std::printf("Clauses \351limin\351es %.0f (%d n), Clauses gard\351es %.0f (%d n)\n", m.count(a.id()),
+              static_cast<int>(m.dagSize(a.id())), m.count(b.id()), static_cast<int>(m.dagSize(b.id())));
+  Zdd x = run.own(m.subset0(s, chosen));
+  Zdd neither = run.own(m.subset0(x.id(), opposite));
+  Zdd r = run.own(zdd_myunion(m, neither.id(), b.id()));
+  a = Zdd();
+  b = Zdd();
+  x = Zdd();
+  neither = Zdd();
   *var = v;
   m.reorder(m.reorderMethod(), 10);
-  m.derefNoFree(r);
   return r;
 }
 
@@ -161,63 +163,72 @@ void stats_piece(Manager& m) {
 
 }  // namespace
 
-void report_trace(Manager& m, NodeId s) {
-  if (m.count(s) > 1000000) {
+void report_trace(Run& run, NodeId s) {
+  if (run.m().count(s) > 1000000) {
     std::fflush(stdout);
     std::fprintf(stderr, "Cannot print out clauses: Too much clauses !!\n");
     return;
   }
-  printTracesFile(m, s);
+  printTracesFile(run, s);
 }
 
-NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int heuristic) {
+Zdd main_boucle(Run& run, Zdd s, int heuristic) {
+  Manager& m = run.m();
+  std::vector<int>& tabvars = run.tabvars;
   m.printGroups(stdout);
   header();
-  std::vector<double> score(nbv + 1, 0.0);
-  Choix choix(heuristic, m, tabvars, nbv);
+  std::vector<double> score(run.nbv + 1, 0.0);
+  Choix choix(heuristic, run);
   ddk::ReachCounter tracked(m);
-  int v = choix.next(m, score, s);
+  int v = choix.next(score, s.id());
   int step = 0;
   while (v >= 0) {
-    numcoupure = ++step;
+    run.numcoupure = ++step;
     if (nessai == 10) {
-      int size = static_cast<int>(m.dagSize(s));
-      double count = m.count(s);
-      NodeId t = held(simplifie_contradiction(m, s));
-      int tsize = static_cast<int>(m.dagSize(t));
+      int size = static_cast<int>(m.dagSize(s.id()));
+      double count = m.count(s.id());
+      Zdd t = run.own(simplifie_contradiction(m, s.id()));
+      int tsize = static_cast<int>(m.dagSize(t.id()));
       if (tsize != size) {
         std::printf("\n-#- %d %.0f ", size, count);
-        std::printf(" %d %.0f\n", tsize, m.count(t));
+        std::printf(" %d %.0f\n", tsize, m.count(t.id()));
       }
       flush();
-      m.release(s);
-      s = t;
+      s = std::move(t);
     }
-    tracked.track(s);
+    tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
     double count = tracked.members();
-    if (count > nbmaxclauses) nbmaxclauses = count;
-    if (size > nbmaxnoeuds) nbmaxnoeuds = size;
+    if (count > run.nbmaxclauses) run.nbmaxclauses = count;
+    if (size > run.nbmaxnoeuds) run.nbmaxnoeuds = size;
     std::printf("%4ds | %4d  | %7g C ", get_cpu_time() / 1000, step, count);
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
-    totalcut++;
-    NodeId r = coupe(s, v);
-    tracked.track(r);  // before s is released: the same nodes die as without it
-    m.release(s);
+    run.totalcut++;
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : coupe(run, s.id(), v);
+    tracked.track(r.id());  // before s is released: the same nodes die as without it
+    s = std::move(r);
     tabvars[v] = 0;
-    s = r;
     if (stats) stats_piece(m);
+    if (satureBinaire) {
+      Zdd b = sature_binaire(run, s.id());
+      tracked.track(b.id());
+      s = std::move(b);
+    }
     std::printf("\n");
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
-    v = choix.next(m, score, s);
+    v = choix.next(score, s.id());
+    if (nessai == 5 && step == 125) {
+      donegate = 1;  // the driver goes on with the double negation
+      return s;
+    }
     // In 64 bits: a huge period ("only at the end") must not wrap around.
-    if ((timeReport != 0 && static_cast<long long>(lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||
-        (stepReport != 0 && static_cast<long long>(stepReport) + lastReportStep < totalcut)) {
-      lastReportStep = totalcut;
-      report_trace(m, s);
-      lastReportSeconds = get_cpu_time() / 1000;
+    if ((timeReport != 0 && static_cast<long long>(run.lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||
+        (stepReport != 0 && static_cast<long long>(stepReport) + run.lastReportStep < run.totalcut)) {
+      run.lastReportStep = run.totalcut;
+      report_trace(run, s.id());
+      run.lastReportSeconds = get_cpu_time() / 1000;
     }
   }
   return s;

@@ -5,24 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "solver/state.h"
 #include "zdd/Manager.h"
+#include "zdd/Zdd.h"
 
 namespace vontra {
 
 using ddk::Manager;
 using ddk::NodeId;
 
-// Eliminates the 0-based variable v from s (whose reference stays with the
-// caller); returns the new set, referenced.
-NodeId coupe(NodeId s, int v);
+// Eliminates the 0-based variable v from s (which stays the caller's); returns
+// the new set.
+Zdd coupe(Run& run, NodeId s, int v);
 
 // Eliminates, one per step, the variables that the heuristic chooses among
-// those marked 1 in tabvars, printing one row per step. Takes over the
-// reference of s and returns the final set, referenced.
-NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int heuristic);
+// those marked 1 in the run's tabvars, printing one row per step. Takes over
+// s and returns the final set.
+Zdd main_boucle(Run& run, Zdd s, int heuristic);
 
 // A trace file of s, unless it holds more than 1000000 clauses.
-void report_trace(Manager& m, NodeId s);
+void report_trace(Run& run, NodeId s);
 
 // Reorders once the live nodes reach the manager's threshold.
 void fait_le_reordonnancement(Manager& m);
@@ -31,8 +33,7 @@ void fait_le_reordonnancement(Manager& m);
 void Big_Reorder(Manager& m, int nbv);
 
 // One assignment step of a search: sets the literal that passage_en_DPL
-// chooses and returns the simplified set (unreferenced); the 0-based
-// variable goes to *var.
-NodeId execute_DPL(Manager& m, NodeId s, int count, int* var);
+// chooses and returns the simplified set; the 0-based variable goes to *var.
+Zdd execute_DPL(Run& run, NodeId s, int count, int* var);
 
 }  // namespace vontra

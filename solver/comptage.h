@@ -2,7 +2,9 @@
 // occurrences.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "zdd/Manager.h"
@@ -31,6 +33,7 @@ class NodeMemo {
   void forget() { generation_ = ~std::uint64_t{0}; }
   bool has(NodeId n) const { return stamp_[n] == epoch_; }
   T& operator[](NodeId n) { return val_[n]; }
+  const T& operator[](NodeId n) const { return val_[n]; }
   void set(NodeId n, const T& v) {
     stamp_[n] = epoch_;
     val_[n] = v;
@@ -55,19 +58,37 @@ class NodeMemo {
   std::uint64_t generation_ = 0;
 };
 
+// The counts' working memory, one per run.
+struct Comptes {
+  struct Record {
+    double nbclauses;  // clauses below the node
+    double nbchemins;  // paths from the root to the node
+  };
+  NodeMemo<Record> records;
+  // (literals, clauses) below a node: they depend on the node's family alone,
+  // so they are kept from step to step until the manager frees a node (whose
+  // id may then come back for another family).
+  NodeMemo<std::pair<double, double>> litt;
+  const Manager* litt_manager = nullptr;  // the manager whose nodes litt describes
+  NodeMemo<char> seen;
+  std::vector<NodeId> order;  // kept from call to call: no regrowth per step
+};
+
+struct Run;
+
 // For every level, the number of clauses of s that hold that level's literal.
-std::vector<double> compte_chemins_liste(Manager& m, NodeId s);
+std::vector<double> compte_chemins_liste(Run& run, NodeId s);
 // score[v] = n+ * n- - n+ - n- for every variable v, from the one-pass counts.
-void liste_for_heuri_nbc(Manager& m, NodeId s, int nbv, std::vector<double>& score);
+void liste_for_heuri_nbc(Run& run, NodeId s, int nbv, std::vector<double>& score);
 // score[v] = n+ * n-.
-void liste_for_heuri_nbcBIS(Manager& m, NodeId s, int nbv, std::vector<double>& score);
+void liste_for_heuri_nbcBIS(Run& run, NodeId s, int nbv, std::vector<double>& score);
 // Literal occurrences over all clauses.
-double compteLitt(Manager& m, NodeId s);
+double compteLitt(Run& run, NodeId s);
 // The number of clauses (as the manager counts them), from the same memo.
-double compteClauses(Manager& m, NodeId s);
-// Forgets the kept counts: to be called when a manager is created.
-void oublie_comptes();
+double compteClauses(Run& run, NodeId s);
+// Forgets the kept counts: to be called when the run's manager is created.
+void oublie_comptes(Run& run);
 // Sum of the levels of the distinct nodes of s.
-double Poids_Level(Manager& m, NodeId s);
+double Poids_Level(Run& run, NodeId s);
 
 }  // namespace vontra

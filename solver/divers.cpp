@@ -56,54 +56,58 @@ void each_clause(Manager& m, NodeId s, const Emit& emit) {
 
 // The items of one clause by diagram variable: the positive then the negative
 // literal of variable 1, then of variable 2, and so on.
-void clause_items(std::string& line, const std::vector<Item>& path, bool dimacs) {
-  static std::vector<Item> items;
-  items.assign(path.begin(), path.end());
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.var < b.var; });
-  for (const Item& it : items) {
-    int k = static_cast<int>(it.var / 2) + 1;
-    bool neg = it.var % 2 == 1;
-    if (it.mark == 1)
+// `items` is the run's scratch buffer.
+void clause_items(std::string& line, std::vector<std::pair<std::uint32_t, int>>& items,
+                  const std::vector<Item>& path, bool dimacs) {
+  items.clear();
+  for (const Item& it : path) items.emplace_back(it.var, it.mark);
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [var, mark] : items) {
+    int k = static_cast<int>(var / 2) + 1;
+    bool neg = var % 2 == 1;
+    if (mark == 1)
       line += dimacs ? (neg ? " -" : " ") : (neg ? " ~v" : " v");
     else
       line += neg ? " [~v" : " [v";
     append_int(line, k);
-    if (it.mark != 1) line += ']';
+    if (mark != 1) line += ']';
   }
 }
 
 }  // namespace
 
-int zddPrintMetaSomme(Manager& m, NodeId s) {
+int zddPrintMetaSomme(Run& run, NodeId s) {
   if (s == kBase) {
     std::printf("()\n");
     return 1;
   }
   std::string line;
-  each_clause(m, s, [&](const std::vector<Item>& rec) {
+  each_clause(run.m(), s, [&](const std::vector<Item>& rec) {
     line.clear();
-    clause_items(line, rec, false);
+    clause_items(line, run.items, rec, false);
     line += '\n';
     std::fputs(line.c_str(), stdout);
   });
   return 1;
 }
 
-int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out) {
+int zddPrintMetaSommeCNF(Run& run, NodeId s, std::FILE* out) {
+  Manager& m = run.m();
   std::fprintf(out, "c The ZCNF has only %d nodes.\nc \n", static_cast<int>(m.dagSize(s)));
-  std::fprintf(out, "p cnf %d %.0f\n", nbv, m.count(s));
+  std::fprintf(out, "p cnf %d %.0f\n", run.nbv, m.count(s));
   std::string line;
   each_clause(m, s, [&](const std::vector<Item>& rec) {
     line.clear();
-    clause_items(line, rec, true);
+    clause_items(line, run.items, rec, true);
     line += " 0\n";
     std::fputs(line.c_str(), out);
   });
   return 1;
 }
 
-void printTracesFile(Manager& m, NodeId s) {
-  static int counter = 0;
+void printTracesFile(Run& run, NodeId s) {
+  Manager& m = run.m();
+  const int counter = run.trace_files;
   std::string name = *nomfichierCNF + ".out-" + std::to_string(counter) + ".cnf";
   double clauses = m.count(s);
   std::printf("Writing trace file (%.0f clauses) to %s.\n", clauses, name.c_str());
@@ -114,11 +118,11 @@ void printTracesFile(Manager& m, NodeId s) {
     return;
   }
   std::fprintf(f, "c Trace of file:%s\nc Trace:%d Cpu:%d Cut:%d Clauses:%.0f Nodes:%d\n", name.c_str(), counter,
-               get_cpu_time() / 100, totalcut, clauses, static_cast<int>(m.dagSize(s)));
-  zddPrintMetaSommeCNF(m, s, f);
+               get_cpu_time() / 100, run.totalcut, clauses, static_cast<int>(m.dagSize(s)));
+  zddPrintMetaSommeCNF(run, s, f);
   if (std::fclose(f) != 0)
     std::fprintf(stderr, "Cannot write the trace file %s: %s.\n", name.c_str(), std::strerror(errno));
-  counter++;
+  run.trace_files++;
 }
 
 void print_order(Manager& m) {
@@ -195,59 +199,46 @@ namespace {
 class Copier {
  public:
   Copier(Manager& src, Manager& dst) : src_(src), dst_(dst) {}
-  ~Copier() {
-    for (auto& [from, to] : copies_) dst_.release(to);
-  }
+  // The copy of n, held by the table; kNull on memory out.
   NodeId run(NodeId n) {
     if (n == kZero) return dst_.zero();
     if (n == kBase) return dst_.base();
     auto it = copies_.find(n);
-    if (it != copies_.end()) return it->second;
+    if (it != copies_.end()) return it->second.id();
     ddk::Hold e(dst_), t(dst_);
     if (!e.set(run(src_.lo(n))) || !t.set(run(src_.hi(n)))) return kNull;
     NodeId r = dst_.getNode(src_.var(n), t.get(), e.get());
     if (r == kNull) return kNull;
-    dst_.ref(r);
-    copies_.emplace(n, r);
+    copies_.emplace(n, Zdd(dst_, r));
     return r;
   }
 
  private:
   Manager& src_;
   Manager& dst_;
-  std::map<NodeId, NodeId> copies_;
+  std::map<NodeId, Zdd> copies_;
 };
 
 }  // namespace
 
-NodeId Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s) {
-  NodeId r;
+Zdd Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s) {
+  Zdd r;
   {
     Copier c(src, dst);
-    r = c.run(s);
-    if (r != kNull) dst.ref(r);
+    NodeId n = c.run(s);
+    if (n != kNull) r = Zdd(dst, n);
   }
-  if (r == kNull) {
-    dst.setErrorCode(ddk::kMemoryOut);
-    return kNull;
-  }
-  dst.derefNoFree(r);
+  if (!r) dst.setErrorCode(ddk::kMemoryOut);
   return r;
 }
 
-void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<NodeId>& fifo) {
-  NodeId copy = Copy_zdd_from_manager(src, dst, s);
-  if (copy != kNull) dst.ref(copy);
-  fifo.push_front(copy);
+void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<Zdd>& fifo) {
+  fifo.push_front(Copy_zdd_from_manager(src, dst, s));
 }
 
 NodeId aux_sat_simple_bdd(Manager& m, NodeId s) {
-  NodeId b = m.bddFromZdd(s);
-  if (b != kNull) {
-    m.ref(b);
-    m.bddPrintModels(b, stdout);
-    m.bddRelease(b);
-  }
+  Zdd b(m, m.bddFromZdd(s));
+  if (b) m.bddPrintModels(b.id(), stdout);
   return m.base();
 }
 
@@ -269,26 +260,22 @@ namespace {
 class Binary {
  public:
   explicit Binary(Manager& m) : m_(m) {}
-  ~Binary() {
-    for (auto& [key, r] : memo_) m_.release(r);
-  }
   NodeId run(NodeId n, int taken) {
     if (m_.isConstant(n)) return n;
     if (taken == 2) return kZero;
     auto it = memo_.find({n, taken});
-    if (it != memo_.end()) return it->second;
+    if (it != memo_.end()) return it->second.id();
     ddk::Hold e(m_), t(m_);
     if (!e.set(run(m_.lo(n), taken)) || !t.set(run(m_.hi(n), taken + 1))) return kNull;
     NodeId r = m_.getNode(m_.var(n), t.get(), e.get());
     if (r == kNull) return kNull;
-    m_.ref(r);
-    memo_.emplace(std::make_pair(n, taken), r);
+    memo_.emplace(std::make_pair(n, taken), Zdd(m_, r));
     return r;
   }
 
  private:
   Manager& m_;
-  std::map<std::pair<NodeId, int>, NodeId> memo_;
+  std::map<std::pair<NodeId, int>, Zdd> memo_;
 };
 
 class Dnf {
@@ -302,15 +289,13 @@ class Dnf {
     if (!t.set(run(m_.lo(n)))) return kNull;
     if (!u.set(zdd_myunion(m_, m_.hi(n), m_.lo(n)))) return kNull;
     if (!e.set(run(u.get()))) return kNull;
-    r = m_.getNode(m_.var(n), t.get(), e.get());
-    if (r == kNull) return kNull;
-    m_.ref(r);
+    ddk::Hold h(m_);
+    if (!h.set(m_.getNode(m_.var(n), t.get(), e.get()))) return kNull;
     t.reset();
     u.reset();
     e.reset();
-    m_.cache().insert1(tag_, n, r);
-    m_.derefNoFree(r);
-    return r;
+    m_.cache().insert1(tag_, n, h.get());
+    return h.dropNoFree();
   }
 
  private:
@@ -325,34 +310,32 @@ int aux_sat_simple(Manager& m, NodeId s) {
   std::uint32_t p = m.var(s) / 2 * 2, n = p + 1;
   // The clauses without the variable stay in both branches; a branch keeps
   // the clauses of the literal it makes false, that literal removed.
-  NodeId x = held(m.subset0(s, p));
-  NodeId sans = held(m.subset0(x, n));
-  m.release(x);
+  Zdd x = own(m, m.subset0(s, p));
+  Zdd sans = own(m, m.subset0(x.id(), n));
+  x = Zdd();
   int unsat = 0;
   for (std::uint32_t lit : {p, n}) {
-    NodeId with = held(m.subset1(s, lit));
-    NodeId part = held(m.subset0(with, lit == p ? n : p));
-    NodeId branch = held(m.unite(sans, part));
-    m.release(with);
-    m.release(part);
-    unsat = aux_sat_simple(m, branch);
-    m.release(branch);
+    Zdd with = own(m, m.subset1(s, lit));
+    Zdd part = own(m, m.subset0(with.id(), lit == p ? n : p));
+    Zdd branch = own(m, m.unite(sans.id(), part.id()));
+    with = Zdd();
+    part = Zdd();
+    unsat = aux_sat_simple(m, branch.id());
+    branch = Zdd();
     if (!unsat) break;
   }
-  m.release(sans);
   return unsat;
 }
 
 int sat_simple(Manager& m, NodeId s) { return aux_sat_simple(m, s) ? 0 : 1; }
 
-NodeId binaryClauses(Manager& m, NodeId s) {
-  NodeId r;
+Zdd binaryClauses(Manager& m, NodeId s) {
+  Zdd r;
   {
     Binary b(m);
-    r = b.run(s, 0);
-    if (r != kNull) m.ref(r);
+    NodeId n = b.run(s, 0);
+    if (n != kNull) r = Zdd(m, n);
   }
-  if (r != kNull) m.derefNoFree(r);
   return r;
 }
 

@@ -8,20 +8,24 @@
 #include <vector>
 
 #include "zdd/Manager.h"
+#include "zdd/Zdd.h"
 
 namespace vontra {
 
 using ddk::Manager;
 using ddk::NodeId;
+using ddk::Zdd;
+
+struct Run;
 
 // One clause per line: " v1 ~v2" by variable number, " [v3]" for an optional
 // literal; "()" for the family {empty clause}, nothing for the empty family.
-int zddPrintMetaSomme(Manager& m, NodeId s);
-// The set as DIMACS text.
-int zddPrintMetaSommeCNF(Manager& m, NodeId s, std::FILE* out);
+int zddPrintMetaSomme(Run& run, NodeId s);
+// The set as DIMACS text over the run's variables.
+int zddPrintMetaSommeCNF(Run& run, NodeId s, std::FILE* out);
 // Writes the next trace file "<input>.out-<n>.cnf"; a file that cannot be
 // opened is reported on standard error and skipped.
-void printTracesFile(Manager& m, NodeId s);
+void printTracesFile(Run& run, NodeId s);
 // "%d variables ZDD" and the diagram variable at every level, "<" between.
 void print_order(Manager& m);
 // A clause given as an array of 2 nbv signs: "( v1 ~v2 vb1)".
@@ -35,11 +39,11 @@ int hook_pre_gc(Manager& m, const char* a, void* b);
 int hook_post_gc(Manager& m, const char* a, void* b);
 // Empties the computed table and collects garbage.
 void clear_variable(Manager& m, int v);
-// A copy of a diagram of one manager in another (unreferenced; kNull when
-// the destination runs out of memory).
-NodeId Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s);
-// Copies, references and pushes the copy in front of the list.
-void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<NodeId>& fifo);
+// A copy of a diagram of one manager in another (an empty handle when the
+// destination runs out of memory).
+Zdd Copy_zdd_from_manager(Manager& src, Manager& dst, NodeId s);
+// Copies and pushes the copy in front of the list.
+void empile_zbdd(Manager& src, Manager& dst, NodeId s, std::deque<Zdd>& fifo);
 // Prints the models of the set's characteristic function; returns the one terminal.
 NodeId aux_sat_simple_bdd(Manager& m, NodeId s);
 
@@ -48,8 +52,8 @@ void append_int(std::string& text, int k);
 
 // User processor time in milliseconds.
 int get_cpu_time();
-// The clauses of at most two literals (unreferenced; kNull on memory out).
-NodeId binaryClauses(Manager& m, NodeId s);
+// The clauses of at most two literals (an empty handle on memory out).
+Zdd binaryClauses(Manager& m, NodeId s);
 // Naive satisfiability test by splitting on the top variable: 1 when s is
 // unsatisfiable, 0 otherwise; the set is held by the caller.
 int aux_sat_simple(Manager& m, NodeId s);

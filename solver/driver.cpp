@@ -14,8 +14,12 @@
 #include "solver/heuri.h"
 #include "solver/lecture.h"
 #include "solver/manip.h"
+#include "solver/mass.h"
+#include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/tautologies.h"
+#include "solver/tison.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -26,8 +30,8 @@ void flush() { std::fflush(stdout); }
 
 double seconds() { return get_cpu_time() / 1000.0; }
 
-int nodes(NodeId s) { return static_cast<int>(manager->dagSize(s)); }
-int live() { return static_cast<int>(manager->liveNodes()); }
+int nodes(ddk::Manager& m, NodeId s) { return static_cast<int>(m.dagSize(s)); }
+int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
 // Switches whose modes this build does not hold end the run at once.
 void refuse_unbuilt_modes() {
@@ -37,13 +41,6 @@ void refuse_unbuilt_modes() {
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {satureBinaire != 0, "-satureBi"},
-      {dotison != 0, "-tison"},
-      {resolvant_premier_tison != 0, "-minTison"},
-      {doipia != 0, "-ipia"},
-      {donegate != 0, "-negate"},
-      {resolvant_implicants != 0, "-minImplicants"},
-      {domassive != 0, "-mass"},
       {sfres != 0, "-SFRes"},
       {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
@@ -54,7 +51,7 @@ void refuse_unbuilt_modes() {
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
       {analyse_ZBDD.has_value(), "-analyse"},
-      {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai " + std::to_string(nessai)},
+      {nessai == 1234 || nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
     if (m.on) {
@@ -68,112 +65,185 @@ void refuse_unbuilt_modes() {
 }
 
 // The elimination result: -20 unsatisfiable, -10 satisfiable, else its clause count.
-double verdict_count(NodeId r) {
-  if (r == manager->base()) return -20;
-  if (r == manager->zero()) return -10;
-  return manager->count(r);
+double verdict_count(ddk::Manager& m, NodeId r) {
+  if (r == m.base()) return -20;
+  if (r == m.zero()) return -10;
+  return m.count(r);
 }
 
 // Query mode: the prime implicates that the literal q adds to the clause set.
-[[noreturn]] void query(NodeId s) {
-  ddk::Manager& m = *manager;
+[[noreturn]] void query(Run& run, Zdd s) {
+  ddk::Manager& m = run.m();
   int q = queryTarnelo;
-  m.ref(s);
-  NodeId r1 = main_boucle(m, s, tabvars, nbv, heuri);
+  Zdd r1 = main_boucle(run, s, heuri);
   std::printf(
       "The result for Sigma is known (%0.f c in %d nodes (cpu=%.2f)).Now computing the result for q U Sigma.\n",
-      m.count(r1), nodes(r1), seconds());
-  double a1 = verdict_count(r1);
-  for (int i = 0; i < nbv; i++) tabvars[i] = 1;
-  NodeId unit = held(m.change(zbdd_clause_vide, q > 0 ? 2 * (q - 1) : 2 * (-q - 1) + 1));
+      m.count(r1.id()), nodes(m, r1.id()), seconds());
+  double a1 = verdict_count(m, r1.id());
+  for (int i = 0; i < run.nbv; i++) run.tabvars[i] = 1;
+  Zdd unit = run.own(m.change(run.zbdd_clause_vide.id(), q > 0 ? 2 * (q - 1) : 2 * (-q - 1) + 1));
   std::printf("The added litteral is :\n");
-  NodeId qs = held(zdd_myunion(m, unit, s));
-  m.release(unit);
-  m.release(s);
-  std::printf("The size of q U Sigma is : %0.f c in %d nodes \n", m.count(qs), nodes(qs));
+  Zdd qs = run.own(zdd_myunion(m, unit.id(), s.id()));
+  unit = Zdd();
+  s = Zdd();
+  std::printf("The size of q U Sigma is : %0.f c in %d nodes \n", m.count(qs.id()), nodes(m, qs.id()));
   flush();
-  NodeId r2 = main_boucle(m, qs, tabvars, nbv, heuri);
-  NodeId d = held(zdd_mydiff(m, r2, r1));
+  Zdd r2 = main_boucle(run, std::move(qs), heuri);
+  Zdd d = run.own(zdd_mydiff(m, r2.id(), r1.id()));
   std::printf("The %0.f (in %d nodes) prime implicates of q U Sigma that are not implicates of Sigma alone are :\n",
-              m.count(d), nodes(d));
+              m.count(d.id()), nodes(m, d.id()));
   std::printf("BEGINTARNELOTEST\n");
-  zddPrintMetaSomme(m, d);
+  zddPrintMetaSomme(run, d.id());
   std::printf("ENDTARNELOTEST\n");
-  std::printf("TARNELOSTATS %d %0.f %0.f \n", q, a1, verdict_count(d));
+  std::printf("TARNELOSTATS %d %0.f %0.f \n", q, a1, verdict_count(m, d.id()));
   flush();
   terminate_run(0);
 }
 
-// Final report, statistics line and exit status.
-int final_report(NodeId s, double time_init, double time_prep) {
-  ddk::Manager& m = *manager;
+// Final report, statistics line and exit status. The status comes from
+// `verdict` when it is given (the set before a negation), else from s.
+int final_report(Run& run, Zdd s, Zdd verdict, double time_init, double time_prep) {
+  ddk::Manager& m = run.m();
   std::printf("\nEND.\n");
   if (printresfinal) {
     std::printf("Clauses in resolvant:\n");
-    zddPrintMetaSomme(m, s);
+    zddPrintMetaSomme(run, s.id());
   }
-  std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s), nodes(s));
-  std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(), nodes(s));
+  std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
+  std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
   int status;
-  if (s == zbdd_clause_vide) {
+  const NodeId decided = verdict ? verdict.id() : s.id();
+  if (decided == run.zbdd_clause_vide.id()) {
     std::printf("The formula is UNSATISFIABLE.\n");
     status = 20;
-  } else if (s == m.zero()) {
+  } else if (decided == m.zero()) {
     std::printf("The formula is SATISFIABLE.\n");
     status = 10;
   } else {
     std::printf("The satifiability status of the formula is UNKNOWN.\n");
     status = 0;
   }
+  if (doipia || dotison) std::printf("Nombre d'I.P : %0.f dans %d noeuds.\n", m.count(s.id()), nodes(m, s.id()));
+  if (donegate)
+    std::printf("Nombre de clauses dans la CNF de la n\351gation :\n   %0.f dans %d noeuds.\n", m.count(s.id()),
+                nodes(m, s.id()));
   flush();
-  if (stepReport || timeReport) report_trace(m, s);
-  m.release(s);
-  m.release(zbdd_clause_vide);
+  if (stepReport || timeReport) report_trace(run, s.id());
+  s = Zdd();
+  verdict = Zdd();
+  run.zbdd_clause_vide = Zdd();
   if (stats) m.printInfo(stdout);
   flush();
   m.checkKeys(stdout);
   m.debugCheck(stdout);
   ddk::Stats st = m.stats();
   double total = seconds();
-  manager.reset();
+  run.manager.reset();
   std::printf(
       "SAT NbC NbV MaxNbClauses MaxNbNoeuds PeakNodes PeakLiveNodes Time TimeInit TimePrep TimeGC TimeReord\n");
-  std::printf("%d %d %d %g %d %d %d %.2f %.2f %.2f %.2f %.2f\n", status == 10 ? 1 : 0, nbc, nbv, nbmaxclauses,
-              nbmaxnoeuds, static_cast<int>(st.peakNodes), static_cast<int>(st.peakLive), total, time_init,
-              time_prep, st.gcMs / 1000.0, st.reorderMs / 1000.0);
+  std::printf("%d %d %d %g %d %d %d %.2f %.2f %.2f %.2f %.2f\n", status == 10 ? 1 : 0, run.nbc, run.nbv,
+              run.nbmaxclauses, run.nbmaxnoeuds, static_cast<int>(st.peakNodes), static_cast<int>(st.peakLive), total,
+              time_init, time_prep, st.gcMs / 1000.0, st.reorderMs / 1000.0);
   flush();
   return status;
+}
+
+// The modes whose results are prime implicates or implicants, which a
+// tautology would spoil: they take the tautologies out before anything else.
+bool prime_implicate_mode() {
+  return dotison || resolvant_premier_tison || doipia || domassive || donegate || resolvant_implicants;
+}
+
+// Under -minTison, Tison's steps on the variables that "cd" lines left for later.
+Zdd second_pass(Run& run, Zdd s) {
+  if (!resolvant_premier_tison) return s;
+  dotison = 1;
+  if (run.pvarelimine.empty()) {
+    std::printf("All variables were eliminated. No remaining!.\n");
+    return s;
+  }
+  std::printf("Launching on the remaining variables.\n");
+  std::printf("#TIME-AND-RESOLVESIVE: %.2f %.0f\n", seconds(), run.m().count(s.id()));
+  flush();
+  for (int i = 0; i < run.nbv; i++)
+    if (run.tabvars[i] == 2) run.tabvars[i] = 1;
+  return main_boucle(run, std::move(s), heuri);
+}
+
+// "Nombre de clauses dans la CNF de la negation" with the time.
+void negation_count(ddk::Manager& m, NodeId s) {
+  std::printf("Nombre de clauses dans la CNF de la n\351gation :\n   %0.f dans %d noeuds (cpu=%.2f).\n", m.count(s),
+              nodes(m, s), seconds());
+  flush();
+}
+
+// The implicants of -minImplicants, the incremental prime implicates of
+// -ipia and the negations of -negate, in this order. `verdict` receives the
+// set before the first negation, which decides the status when S is left a
+// negation.
+Zdd implicant_steps(Run& run, Zdd s, Zdd& verdict) {
+  ddk::Manager& m = run.m();
+  if (resolvant_implicants) {
+    std::printf("#TIME-AND-RESOLVESIVE: %.2f %.0f\n", seconds(), m.count(s.id()));
+    std::printf("Calcul de la n\351gation de la formule.\n");
+    flush();
+    verdict = s;
+    s = run.own(negate(m, s.id()));
+    negation_count(m, s.id());
+  }
+  if (doipia) {
+    std::printf("Calcul IPIA de la formule.\n");
+    flush();
+    s = ipia(run, std::move(s));
+  }
+  if (donegate) {
+    std::printf("Calcul de la n\351gation de la formule.\n");
+    flush();
+    if (nessai == 30 && !verdict) verdict = s;
+    s = run.own(negate(m, s.id()));
+    negation_count(m, s.id());
+    std::printf("R\351sultat :\n");
+    zddPrintMetaSomme(run, s.id());
+    flush();
+    if (nessai != 30) {
+      fait_le_reordonnancement(m);
+      std::printf("\n Calcul de la n\351gation de la n\351gation :\n");
+      flush();
+      s = run.own(negate(m, s.id()));
+    } else {
+      std::printf("ATTENTION : Calcul des impliquants uniquement !\n");
+    }
+  }
+  return s;
 }
 
 // Tautologies and subsumed clauses out, one sifting, and the count lines;
 // returns the new set. The counts move along with the set and so hold nothing
 // that it does not hold: a set that a stage leaves alone is not counted again.
-NodeId preprocess(NodeId s, double time_init, double& time_prep) {
-  ddk::Manager& m = *manager;
+Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
+  ddk::Manager& m = run.m();
   ddk::ReachCounter counts(m);
-  counts.track(s);
-  std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(),
+  counts.track(s.id());
+  std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(m),
               static_cast<int>(counts.size()));
-  NodeId t = held(recupere_tauto(m, s));
-  std::printf("Tautologies : %.0f...", m.count(t));
-  NodeId without = held(zdd_mydiff(m, s, t));
-  m.release(t);
-  counts.track(without);
-  m.release(s);
-  s = without;
+  Zdd t = run.own(prime_implicate_mode() ? tautologies(m, s.id()) : recupere_tauto(m, s.id()));
+  std::printf("Tautologies : %.0f...", m.count(t.id()));
+  Zdd without = run.own(zdd_mydiff(m, s.id(), t.id()));
+  t = Zdd();
+  counts.track(without.id());
+  s = std::move(without);
   std::printf("Subsumed clauses... ");
   flush();
-  NodeId n = held(zdd_Nosub(m, s));
-  NodeId gone = held(m.minus(s, n));
-  std::printf("%.0f deleted clauses... ", m.count(gone));
-  m.release(gone);
-  counts.track(n);
-  m.release(s);
-  s = n;
+  Zdd n = run.own(zdd_Nosub(m, s.id()));
+  Zdd gone = run.own(m.minus(s.id(), n.id()));
+  std::printf("%.0f deleted clauses... ", m.count(gone.id()));
+  gone = Zdd();
+  counts.track(n.id());
+  s = std::move(n);
   if (!noreorder) {
     std::printf("Reordering...");
     flush();
-    m.reorder(ddk::ReorderMethod::Sift, nbv);
+    m.reorder(ddk::ReorderMethod::Sift, run.nbv);
   } else {
     std::printf("No reordering...\n");
   }
@@ -186,17 +256,15 @@ NodeId preprocess(NodeId s, double time_init, double& time_prep) {
   m.seedRandom(get_cpu_time());
   if (less_reorder > 0)
     m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
-  std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", counts.members(), live(),
+  std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", counts.members(), live(m),
               static_cast<int>(counts.size()));
   flush();
   return s;
 }
 
-int run(int argc, const char* const* argv) {
+int solve(Run& run, int argc, const char* const* argv) {
   std::printf("vontra 1.0: satisfiability by resolution on zero-suppressed decision diagrams\n");
   std::printf("Built with g++ %s\n", __VERSION__);
-  nbmaxclauses = 0;
-  nbmaxnoeuds = 0;
   option_init();
   main_arguments(argc, argv);
   init_heuri_rand();
@@ -207,95 +275,100 @@ int run(int argc, const char* const* argv) {
     return 2;
   }
 
-  NodeId s = lectureCNF(*nomfichierCNF);
-  ddk::Manager& m = *manager;
-  if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > nbv) {
-    std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, nbv);
+  Zdd s = lectureCNF(run, *nomfichierCNF);
+  ddk::Manager& m = run.m();
+  if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > run.nbv) {
+    std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
     return 1;
   }
 
   // Preprocessing: subsumed clauses out, one sifting.
   double time_init = seconds();
   double time_prep;
-  s = preprocess(s, time_init, time_prep);
+  s = preprocess(run, std::move(s), time_init, time_prep);
 
   // One-shot modes.
+  if (domassive) {
+    s = massive(run, std::move(s));
+    std::printf("\nEND.\n");
+    std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
+    std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
+    flush();
+    return 0;
+  }
   if (nessai == 3) {
-    NodeId dnf = held(cnf2dnf(m, s));
-    m.release(dnf);
+    run.own(cnf2dnf(m, s.id()));
     return 0;
   }
   if (nessai == 1) {
-    zddPrintMetaSomme(m, s);
+    zddPrintMetaSomme(run, s.id());
     flush();
     return 0;
   }
 
-  if (!blockliste.empty()) {
+  if (!run.blockliste.empty()) {
     std::printf("Variables are eliminated by blocks.\n");
-    for (const liste& block : blockliste) {
+    for (const liste& block : run.blockliste) {
       std::printf("Next Step: Block of %d vars.\n ", static_cast<int>(block.size()));
-      for (int i = 0; i < nbv; i++)
-        if (tabvars[i] != 0) tabvars[i] = 2;
-      for (int v : block) tabvars[v - 1] = 1;
-      s = main_boucle(m, s, tabvars, nbv, heuri);
-      if (blockReports) report_trace(m, s);
+      for (int i = 0; i < run.nbv; i++)
+        if (run.tabvars[i] != 0) run.tabvars[i] = 2;
+      for (int v : block) run.tabvars[v - 1] = 1;
+      s = main_boucle(run, std::move(s), heuri);
+      if (blockReports) report_trace(run, s.id());
     }
   }
   std::printf("cutting launch...\n");
   flush();
-  if (queryTarnelo != 0) query(s);
-  s = main_boucle(m, s, tabvars, nbv, heuri);
-  return final_report(s, time_init, time_prep);
+  if (queryTarnelo != 0) query(run, std::move(s));
+  if (!doipia && !donegate) {
+    s = main_boucle(run, std::move(s), heuri);
+    s = second_pass(run, std::move(s));
+  }
+  Zdd verdict;
+  s = implicant_steps(run, std::move(s), verdict);
+  return final_report(run, std::move(s), std::move(verdict), time_init, time_prep);
 }
 
 }  // namespace
 
-void checkcheck() {
-  nbv = 2;
+void checkcheck(Run& run) {
+  run.nbv = 2;
   ddk::Config cfg;
   cfg.zddVars = 4;
-  std::unique_ptr<ddk::Manager> own = ddk::Manager::create(cfg);
-  if (!own) return;
-  ddk::Manager& m = *own;
+  std::unique_ptr<ddk::Manager> own_manager = ddk::Manager::create(cfg);
+  if (!own_manager) return;
+  ddk::Manager& m = *own_manager;
   auto show = [&m](const char* what, NodeId n) {
     std::printf("MinTerm%s:\n", what);
     m.printMembers(n, stdout);
     std::printf("Cover%s:\n", what);
     m.printCover(n, stdout);
   };
-  NodeId u = m.base();
-  show(" One", u);
-  NodeId c = m.change(u, 2);
-  m.ref(c);
-  show(" clausevide-Change", c);
-  m.release(c);
-  m.ref(u);
-  for (unsigned v : {3u, 2u, 1u, 0u}) {
-    NodeId i = m.intersect(u, m.ithVar(v));
-    m.ref(i);
-    m.release(u);
-    u = i;
-  }
-  NodeId d = m.minus(m.universe(0), u);
-  m.ref(d);
-  show("", d);
-  m.release(d);
-  m.release(u);
+  show(" One", m.base());
+  Zdd c(m, m.change(m.base(), 2));
+  show(" clausevide-Change", c.id());
+  c = Zdd();
+  Zdd u(m, m.base());
+  for (unsigned v : {3u, 2u, 1u, 0u}) u = Zdd(m, m.intersect(u.id(), m.ithVar(v)));
+  Zdd d(m, m.minus(m.universe(0), u.id()));
+  show("", d.id());
+  d = Zdd();
+  u = Zdd();
   std::fflush(stdout);
 }
 
-void print_zdd(NodeId s) {
+void print_zdd(ddk::Manager& m, NodeId s) {
   NodeId roots[1] = {s};
-  manager->dumpDot(roots, {}, {}, stdout);
+  m.dumpDot(roots, {}, {}, stdout);
   std::fflush(stdout);
 }
 
 int vontra_main(int argc, const char* const* argv) {
   int status;
+  Run run;
   try {
     Flusher flusher;
-    status = run(argc, argv);
+    status = solve(run, argc, argv);
   } catch (const RunExit& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

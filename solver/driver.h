@@ -1,6 +1,7 @@
 // The vontra driver: options, input, preprocessing, the chosen mode and the report.
 #pragma once
 
+#include "solver/state.h"
 #include "zdd/Manager.h"
 
 namespace vontra {
@@ -9,8 +10,8 @@ namespace vontra {
 int vontra_main(int argc, const char* const* argv);
 
 // A self-test of the manager's conventions on a separate four-variable manager.
-void checkcheck();
-// The graph of one diagram of the run's manager, on standard output.
-void print_zdd(ddk::NodeId s);
+void checkcheck(Run& run);
+// The graph of one diagram, on standard output.
+void print_zdd(ddk::Manager& m, ddk::NodeId s);
 
 }  // namespace vontra

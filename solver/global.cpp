@@ -47,9 +47,6 @@ int onlyPrint;
 int queryTarnelo;
 std::optional<std::string> nom_fichier_resolvant;
 
-double nbmaxclauses = 0;
-int nbmaxnoeuds = 0;
-
 void option_init() {
   nomfichierCNF.reset();
   heuri = 1;

@@ -1,5 +1,4 @@
-// Option globals of vontra, set once by the command line, plus the run results
-// that the report prints.
+// Option globals of vontra, set once by the command line.
 #pragma once
 
 #include <optional>
@@ -55,10 +54,6 @@ extern int stepReport;
 extern int onlyPrint;
 extern int queryTarnelo;
 extern std::optional<std::string> nom_fichier_resolvant;
-
-// Run results, not options: option_init leaves them alone.
-extern double nbmaxclauses;
-extern int nbmaxnoeuds;
 
 // Gives every option its default.
 void option_init();

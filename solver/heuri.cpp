@@ -20,23 +20,20 @@ namespace {
 
 unsigned graine = 0;
 
-// The clauses holding a literal of v, with the literal removed; referenced.
+// The clauses holding a literal of v, with the literal removed.
 struct Halves {
   Manager& m;
+  Zdd pos_set, neg_set;
   NodeId pos, neg;
-  Halves(Manager& mm, NodeId s, int v) : m(mm) {
-    pos = held(m.subset1(s, 2 * v));
-    neg = held(m.subset1(s, 2 * v + 1));
-  }
-  ~Halves() {
-    m.release(pos);
-    m.release(neg);
-  }
+  Halves(Manager& mm, NodeId s, int v)
+      : m(mm), pos_set(own(m, m.subset1(s, 2 * v))), neg_set(own(m, m.subset1(s, 2 * v + 1))),
+        pos(pos_set.id()), neg(neg_set.id()) {}
   double dag_pos() const { return static_cast<double>(m.dagSize(pos)); }
   double dag_neg() const { return static_cast<double>(m.dagSize(neg)); }
 };
 
-double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
+double score_of(int h, Run& run, NodeId s, int v, int nbv) {
+  Manager& m = run.m();
   switch (h) {
     case 2: {
       Halves x(m, s, v);
@@ -50,7 +47,7 @@ double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
     case 4:
     case 5: {
       Halves x(m, s, v);
-      double d = std::fabs(Poids_Level(m, x.pos) / x.dag_pos() - Poids_Level(m, x.neg) / x.dag_neg());
+      double d = std::fabs(Poids_Level(run, x.pos) / x.dag_pos() - Poids_Level(run, x.neg) / x.dag_neg());
       if (d < 1) d += x.dag_pos() / (h == 4 ? 100000.0 : 1000000.0);
       if (h == 5 && d > 3) d = m.count(x.pos) * m.count(x.neg) + 2;
       return d;
@@ -83,18 +80,19 @@ double score_of(int h, Manager& m, NodeId s, int v, int nbv) {
 
 }  // namespace
 
-int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<double>& score, NodeId s,
-                int nbv) {
+int heuristique(int h, Run& run, std::vector<double>& score, NodeId s) {
+  const std::vector<int>& tabvars = run.tabvars;
+  const int nbv = run.nbv;
   std::printf("h");
   flush_progress();
   if (h == 1) {
-    liste_for_heuri_nbc(m, s, nbv, score);
+    liste_for_heuri_nbc(run, s, nbv, score);
   } else if (h == 12) {
-    liste_for_heuri_nbcBIS(m, s, nbv, score);
+    liste_for_heuri_nbcBIS(run, s, nbv, score);
   } else {
     for (int i = 0; i < nbv; i++) score[i] = -9e99;
     for (int i = 0; i < nbv; i++)
-      if (tabvars[i] == 1) score[i] = score_of(h, m, s, i, nbv);
+      if (tabvars[i] == 1) score[i] = score_of(h, run, s, i, nbv);
   }
   int choice = 0;
   while (tabvars[choice] != 1) choice++;  // the sentinel at nbv stops the scan
@@ -105,17 +103,20 @@ int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<
   return choice;
 }
 
-Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
+Choix::Choix(int h, Run& run)
     : h_(h),
-      tabvars_(tabvars),
-      nbv_(nbv),
+      run_(run),
+      tabvars_(run.tabvars),
+      nbv_(run.nbv),
       mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan) {
+  const std::vector<int>& tabvars = run.tabvars;
+  const int nbv = run.nbv;
   if (mode_ == Mode::Fixed) {
     std::vector<double> key(nbv);
     for (int i = 0; i < nbv; i++)
       if (tabvars[i] == 1) {
         order_.push_back(i);
-        key[i] = score_of(h, m, ddk::kNull, i, nbv);
+        key[i] = score_of(h, run, ddk::kNull, i, nbv);
       }
     bool maximum = h == 8;
     std::stable_sort(order_.begin(), order_.end(),
@@ -130,8 +131,8 @@ Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
   }
 }
 
-int Choix::next(Manager& m, std::vector<double>& score, NodeId s) {
-  if (mode_ == Mode::Scan) return heuristique(h_, m, tabvars_, score, s, nbv_);
+int Choix::next(std::vector<double>& score, NodeId s) {
+  if (mode_ == Mode::Scan) return heuristique(h_, run_, score, s);
   std::printf("h");
   flush_progress();
   if (mode_ == Mode::Random) return next_random();
@@ -197,22 +198,21 @@ int Choix::next_random() {
 
 double melange_pos_neg_var(Manager& m, NodeId s, int v) {
   // The clauses with one literal of v and not the other, the literal kept.
-  NodeId without_neg = held(m.subset0(s, 2 * v + 1));
-  NodeId a1 = held(m.subset1(without_neg, 2 * v));
-  NodeId a = held(m.change(a1, 2 * v));
-  m.release(a1);
-  m.release(without_neg);
-  NodeId without_pos = held(m.subset0(s, 2 * v));
-  NodeId b1 = held(m.subset1(without_pos, 2 * v + 1));
-  NodeId b = held(m.change(b1, 2 * v + 1));
-  m.release(b1);
-  m.release(without_pos);
+  Zdd without_neg = own(m, m.subset0(s, 2 * v + 1));
+  Zdd a1 = own(m, m.subset1(without_neg.id(), 2 * v));
+  Zdd a_set = own(m, m.change(a1.id(), 2 * v));
+  a1 = Zdd();
+  without_neg = Zdd();
+  Zdd without_pos = own(m, m.subset0(s, 2 * v));
+  Zdd b1 = own(m, m.subset1(without_pos.id(), 2 * v + 1));
+  Zdd b_set = own(m, m.change(b1.id(), 2 * v + 1));
+  b1 = Zdd();
+  without_pos = Zdd();
+  NodeId a = a_set.id(), b = b_set.id();
   NodeId both[2] = {a, b};
   double na = static_cast<double>(m.sharingSize({&a, 1}));
   double nb = static_cast<double>(m.sharingSize({&b, 1}));
   double nab = static_cast<double>(m.sharingSize(both));
-  m.release(a);
-  m.release(b);
   double shared = na + nb - nab;
   return na + nb - 2 * shared;
 }
@@ -256,12 +256,11 @@ int complexite_litteral(Manager& m, NodeId s, int choix) {
   std::uint32_t lit = choix >= 1 ? 2 * (choix - 1) : 2 * (-choix - 1) + 1;
   std::uint32_t other = lit % 2 == 0 ? lit + 1 : lit - 1;
   // L: the clauses with the literal and without its complement, literal kept.
-  NodeId without_other = held(m.subset0(s, other));
-  NodeId with = held(m.subset1(without_other, lit));
-  NodeId l = held(m.change(with, lit));
-  NodeId rest = held(m.minus(s, l));
-  double kept = static_cast<double>(m.dagSize(rest));
-  for (NodeId x : {without_other, with, l, rest}) m.release(x);
+  Zdd without_other = own(m, m.subset0(s, other));
+  Zdd with = own(m, m.subset1(without_other.id(), lit));
+  Zdd l = own(m, m.change(with.id(), lit));
+  Zdd rest = own(m, m.minus(s, l.id()));
+  double kept = static_cast<double>(m.dagSize(rest.id()));
   return 100000 - static_cast<int>(kept * 100000 / size);
 }
 
@@ -270,17 +269,16 @@ int compression_ratio(Manager& m, NodeId s) {
 }
 
 int nb_nouveaux_noeuds(Manager& m, NodeId s, int v) {
-  NodeId x = held(m.subset0(s, 2 * v));
-  NodeId without = held(m.subset0(x, 2 * v + 1));
-  m.release(x);
+  Zdd x = own(m, m.subset0(s, 2 * v));
+  Zdd without = own(m, m.subset0(x.id(), 2 * v + 1));
+  x = Zdd();
   Halves h(m, s, v);
   NodeId both[2] = {h.pos, h.neg};
-  long long s0 = static_cast<long long>(m.dagSizeWithConstants(without));
+  long long s0 = static_cast<long long>(m.dagSizeWithConstants(without.id()));
   long long sp = static_cast<long long>(m.dagSizeWithConstants(h.pos));
   long long sn = static_cast<long long>(m.dagSizeWithConstants(h.neg));
   long long c = sp + sn - static_cast<long long>(m.sharingSize(both));
   long long t = static_cast<long long>(m.dagSizeWithConstants(s));
-  m.release(without);
   return static_cast<int>((sn - c + sp - c) * 2 + c - (t - s0) * 2 + s0);
 }
 

@@ -10,10 +10,12 @@ namespace vontra {
 using ddk::Manager;
 using ddk::NodeId;
 
-// Prints "h" and returns the 0-based variable marked 1 in tabvars with the best
-// score under heuristic `h` (ties to the lowest index), or -1 when none is
-// marked. `score` (nbv + 1 entries) receives the scores.
-int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<double>& score, NodeId s, int nbv);
+struct Run;
+
+// Prints "h" and returns the 0-based variable marked 1 in the run's tabvars
+// with the best score under heuristic `h` (ties to the lowest index), or -1
+// when none is marked. `score` (nbv + 1 entries) receives the scores.
+int heuristique(int h, Run& run, std::vector<double>& score, NodeId s);
 
 // The loop's choices: heuristique's result and output, with the heuristics
 // whose score depends on the variable alone (7, 8, 9) served in amortised
@@ -24,13 +26,14 @@ int heuristique(int h, Manager& m, const std::vector<int>& tabvars, std::vector<
 // mark 1 in tabvars.
 class Choix {
  public:
-  Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv);
-  int next(Manager& m, std::vector<double>& score, NodeId s);
+  Choix(int h, Run& run);
+  int next(std::vector<double>& score, NodeId s);
 
  private:
   enum class Mode { Scan, Fixed, Random };
   int next_random();
   int h_;
+  Run& run_;
   const std::vector<int>& tabvars_;
   int nbv_;
   Mode mode_;

@@ -14,9 +14,6 @@
 
 namespace vontra {
 
-liste pvarelimine;
-lliste blockliste;
-
 DimacsError::DimacsError(const std::string& path, int line, const std::string& what)
     : std::runtime_error("Error in " + path + ", line " + std::to_string(line) + ": " + what + ".") {}
 
@@ -107,7 +104,7 @@ struct Directive {
 };
 
 // One "cb" block: integers up to a 0.
-void lit_lliste(Reader& in, std::vector<Directive>& seen) {
+void lit_lliste(Reader& in, lliste& blockliste, std::vector<Directive>& seen) {
   liste block;
   for (;;) {
     int line = in.line();
@@ -121,8 +118,8 @@ void lit_lliste(Reader& in, std::vector<Directive>& seen) {
 
 }  // namespace
 
-std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc) {
-  blockliste.clear();
+std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc) {
+  run.blockliste.clear();
   std::printf("Reading %s...", path.c_str());
   std::fflush(stdout);
   // A file that opens but cannot be read (a directory) fails like one that
@@ -155,10 +152,10 @@ std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc) {
     if (c == 'd') {
       int v = in.expect_int("a \"cd\" line");
       directives.push_back({v, line});
-      pvarelimine.push_back(v);
+      run.pvarelimine.push_back(v);
       c = in.get();
     } else if (c == 'b') {
-      lit_lliste(in, directives);
+      lit_lliste(in, run.blockliste, directives);
     }
     while (c != '\n' && c != EOF) c = in.get();
     if (c == EOF) in.fail("end of file inside a comment", line);
@@ -290,24 +287,23 @@ std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int 
 }
 
 
-void init_clause_vide() {
-  zbdd_clause_vide = manager->base();
-  manager->ref(zbdd_clause_vide);
-}
+void init_clause_vide(Run& run) { run.zbdd_clause_vide = Zdd(run.m(), run.m().base()); }
 
-void init_vars() {
-  tabheuri.assign(nbv + 1, 0.0);
+void init_vars(Run& run) {
+  const int nbv = run.nbv;
+  std::vector<int>& tabvars = run.tabvars;
+  run.tabheuri.assign(nbv + 1, 0.0);
   tabvars.assign(nbv + 1, 1);
-  for (int i = 0; i < nbv; i++) manager->makeGroup(2 * i, 2, ddk::GroupKind::Fixed);
-  if (!pvarelimine.empty()) {
+  for (int i = 0; i < nbv; i++) run.m().makeGroup(2 * i, 2, ddk::GroupKind::Fixed);
+  if (!run.pvarelimine.empty()) {
     for (int i = 0; i < nbv; i++) tabvars[i] = 2;
-    for (int v : pvarelimine) tabvars[v - 1] = 1;
+    for (int v : run.pvarelimine) tabvars[v - 1] = 1;
   }
   tabvars[nbv] = 1;
-  nomNoeudZ.clear();
+  run.nomNoeudZ.clear();
   for (int i = 0; i < nbv; i++) {
-    nomNoeudZ.push_back("+" + nomvars[i]);
-    nomNoeudZ.push_back("-" + nomvars[i]);
+    run.nomNoeudZ.push_back("+" + run.nomvars[i]);
+    run.nomNoeudZ.push_back("-" + run.nomvars[i]);
   }
 }
 
@@ -327,11 +323,10 @@ liste distinct_literals(const liste& literals) {
 // change(c, v) for a family c of one member without v: the same nodes, made
 // in the same order and with the same references, without the computed
 // table (whose entries for one-member families are rarely met again).
-// Unreferenced; kNull on memory out.
-NodeId with_literal(ddk::Manager& m, NodeId c, std::uint32_t v) {
+// Unreferenced; kNull on memory out. `above` is scratch.
+NodeId with_literal(ddk::Manager& m, NodeId c, std::uint32_t v, std::vector<NodeId>& above) {
   const std::uint32_t lv = m.levelOf(v);
-  static std::vector<NodeId> above;  // the member's nodes above v, top first
-  above.clear();
+  above.clear();  // the member's nodes above v, top first
   NodeId n = c;
   for (; m.level(n) < lv; n = m.hi(n)) {
     if (m.lo(n) != ddk::kZero) return m.change(c, v);
@@ -340,31 +335,26 @@ NodeId with_literal(ddk::Manager& m, NodeId c, std::uint32_t v) {
   if (m.level(n) == lv) return m.change(c, v);
   NodeId r = m.getNode(v, n, ddk::kZero);
   for (std::size_t k = above.size(); k-- > 0 && r != ddk::kNull;) {
-    m.ref(r);
+    ddk::Hold below(m);  // held while the node above it is made
+    below.set(r);
     NodeId up = m.getNode(m.var(above[k]), r, ddk::kZero);
-    if (up == ddk::kNull) {
-      m.release(r);
-      return ddk::kNull;
-    }
-    m.derefNoFree(r);
+    if (up == ddk::kNull) return ddk::kNull;
+    below.dropNoFree();
     r = up;
   }
   return r;
 }
 
 // The one-clause family of the literals, printing each step when `trace`.
-NodeId clause_of(const liste& literals, bool trace) {
-  ddk::Manager& m = *manager;
-  NodeId c = zbdd_clause_vide;
-  m.ref(c);
+Zdd clause_of(Run& run, const liste& literals, bool trace) {
+  ddk::Manager& m = run.m();
+  Zdd c = run.zbdd_clause_vide;
   for (int lit : distinct_literals(literals)) {
     int i = std::abs(lit) - 1;
-    NodeId next = held(with_literal(m, c, lit > 0 ? 2 * i : 2 * i + 1));
-    m.release(c);
-    c = next;
+    c = run.own(with_literal(m, c.id(), lit > 0 ? 2 * i : 2 * i + 1, run.above));
     if (trace) {
       // "Changing value for index %d to %d [%d,%d] : "
-      static std::string line;
+      std::string& line = run.line;
       line = "Changing value for index ";
       append_int(line, i);
       line += lit > 0 ? " to 1 [" : " to -1 [";
@@ -373,7 +363,7 @@ NodeId clause_of(const liste& literals, bool trace) {
       append_int(line, 2 * i + 1);
       line += "] : ";
       std::fputs(line.c_str(), stdout);
-      zddPrintMetaSomme(m, c);
+      zddPrintMetaSomme(run, c.id());
     }
   }
   return c;
@@ -381,26 +371,26 @@ NodeId clause_of(const liste& literals, bool trace) {
 
 }  // namespace
 
-NodeId zdd_fromclause(const liste& literals) {
-  ddk::Manager& m = *manager;
+Zdd zdd_fromclause(Run& run, const liste& literals) {
+  ddk::Manager& m = run.m();
   std::printf("Zero :\n");
-  zddPrintMetaSomme(m, zbdd_clause_vide);
+  zddPrintMetaSomme(run, run.zbdd_clause_vide.id());
   std::printf("Printed Zero\n");
   flush_progress();
-  m.printMembers(zbdd_clause_vide, stdout);
-  NodeId c = clause_of(literals, true);
+  m.printMembers(run.zbdd_clause_vide.id(), stdout);
+  Zdd c = clause_of(run, literals, true);
   flush_progress();
-  m.printMembers(c, stdout);
+  m.printMembers(c.id(), stdout);
   return c;
 }
 
-NodeId zdd_fromclause_good(const liste& literals) { return clause_of(literals, false); }
+Zdd zdd_fromclause_good(Run& run, const liste& literals) { return clause_of(run, literals, false); }
 
-NodeId zdd_fromstring(const std::string& text) {
+Zdd zdd_fromstring(Run& run, const std::string& text) {
   liste literals;
-  for (int i = 0; i < nbv && i < static_cast<int>(text.size()); i++)
+  for (int i = 0; i < run.nbv && i < static_cast<int>(text.size()); i++)
     if (text[i] != 'o') literals.push_back(text[i] == 'p' ? i + 1 : -(i + 1));
-  return zdd_fromclause(literals);
+  return zdd_fromclause(run, literals);
 }
 
 int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv) {
@@ -432,41 +422,38 @@ namespace {
 class SetBuilder {
  public:
   explicit SetBuilder(ddk::Manager& m) : m_(m) {}
-  void add(NodeId c) {
+  void add(Zdd c) {
     int rank = 0;
     while (!stack_.empty() && stack_.back().second == rank) {
-      NodeId u = held(m_.unite(stack_.back().first, c));
-      m_.release(stack_.back().first);
-      m_.release(c);
+      Zdd u = own(m_, m_.unite(stack_.back().first.id(), c.id()));
       stack_.pop_back();
-      c = u;
+      c = std::move(u);
       rank++;
     }
-    stack_.push_back({c, rank});
+    stack_.emplace_back(std::move(c), rank);
   }
-  NodeId result() {
-    NodeId s = m_.zero();
+  Zdd result() {
+    Zdd s(m_, m_.zero());
     while (!stack_.empty()) {
-      NodeId u = held(m_.unite(stack_.back().first, s));
-      m_.release(stack_.back().first);
-      m_.release(s);
+      Zdd u = own(m_, m_.unite(stack_.back().first.id(), s.id()));
       stack_.pop_back();
-      s = u;
+      s = std::move(u);
     }
     return s;
   }
 
  private:
   ddk::Manager& m_;
-  std::vector<std::pair<NodeId, int>> stack_;
+  std::vector<std::pair<Zdd, int>> stack_;
 };
 
 }  // namespace
 
-NodeId lectureCNF(const std::string& path) {
+Zdd lectureCNF(Run& run, const std::string& path) {
   std::vector<liste> clauses;
+  const int& nbv = run.nbv;
   try {
-    clauses = lit_cnf_liste(path, &nbv, &nbc);
+    clauses = lit_cnf_liste(run, path, &run.nbv, &run.nbc);
   } catch (const DimacsError& e) {
     std::printf("\n");
     std::fflush(stdout);
@@ -489,22 +476,23 @@ NodeId lectureCNF(const std::string& path) {
   cfg.uniqueSlots = 256;
   cfg.cacheSlots = 262144;
   cfg.maxMemory = 524288000;
-  manager = ddk::Manager::create(cfg);
-  oublie_comptes();
-  if (!manager) {
+  run.zbdd_clause_vide = Zdd();  // it belongs to the manager being replaced
+  run.manager = ddk::Manager::create(cfg);
+  oublie_comptes(run);
+  if (!run.manager) {
     std::fprintf(stderr, "\nThe decision-diagram manager cannot be created for %d variables.\n", nbv);
     terminate_run(1);
   }
-  init_clause_vide();
-  nomvars.clear();
-  for (int i = 0; i < nbv; i++) nomvars.push_back("v" + std::to_string(i + 1));
-  init_vars();
-  if (!order.empty()) Reorder_ForCNF(*manager, order, nbv);
+  init_clause_vide(run);
+  run.nomvars.clear();
+  for (int i = 0; i < nbv; i++) run.nomvars.push_back("v" + std::to_string(i + 1));
+  init_vars(run);
+  if (!order.empty()) Reorder_ForCNF(run.m(), order, nbv);
   std::printf("Done.\nConstruction of ZBDD...");
-  SetBuilder set(*manager);
-  for (const liste& cl : clauses) set.add(zdd_fromclause(cl));
+  SetBuilder set(run.m());
+  for (const liste& cl : clauses) set.add(zdd_fromclause(run, cl));
   clauses.clear();
-  NodeId s = set.result();
+  Zdd s = set.result();
   std::printf("Done.\n");
   std::fflush(stdout);
   return s;

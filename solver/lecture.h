@@ -5,26 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "solver/state.h"
 #include "zdd/Manager.h"
+#include "zdd/Zdd.h"
 
 namespace vontra {
-
-using liste = std::vector<int>;     // literals of a clause, or variables of a block
-using lliste = std::vector<liste>;  // blocks of variables
 
 // A clause file that is not a well-formed DIMACS CNF text.
 struct DimacsError : std::runtime_error {
   DimacsError(const std::string& path, int line, const std::string& what);
 };
 
-// Variables named by "cd" lines (1-based, file order) and "cb" blocks.
-extern liste pvarelimine;
-extern lliste blockliste;
-
 // Reads the clause lists of a DIMACS file (a bare "0" gives an empty list) and
-// fills pvarelimine and blockliste. Throws DimacsError on bad input; ends the run
-// with status 1 when the file cannot be opened.
-std::vector<liste> lit_cnf_liste(const std::string& path, int* nbv, int* nbc);
+// fills the run's pvarelimine and blockliste. Throws DimacsError on bad input;
+// ends the run with status 1 when the file cannot be opened.
+std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc);
 
 // Prints each clause list as its values, each followed by a blank, one line each.
 void affiche_clauses_liste(const std::vector<liste>& clauses);
@@ -41,20 +36,20 @@ std::vector<int> plusgrand(const Matrix& m, const std::vector<int>& degres, int 
 std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int nbv);
 
 
-// Reads the file, chooses the order, creates the manager and the tables, and
-// returns the clause set, referenced.
-ddk::NodeId lectureCNF(const std::string& path);
+// Reads the file, chooses the order, creates the run's manager and tables, and
+// returns the clause set.
+Zdd lectureCNF(Run& run, const std::string& path);
 // zbdd_clause_vide becomes the family {empty clause}.
-void init_clause_vide();
+void init_clause_vide(Run& run);
 // One fixed group per variable pair, tabvars, tabheuri and the names.
-void init_vars();
+void init_vars(Run& run);
 // The one-clause family of a list of literals, printing its construction.
-ddk::NodeId zdd_fromclause(const liste& literals);
+Zdd zdd_fromclause(Run& run, const liste& literals);
 // The same clause without any printing.
-ddk::NodeId zdd_fromclause_good(const liste& literals);
+Zdd zdd_fromclause_good(Run& run, const liste& literals);
 // A clause from a text of at least nbv characters: "o" leaves variable i
 // out, "p" takes its positive literal, any other character its negative one.
-ddk::NodeId zdd_fromstring(const std::string& text);
+Zdd zdd_fromstring(Run& run, const std::string& text);
 // Applies an order: entry k is the 0-based variable placed at position k.
 int Reorder_ForCNF(ddk::Manager& m, const std::vector<int>& order, int nbv);
 // Brings the group tree's lowest levels up to date after variables moved.

@@ -14,9 +14,9 @@ using ddk::kBase;
 using ddk::kNull;
 using ddk::kZero;
 
-// Takes a reference on a recursive result, or unwinds with kNull.
+// Takes a reference on a recursive result, or unwinds.
 #define VONTRA_SET(h, expr) \
-  if (!(h).set(expr)) return kNull
+  if (!(h).set(expr)) return false
 
 namespace {
 
@@ -45,50 +45,36 @@ class Algebra {
   NodeId delete_subtree(NodeId p, NodeId q);
 
  private:
-  // Bodies below the terminal cases and the cache: referenced results.
-  NodeId diff_node(NodeId p, NodeId q);
+  // Bodies below the terminal cases and the cache: each puts its result in
+  // `out` (false when memory ran out).
+  bool diff_node(Hold& out, NodeId p, NodeId q);
   NodeId below(NodeId q, std::uint32_t l);
-  NodeId unite_node(NodeId p, NodeId q);
-  NodeId product_node(NodeId p, NodeId q);
-  NodeId nosub_node(NodeId p);
-  NodeId contradiction_node(NodeId p, bool empty_rule);
-  NodeId delete_node(NodeId p, NodeId q);
+  bool unite_node(Hold& out, NodeId p, NodeId q);
+  bool product_node(Hold& out, NodeId p, NodeId q);
+  bool nosub_node(Hold& out, NodeId p);
+  bool contradiction_node(Hold& out, NodeId p, bool empty_rule);
+  bool delete_node(Hold& out, NodeId p, NodeId q);
 
-  // Node (v, t, e) from two held children, returned referenced so that the
-  // caller's other holds can go first; the holds give up their references
-  // without freeing, since the node (or the reduced result) keeps them.
-  NodeId make(std::uint32_t v, Hold& t, Hold& e) {
-    NodeId r = m_.getNode(v, t.get(), e.get());
-    if (r == kNull) return kNull;
-    m_.ref(r);
+  // Node (v, t, e) from two held children into `out`, held there so that the
+  // caller's other holds can go first; the children's holds give up their
+  // references without freeing, since the node (or the reduced result) keeps
+  // them.
+  bool make(Hold& out, std::uint32_t v, Hold& t, Hold& e) {
+    if (!out.set(m_.getNode(v, t.get(), e.get()))) return false;
     t.dropNoFree();
     e.dropNoFree();
-    return r;
-  }
-  // Takes over the reference of a referenced result.
-  bool adopt(Hold& h, NodeId referenced) {
-    if (referenced == kNull) return false;
-    h.set(referenced);
-    m_.derefNoFree(referenced);
     return true;
   }
-  // References a result that passes through unchanged.
-  NodeId refd(NodeId r) {
-    if (r != kNull) m_.ref(r);
-    return r;
+  // Caches a held result and hands it back unreferenced.
+  NodeId finish2(ddk::Tag tag, NodeId p, NodeId q, Hold& r, bool ok) {
+    if (!ok) return kNull;
+    m_.cache().insert2(tag, p, q, r.get());
+    return r.dropNoFree();
   }
-  // Caches a referenced result and hands it back unreferenced.
-  NodeId finish2(ddk::Tag tag, NodeId p, NodeId q, NodeId r) {
-    if (r == kNull) return kNull;
-    m_.cache().insert2(tag, p, q, r);
-    m_.derefNoFree(r);
-    return r;
-  }
-  NodeId finish1(ddk::Tag tag, NodeId p, NodeId r) {
-    if (r == kNull) return kNull;
-    m_.cache().insert1(tag, p, r);
-    m_.derefNoFree(r);
-    return r;
+  NodeId finish1(ddk::Tag tag, NodeId p, Hold& r, bool ok) {
+    if (!ok) return kNull;
+    m_.cache().insert1(tag, p, r.get());
+    return r.dropNoFree();
   }
   bool isConst(NodeId n) const { return m_.isConstant(n); }
 
@@ -109,19 +95,19 @@ class Algebra {
   // would all be tautologies.
   using Pair = std::pair<NodeId, NodeId>;
   using Pairs = std::initializer_list<Pair>;
-  // D(union of the products, f0), referenced.
-  NodeId resolvents(Pairs pairs, NodeId f0);
+  // D(union of the products, f0).
+  bool resolvents(Hold& out, Pairs pairs, NodeId f0);
   // node(v, D(with, F0), F0) with F0 = base.
-  NodeId one_level(std::uint32_t v, Pair base, Pairs with);
+  bool one_level(Hold& out, std::uint32_t v, Pair base, Pairs with);
   // node(vpos, D(pos, F0), node(vneg, D(neg, F0), F0)) with F0 = base.
-  NodeId two_levels(std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos);
-  NodeId cas_x_D(NodeId a, NodeId b);
-  NodeId cas_xpxn_D(NodeId a, NodeId b);
-  NodeId cas_xp_xp(NodeId a, NodeId b);
-  NodeId cas_xp_xn(NodeId a, NodeId b);
-  NodeId cas_xpxn_xpxn(NodeId a, NodeId b);
-  NodeId cas_xpxn_xn(NodeId a, NodeId b);
-  NodeId cas_xpxn_xp(NodeId a, NodeId b);
+  bool two_levels(Hold& out, std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos);
+  bool cas_x_D(Hold& out, NodeId a, NodeId b);
+  bool cas_xpxn_D(Hold& out, NodeId a, NodeId b);
+  bool cas_xp_xp(Hold& out, NodeId a, NodeId b);
+  bool cas_xp_xn(Hold& out, NodeId a, NodeId b);
+  bool cas_xpxn_xpxn(Hold& out, NodeId a, NodeId b);
+  bool cas_xpxn_xn(Hold& out, NodeId a, NodeId b);
+  bool cas_xpxn_xp(Hold& out, NodeId a, NodeId b);
 
   Manager& m_;
   ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_, tbelow_;
@@ -140,7 +126,8 @@ NodeId Algebra::diff(NodeId p, NodeId q) {
   if (q == kBase) return kZero;  // the empty clause subsumes every clause
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
-  return finish2(tdiff_, p, q, diff_node(p, q));
+  Hold h(m_);
+  return finish2(tdiff_, p, q, h, diff_node(h, p, q));
 }
 
 // The first node of q's else-chain at or below level l (q above l). Past a
@@ -169,7 +156,7 @@ NodeId Algebra::below(NodeId q, std::uint32_t l) {
   return r;
 }
 
-NodeId Algebra::diff_node(NodeId p, NodeId q) {
+bool Algebra::diff_node(Hold& out, NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
   Hold t(m_), e(m_);
   if (lp < lq) {
@@ -183,7 +170,7 @@ NodeId Algebra::diff_node(NodeId p, NodeId q) {
     t1.reset();
     VONTRA_SET(e, diff(m_.lo(p), m_.lo(q)));
   }
-  return make(m_.var(p), t, e);
+  return make(out, m_.var(p), t, e);
 }
 
 NodeId Algebra::unite(NodeId p, NodeId q) {
@@ -193,17 +180,18 @@ NodeId Algebra::unite(NodeId p, NodeId q) {
   if (p > q) std::swap(p, q);                  // the union is symmetric
   NodeId r;
   if (m_.cache().lookup2(tunion_, p, q, r)) return r;
-  return finish2(tunion_, p, q, unite_node(p, q));
+  Hold h(m_);
+  return finish2(tunion_, p, q, h, unite_node(h, p, q));
 }
 
-NodeId Algebra::unite_node(NodeId p, NodeId q) {
+bool Algebra::unite_node(Hold& out, NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
   // Only a clause without the root literal can subsume one with it.
   Hold t(m_), e(m_);
   if (lp < lq) {
     VONTRA_SET(e, unite(m_.lo(p), q));
     VONTRA_SET(t, diff(m_.hi(p), e.get()));
-    return make(m_.var(p), t, e);
+    return make(out, m_.var(p), t, e);
   }
   if (lp == lq) {
     Hold t1(m_);
@@ -211,11 +199,11 @@ NodeId Algebra::unite_node(NodeId p, NodeId q) {
     VONTRA_SET(e, unite(m_.lo(p), m_.lo(q)));
     VONTRA_SET(t, diff(t1.get(), e.get()));
     t1.reset();
-    return make(m_.var(p), t, e);
+    return make(out, m_.var(p), t, e);
   }
   VONTRA_SET(e, unite(p, m_.lo(q)));
   VONTRA_SET(t, diff(m_.hi(q), e.get()));
-  return make(m_.var(q), t, e);
+  return make(out, m_.var(q), t, e);
 }
 
 NodeId Algebra::product(NodeId p, NodeId q) {
@@ -226,37 +214,31 @@ NodeId Algebra::product(NodeId p, NodeId q) {
   if (lp > lq || (lp == lq && p > q)) return product(q, p);
   NodeId r;
   if (m_.cache().lookup2(tprod_, p, q, r)) return r;
-  return finish2(tprod_, p, q, product_node(p, q));
+  Hold h(m_);
+  return finish2(tprod_, p, q, h, product_node(h, p, q));
 }
 
 // Chooses the case by the two top levels lp <= lq.
-NodeId Algebra::product_node(NodeId p, NodeId q) {
+bool Algebra::product_node(Hold& out, NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
-  NodeId r;
   NodeId plo = m_.lo(p), qlo = m_.lo(q);
   auto holds_neg = [&](NodeId lo, std::uint32_t l) { return !isConst(lo) && m_.level(lo) == l + 1; };
   if (lp / 2 != lq / 2) {
     bool pn = !isConst(plo) && m_.level(plo) / 2 == lp / 2;
-    r = pn ? cas_xpxn_D(p, q) : cas_x_D(p, q);
-  } else if (lp != lq) {
-    r = holds_neg(plo, lp) ? cas_xpxn_xn(p, q) : cas_xp_xn(p, q);
-  } else if (lp % 2 == 0) {
-    bool pn = holds_neg(plo, lp), qn = holds_neg(qlo, lq);
-    if (pn && qn)
-      r = cas_xpxn_xpxn(p, q);
-    else if (pn)
-      r = cas_xpxn_xp(p, q);
-    else if (qn)
-      r = cas_xpxn_xp(q, p);
-    else
-      r = cas_xp_xp(p, q);
-  } else {
-    r = cas_xp_xp(p, q);  // both rooted at x-
+    return pn ? cas_xpxn_D(out, p, q) : cas_x_D(out, p, q);
   }
-  return r;
+  if (lp != lq) return holds_neg(plo, lp) ? cas_xpxn_xn(out, p, q) : cas_xp_xn(out, p, q);
+  if (lp % 2 == 0) {
+    bool pn = holds_neg(plo, lp), qn = holds_neg(qlo, lq);
+    if (pn && qn) return cas_xpxn_xpxn(out, p, q);
+    if (pn) return cas_xpxn_xp(out, p, q);
+    if (qn) return cas_xpxn_xp(out, q, p);
+    return cas_xp_xp(out, p, q);
+  }
+  return cas_xp_xp(out, p, q);  // both rooted at x-
 }
 
-NodeId Algebra::resolvents(Pairs pairs, NodeId f0) {
+bool Algebra::resolvents(Hold& out, Pairs pairs, NodeId f0) {
   Hold s(m_), x(m_), u(m_);
   for (auto [p, q] : pairs) {
     VONTRA_SET(x, product(p, q));
@@ -267,85 +249,88 @@ NodeId Algebra::resolvents(Pairs pairs, NodeId f0) {
       s.set(u.get());
     }
   }
-  return refd(diff(s.get(), f0));
+  return out.set(diff(s.get(), f0));
 }
 
-NodeId Algebra::one_level(std::uint32_t v, Pair base, Pairs with) {
+bool Algebra::one_level(Hold& out, std::uint32_t v, Pair base, Pairs with) {
   Hold f0(m_), t(m_);
   VONTRA_SET(f0, product(base.first, base.second));
-  if (!adopt(t, resolvents(with, f0.get()))) return kNull;
-  return make(v, t, f0);
+  if (!resolvents(t, with, f0.get())) return false;
+  return make(out, v, t, f0);
 }
 
-NodeId Algebra::two_levels(std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos) {
+bool Algebra::two_levels(Hold& out, std::uint32_t vpos, std::uint32_t vneg, Pair base, Pairs neg, Pairs pos) {
   Hold f0(m_), n(m_), f0m(m_), mm(m_), p(m_);
   VONTRA_SET(f0, product(base.first, base.second));
-  if (!adopt(n, resolvents(neg, f0.get()))) return kNull;
+  if (!resolvents(n, neg, f0.get())) return false;
   f0m.set(f0.get());
-  if (!adopt(mm, make(vneg, n, f0m))) return kNull;
-  if (!adopt(p, resolvents(pos, f0.get()))) return kNull;
-  return make(vpos, p, mm);
+  if (!make(mm, vneg, n, f0m)) return false;
+  if (!resolvents(p, pos, f0.get())) return false;
+  return make(out, vpos, p, mm);
 }
 
 // b holds no literal of a's root variable.
-NodeId Algebra::cas_x_D(NodeId a, NodeId b) { return one_level(m_.var(a), {m_.lo(a), b}, {{m_.hi(a), b}}); }
+bool Algebra::cas_x_D(Hold& out, NodeId a, NodeId b) {
+  return one_level(out, m_.var(a), {m_.lo(a), b}, {{m_.hi(a), b}});
+}
 
 // As above, a holding both x+ and x-.
-NodeId Algebra::cas_xpxn_D(NodeId a, NodeId b) {
+bool Algebra::cas_xpxn_D(Hold& out, NodeId a, NodeId b) {
   Parts pa = parts(a);
-  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b}, {{pa.an, b}}, {{pa.a1, b}});
+  return two_levels(out, m_.var(a), m_.var(a) + 1, {pa.a0, b}, {{pa.an, b}}, {{pa.a1, b}});
 }
 
 // Same root literal, neither holding the other literal of the variable.
-NodeId Algebra::cas_xp_xp(NodeId a, NodeId b) {
+bool Algebra::cas_xp_xp(Hold& out, NodeId a, NodeId b) {
   NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), b1 = m_.hi(b);
-  return one_level(m_.var(a), {a0, b0}, {{a1, b1}, {a1, b0}, {a0, b1}});
+  return one_level(out, m_.var(a), {a0, b0}, {{a1, b1}, {a1, b0}, {a0, b1}});
 }
 
 // a rooted at x+ without x-, b rooted at x-.
-NodeId Algebra::cas_xp_xn(NodeId a, NodeId b) {
+bool Algebra::cas_xp_xn(Hold& out, NodeId a, NodeId b) {
   NodeId a0 = m_.lo(a), a1 = m_.hi(a), b0 = m_.lo(b), bn = m_.hi(b);
-  return two_levels(m_.var(a), m_.var(b), {a0, b0}, {{a0, bn}}, {{a1, b0}});
+  return two_levels(out, m_.var(a), m_.var(b), {a0, b0}, {{a0, bn}}, {{a1, b0}});
 }
 
 // Both rooted at x+, both holding x-.
-NodeId Algebra::cas_xpxn_xpxn(NodeId a, NodeId b) {
+bool Algebra::cas_xpxn_xpxn(Hold& out, NodeId a, NodeId b) {
   Parts pa = parts(a), pb = parts(b);
-  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, pb.a0}, {{pa.an, pb.a0}, {pa.an, pb.an}, {pa.a0, pb.an}},
+  return two_levels(out, m_.var(a), m_.var(a) + 1, {pa.a0, pb.a0}, {{pa.an, pb.a0}, {pa.an, pb.an}, {pa.a0, pb.an}},
                     {{pa.a1, pb.a0}, {pa.a1, pb.a1}, {pa.a0, pb.a1}});
 }
 
 // a rooted at x+ holding x-, b rooted at x-.
-NodeId Algebra::cas_xpxn_xn(NodeId a, NodeId b) {
+bool Algebra::cas_xpxn_xn(Hold& out, NodeId a, NodeId b) {
   Parts pa = parts(a);
   NodeId b0 = m_.lo(b), bn = m_.hi(b);
-  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{bn, pa.an}, {bn, pa.a0}, {b0, pa.an}},
+  return two_levels(out, m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{bn, pa.an}, {bn, pa.a0}, {b0, pa.an}},
                     {{pa.a1, b0}});
 }
 
 // Both rooted at x+, only a holding x-.
-NodeId Algebra::cas_xpxn_xp(NodeId a, NodeId b) {
+bool Algebra::cas_xpxn_xp(Hold& out, NodeId a, NodeId b) {
   Parts pa = parts(a);
   NodeId b0 = m_.lo(b), b1 = m_.hi(b);
-  return two_levels(m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{pa.an, b0}}, {{b1, pa.a1}, {b1, pa.a0}, {pa.a1, b0}});
+  return two_levels(out, m_.var(a), m_.var(a) + 1, {pa.a0, b0}, {{pa.an, b0}}, {{b1, pa.a1}, {b1, pa.a0}, {pa.a1, b0}});
 }
 
 NodeId Algebra::nosub(NodeId p) {
   NodeId r;
   if (m_.cache().lookup1(tnosub_, p, r)) return r;
   if (isConst(p)) return p;
-  return finish1(tnosub_, p, nosub_node(p));
+  Hold h(m_);
+  return finish1(tnosub_, p, h, nosub_node(h, p));
 }
 
-NodeId Algebra::nosub_node(NodeId p) {
+bool Algebra::nosub_node(Hold& out, NodeId p) {
   // Each clause with the root literal is a superset of the same clause without it.
-  if (m_.hi(p) == m_.lo(p)) return refd(nosub(m_.lo(p)));
+  if (m_.hi(p) == m_.lo(p)) return out.set(nosub(m_.lo(p)));
   Hold e(m_), t1(m_), t(m_);
   VONTRA_SET(e, nosub(m_.lo(p)));
   VONTRA_SET(t1, nosub(m_.hi(p)));
   VONTRA_SET(t, m_.retryWhileReordered([&] { return diff(t1.get(), e.get()); }));  // the rerunning form
   t1.reset();
-  return make(m_.var(p), t, e);
+  return make(out, m_.var(p), t, e);
 }
 
 NodeId Algebra::contradiction(NodeId p, bool empty_rule) {
@@ -358,17 +343,18 @@ NodeId Algebra::contradiction(NodeId p, bool empty_rule) {
   ddk::Tag tag = empty_rule ? tcontra_ : ttauto_;
   NodeId r;
   if (m_.cache().lookup1(tag, p, r)) return r;
-  return finish1(tag, p, contradiction_node(p, empty_rule));
+  Hold h(m_);
+  return finish1(tag, p, h, contradiction_node(h, p, empty_rule));
 }
 
-NodeId Algebra::contradiction_node(NodeId p, bool empty_rule) {
+bool Algebra::contradiction_node(Hold& out, NodeId p, bool empty_rule) {
   NodeId lo = m_.lo(p), hi = m_.hi(p);
   Hold t(m_), e(m_);
   if (isConst(hi) && m_.var(p) % 2 == 0) {
     // The unit clause x+; with the unit x- beside it the family is contradictory.
     if (!isConst(lo) && m_.var(lo) == m_.var(p) + 1 && isConst(m_.hi(lo))) {
       std::printf("#");
-      return kBase;
+      return out.set(kBase);
     }
     t.set(hi);
     VONTRA_SET(e, isConst(lo) ? lo : contradiction(lo, empty_rule));
@@ -376,7 +362,7 @@ NodeId Algebra::contradiction_node(NodeId p, bool empty_rule) {
     VONTRA_SET(t, contradiction(hi, empty_rule));
     VONTRA_SET(e, contradiction(lo, empty_rule));
   }
-  return make(m_.var(p), t, e);
+  return make(out, m_.var(p), t, e);
 }
 
 NodeId Algebra::delete_subtree(NodeId p, NodeId q) {
@@ -386,14 +372,15 @@ NodeId Algebra::delete_subtree(NodeId p, NodeId q) {
   if (m_.level(p) >= m_.level(q)) return p;  // q cannot lie below p
   NodeId r;
   if (m_.cache().lookup2(tdelete_, p, q, r)) return r;
-  return finish2(tdelete_, p, q, delete_node(p, q));
+  Hold h(m_);
+  return finish2(tdelete_, p, q, h, delete_node(h, p, q));
 }
 
-NodeId Algebra::delete_node(NodeId p, NodeId q) {
+bool Algebra::delete_node(Hold& out, NodeId p, NodeId q) {
   Hold t(m_), e(m_);
   VONTRA_SET(e, m_.lo(p) == q ? kBase : delete_subtree(m_.lo(p), q));
   VONTRA_SET(t, m_.hi(p) == q ? kBase : delete_subtree(m_.hi(p), q));
-  return make(m_.var(p), t, e);
+  return make(out, m_.var(p), t, e);
 }
 
 }  // namespace

@@ -1,47 +1,84 @@
-// Working state of vontra: the one diagram manager, the variable tables and
-// names, and the family holding only the empty clause.
+// Working state of one vontra run: the diagram manager, the variable tables
+// and names, the family holding only the empty clause, the loop's counters
+// and the scratch buffers that the hot paths reuse from call to call.
 //
 // A propositional variable v (from 1) is the pair of diagram variables
 // 2(v-1) (its positive literal) and 2(v-1)+1 (its negative literal), kept as
 // one fixed group with the positive one on the even level. A clause is the
 // set of its literals' diagram variables; a clause set is a family of such
 // sets. The empty family is satisfiable, the family {empty clause} is not.
+//
+// Every diagram that the solver keeps is a ddk::Zdd handle; a function that
+// takes over a set takes a handle by value, one that gives a set back returns
+// a handle. Sets passed only to be looked at go as plain node ids.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "solver/comptage.h"
 #include "zdd/Manager.h"
+#include "zdd/Zdd.h"
 
 namespace vontra {
 
 using ddk::NodeId;
+using ddk::Zdd;
 
-extern std::unique_ptr<ddk::Manager> manager;
-extern int nbv;
-extern int nbc;
-extern NodeId zbdd_clause_vide;
-// Per variable: 1 eliminate now, 2 not now, 0 eliminated; entry nbv is 1.
-extern std::vector<int> tabvars;
-extern std::vector<double> tabheuri;
-extern std::vector<std::string> nomvars;    // "v1", "v2", ...
-extern std::vector<std::string> nomNoeudZ;  // "+v1", "-v1", "+v2", ...
+using liste = std::vector<int>;     // literals of a clause, or variables of a block
+using lliste = std::vector<liste>;  // blocks of variables
 
-// Elimination-loop counters.
-extern int numcoupure;
-extern int totalcut;
-extern int lastReportStep;
-extern int lastReportSeconds;
+struct Run {
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
-// Ends the run with status 1 after "Internal Error(%d).\n" when a diagram
-// operation gave no result; otherwise returns it.
-NodeId checked(NodeId r);
-[[noreturn]] void internal_error();
+  // Declared first, so that it goes last: the handles below refer to it.
+  std::unique_ptr<ddk::Manager> manager;
+  int nbv = 0;
+  int nbc = 0;
+  Zdd zbdd_clause_vide;
+  // Per variable: 1 eliminate now, 2 not now, 0 eliminated; entry nbv is 1.
+  std::vector<int> tabvars;
+  std::vector<double> tabheuri;
+  std::vector<std::string> nomvars;    // "v1", "v2", ...
+  std::vector<std::string> nomNoeudZ;  // "+v1", "-v1", "+v2", ...
+  // Variables named by "cd" lines (1-based, file order) and "cb" blocks.
+  liste pvarelimine;
+  lliste blockliste;
 
-// References a fresh result (ending the run when there is none) and returns it.
-NodeId held(NodeId r);
-// Releases a referenced diagram.
-void lacher(NodeId n);
+  // Elimination-loop counters.
+  int numcoupure = 0;
+  int totalcut = 0;
+  int lastReportStep = 0;
+  int lastReportSeconds = 0;
+  // Largest clause count and node count that the loop met.
+  double nbmaxclauses = 0;
+  int nbmaxnoeuds = 0;
+  // Assignments made by the search steps.
+  int assignments = 0;
+  // Trace files written so far: the number of the next one.
+  int trace_files = 0;
+
+  // Scratch: the counts' memos, the nodes of a clause above a literal, a
+  // clause's literals for printing, a line of the construction trace.
+  Comptes comptes;
+  std::vector<NodeId> above;
+  std::vector<std::pair<std::uint32_t, int>> items;
+  std::string line;
+
+  ddk::Manager& m() const { return *manager; }
+  // A handle on a fresh result of the run's manager (see own below).
+  Zdd own(NodeId fresh) const;
+};
+
+// Ends the run with status 1 after "Internal Error(%d).\n" (the manager's
+// error code) when a diagram operation gave no result.
+[[noreturn]] void internal_error(const ddk::Manager* m);
+// A handle on a fresh result; ends the run as above when there is none.
+Zdd own(ddk::Manager& m, NodeId fresh);
 
 }  // namespace vontra

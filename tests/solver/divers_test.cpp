@@ -15,17 +15,16 @@ using vontra_test::capture;
 using vontra_test::Family;
 using vontra_test::SolverFixture;
 
-std::string dimacs_of(ddk::Manager& m, NodeId s) {
+std::string dimacs_of(Run& run, NodeId s) {
   std::string path = vontra_test::temp_path("dump.cnf");
   std::FILE* f = std::fopen(path.c_str(), "w");
-  zddPrintMetaSommeCNF(m, s, f);
+  zddPrintMetaSommeCNF(run, s, f);
   std::fclose(f);
   return vontra_test::read_file(path);
 }
 
 TEST(Divers, ClauseNotationAndDimacsText) {
   SolverFixture fx(3);
-  auto& m = fx.m();
   struct Case {
     Family f;
     std::string notation, dimacs;
@@ -38,18 +37,16 @@ TEST(Divers, ClauseNotationAndDimacsText) {
       {{{}, {-3}}, " [~v3]\n", "c The ZCNF has only 1 nodes.\nc \np cnf 3 2\n [~v3] 0\n"},
   };
   for (const Case& c : cases) {
-    NodeId s = fx.build(c.f);
-    EXPECT_EQ(capture([&] { zddPrintMetaSomme(m, s); }).out, c.notation);
-    EXPECT_EQ(dimacs_of(m, s), c.dimacs);
-    m.release(s);
+    Zdd s = fx.build(c.f);
+    EXPECT_EQ(capture([&] { zddPrintMetaSomme(fx.run, s.id()); }).out, c.notation);
+    EXPECT_EQ(dimacs_of(fx.run, s.id()), c.dimacs);
   }
 }
 
 TEST(Divers, NotationFollowsVariableNumbersNotLevels) {
   SolverFixture fx(3, {2, 0, 1});
-  NodeId s = fx.build({{1, -2}, {3}});
-  EXPECT_EQ(capture([&] { zddPrintMetaSomme(fx.m(), s); }).out, " v3\n v1 ~v2\n");
-  fx.m().release(s);
+  Zdd s = fx.build({{1, -2}, {3}});
+  EXPECT_EQ(capture([&] { zddPrintMetaSomme(fx.run, s.id()); }).out, " v3\n v1 ~v2\n");
 }
 
 TEST(Divers, OrderAndClauseArrays) {
@@ -63,23 +60,24 @@ TEST(Divers, PigeonGrid) {
   SolverFixture fx(4);
   nbpigeons = 2;
   nbtrous = 2;
-  NodeId s = fx.build({{1, -4}});
-  EXPECT_EQ(capture([&] { zddPrintMetaSommePigeons(fx.m(), s); }).out, "@~~~\n@|+ |\n@| -|\n@~~~\n");
+  Zdd s = fx.build({{1, -4}});
+  EXPECT_EQ(capture([&] { zddPrintMetaSommePigeons(fx.m(), s.id()); }).out, "@~~~\n@|+ |\n@| -|\n@~~~\n");
   EXPECT_EQ(capture([&] { zddPrintMetaSommePigeons(fx.m(), fx.m().base()); }).out, "()\n");
-  fx.m().release(s);
 }
 
 TEST(Divers, CopyIntoAnotherManagerAndHooks) {
   SolverFixture fx(3);
-  NodeId s = fx.build({{1, -2}, {3}, {2, 3}});
+  Zdd s = fx.build({{1, -2}, {3}, {2, 3}});
   ddk::Config cfg;
   cfg.zddVars = 6;
   auto other = ddk::Manager::create(cfg);
-  std::deque<NodeId> fifo;
-  empile_zbdd(fx.m(), *other, s, fifo);
-  ASSERT_EQ(fifo.size(), 1u);
-  EXPECT_EQ(vontra_test::read_family(*other, fifo.front()), fx.read(s));
-  other->release(fifo.front());
+  {
+    std::deque<Zdd> fifo;
+    empile_zbdd(fx.m(), *other, s.id(), fifo);
+    ASSERT_EQ(fifo.size(), 1u);
+    EXPECT_EQ(vontra_test::read_family(*other, fifo.front().id()), fx.read(s));
+    EXPECT_EQ(other->countReferencedNodes(), 1u);  // the copy's root alone
+  }
   EXPECT_EQ(other->countReferencedNodes(), 0u);
 
   clear_variable(fx.m(), 0);
@@ -90,14 +88,12 @@ TEST(Divers, CopyIntoAnotherManagerAndHooks) {
             }).out,
             "(G->G)");
   EXPECT_EQ(nbgarbage, 1);
-  fx.m().release(s);
 }
 
 TEST(Divers, BinaryClauses) {
   SolverFixture fx(4);
-  NodeId s = fx.build({{1, 2}, {1, 3, 4}, {-2}});
-  EXPECT_EQ(fx.take(binaryClauses(fx.m(), s)), (Family{{1, 2}, {-2}}));
-  fx.m().release(s);
+  Zdd s = fx.build({{1, 2}, {1, 3, 4}, {-2}});
+  EXPECT_EQ(fx.read(binaryClauses(fx.m(), s.id())), (Family{{1, 2}, {-2}}));
 }
 
 TEST(Divers, NaiveSatisfiabilityAgreesWithTruthTables) {
@@ -106,9 +102,8 @@ TEST(Divers, NaiveSatisfiabilityAgreesWithTruthTables) {
     SolverFixture fx(5, vontra_test::random_order(rng, 5));
     for (int t = 0; t < 20; t++) {
       Family f = vontra_test::random_family(rng, 5, 14, 3);
-      NodeId s = fx.build(f);
-      EXPECT_EQ(sat_simple(fx.m(), s), vontra_test::models(f, 5).empty() ? 0 : 1);
-      fx.m().release(s);
+      Zdd s = fx.build(f);
+      EXPECT_EQ(sat_simple(fx.m(), s.id()), vontra_test::models(f, 5).empty() ? 0 : 1);
     }
   }
 }
@@ -116,11 +111,11 @@ TEST(Divers, NaiveSatisfiabilityAgreesWithTruthTables) {
 TEST(Divers, TraceFilesAreNumberedWithTheirHeaders) {
   SolverFixture fx(3);
   nomfichierCNF = vontra_test::temp_path("f.cnf");
-  totalcut = 4;
-  NodeId s = fx.build({{1, -2}, {3}});
+  fx.run.totalcut = 4;
+  Zdd s = fx.build({{1, -2}, {3}});
   std::string out = capture([&] {
-                      printTracesFile(fx.m(), s);
-                      printTracesFile(fx.m(), s);
+                      printTracesFile(fx.run, s.id());
+                      printTracesFile(fx.run, s.id());
                     }).out;
   std::string first = *nomfichierCNF + ".out-0.cnf", second = *nomfichierCNF + ".out-1.cnf";
   EXPECT_EQ(out, "Writing trace file (2 clauses) to " + first + ".\nWriting trace file (2 clauses) to " + second +
@@ -131,9 +126,9 @@ TEST(Divers, TraceFilesAreNumberedWithTheirHeaders) {
 
   // A trace file that cannot be opened is reported and skipped.
   nomfichierCNF = "/nonexistent/dir/f.cnf";
-  auto c = capture([&] { printTracesFile(fx.m(), s); });
+  auto c = capture([&] { printTracesFile(fx.run, s.id()); });
   EXPECT_NE(c.err.find("Cannot write the trace file /nonexistent/dir/f.cnf.out-2.cnf"), std::string::npos) << c.err;
-  fx.m().release(s);
+  EXPECT_EQ(fx.run.trace_files, 2);  // a file not written takes no number
 }
 
 }  // namespace

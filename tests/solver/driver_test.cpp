@@ -13,7 +13,8 @@ namespace {
 using vontra_test::capture;
 
 TEST(Driver, SelfTestOfTheManagerConventions) {
-  std::string out = capture(checkcheck).out;
+  vontra::Run run;
+  std::string out = capture([&] { checkcheck(run); }).out;
   size_t a = out.find("MinTerm One:\n"), b = out.find("Cover One:\n"), c = out.find("MinTerm clausevide-Change:\n"),
          d = out.find("Cover clausevide-Change:\n"), e = out.find("MinTerm:\n"), f = out.find("Cover:\n");
   ASSERT_TRUE(a == 0 && a < b && b < c && c < d && d < e && e < f) << out;
@@ -24,10 +25,9 @@ TEST(Driver, SelfTestOfTheManagerConventions) {
 
 TEST(Driver, GraphOfOneDiagram) {
   vontra_test::SolverFixture fx(2);
-  NodeId s = fx.build({{1, -2}});
-  std::string out = capture([&] { print_zdd(s); }).out;
+  Zdd s = fx.build({{1, -2}});
+  std::string out = capture([&] { print_zdd(fx.m(), s.id()); }).out;
   EXPECT_NE(out.find("digraph"), std::string::npos) << out;
-  fx.m().release(s);
 }
 
 }  // namespace

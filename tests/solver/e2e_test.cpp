@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -101,6 +102,36 @@ TEST(EndToEnd, VerdictsAgreeWithTruthTables) {
   }
 }
 
+// Generated banded 3-CNF files of a few hundred variables, whose elimination
+// collects garbage and reorders inside the loop; the verdicts are minisat's,
+// recorded beside them.
+TEST(EndToEnd, LargeInputsAgreeWithMinisat) {
+  const std::string data = vontra_test::source_dir() + "/tests/solver/data";
+  std::istringstream answers(read_file(data + "/banded.minisat"));
+  std::string file, verdict;
+  int files = 0;
+  while (answers >> file >> verdict) {
+    files++;
+    const int status = verdict == "SATISFIABLE" ? 10 : verdict == "UNSATISFIABLE" ? 20 : -1;
+    ASSERT_NE(status, -1) << file << " " << verdict;
+    for (const char* sw : {"-stats"}) {
+      Outcome r = vontra(data, file + " " + sw);
+      EXPECT_EQ(r.status, status) << file << " " << sw << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << file << " " << sw;
+      // Inside the loop: a reordering, and collections between the first row and the last.
+      std::string loop = r.out.substr(std::min(r.out.find("cutting launch"), r.out.size()));
+      EXPECT_NE(loop.find("ZDD reordering"), std::string::npos) << file << " " << sw;
+      std::smatch first, last;
+      std::regex gcs(" ([0-9]+) gcs \\|");
+      ASSERT_TRUE(std::regex_search(loop, first, gcs)) << file;
+      for (auto it = std::sregex_iterator(loop.begin(), loop.end(), gcs); it != std::sregex_iterator(); ++it)
+        last = *it;
+      EXPECT_LT(std::stoi(first[1]), std::stoi(last[1])) << file << " " << sw;
+    }
+  }
+  EXPECT_EQ(files, 2);
+}
+
 // Masks the banner, the group tree and what depends on the package or the clock.
 std::string masked(const std::string& out) {
   std::istringstream in(out);
@@ -159,7 +190,7 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"-help", 0, "Available switches:\n  -help : Print this help and stop.\n", ""},
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
-      {"small_unsat.cnf -tison", 1, "", "The mode of switch -tison is not implemented.\n"},
+      {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
       {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
       {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
       {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
@@ -185,11 +216,9 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
-                            "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
-                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
-                            "-nessai 30", "-nessai 5"};
+  const char* switches[] = {"-essai", "-SFRes 1",  "-minSFRes 2",     "-DPLat 3",       "-QBF",
+                            "-hole",  "-MC",       "-Zfile",          "-saveat 1",      "-Brelk out.zbdd",
+                            "-analyse stats",      "-nessai 1234",    "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;

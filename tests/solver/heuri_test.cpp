@@ -18,9 +18,9 @@ using vontra_test::capture;
 using vontra_test::Family;
 using vontra_test::SolverFixture;
 
-int choose(int h, NodeId s, std::vector<double>& score, std::string* out = nullptr) {
+int choose(Run& run, int h, const Zdd& s, std::vector<double>& score, std::string* out = nullptr) {
   int v = -2;
-  std::string o = capture([&] { v = heuristique(h, *manager, tabvars, score, s, nbv); }).out;
+  std::string o = capture([&] { v = heuristique(h, run, score, s.id()); }).out;
   if (out) *out = o;
   return v;
 }
@@ -29,75 +29,71 @@ int choose(int h, NodeId s, std::vector<double>& score, std::string* out = nullp
 TEST(Heuri, DefaultScoresAndTies) {
   for (const std::vector<int>& order : {std::vector<int>{}, std::vector<int>{2, 0, 1}}) {
     SolverFixture fx(3, order);
-    NodeId s = fx.build({{1, 2}, {-1, 2}, {1, 3}, {-1, 3}});
+    Zdd s = fx.build({{1, 2}, {-1, 2}, {1, 3}, {-1, 3}});
     std::vector<double> score(4);
     std::string out;
-    EXPECT_EQ(choose(1, s, score, &out), 1);
+    EXPECT_EQ(choose(fx.run, 1, s, score, &out), 1);
     EXPECT_EQ(out, "h");
     EXPECT_EQ(score[0], 0);
     EXPECT_EQ(score[1], -2);
     EXPECT_EQ(score[2], -2);
-    EXPECT_EQ(choose(12, s, score), 1);  // n+ n-: 4, 0, 0
+    EXPECT_EQ(choose(fx.run, 12, s, score), 1);  // n+ n-: 4, 0, 0
     EXPECT_EQ(score[0], 4);
-    EXPECT_EQ(choose(2, s, score), 0);   // maximum of the same score
-    EXPECT_EQ(choose(7, s, score), 0);
-    EXPECT_EQ(choose(11, s, score), 0);  // no formula: all 0
-    EXPECT_EQ(choose(6, s, score), 1);   // dag products: a 2*2-4, b 0-2-0, c 0-2-0
-    tabvars[1] = 0;
-    EXPECT_EQ(choose(1, s, score), 2);
-    tabvars[0] = 2;
-    tabvars[2] = 0;
-    EXPECT_EQ(choose(1, s, score), -1);  // none marked: the sentinel ends the scan
-    fx.m().release(s);
+    EXPECT_EQ(choose(fx.run, 2, s, score), 0);   // maximum of the same score
+    EXPECT_EQ(choose(fx.run, 7, s, score), 0);
+    EXPECT_EQ(choose(fx.run, 11, s, score), 0);  // no formula: all 0
+    EXPECT_EQ(choose(fx.run, 6, s, score), 1);   // dag products: a 2*2-4, b 0-2-0, c 0-2-0
+    fx.run.tabvars[1] = 0;
+    EXPECT_EQ(choose(fx.run, 1, s, score), 2);
+    fx.run.tabvars[0] = 2;
+    fx.run.tabvars[2] = 0;
+    EXPECT_EQ(choose(fx.run, 1, s, score), -1);  // none marked: the sentinel ends the scan
   }
 }
 
 TEST(Heuri, NotANumberScoreIsNeverReplaced) {
   SolverFixture fx(3);
-  NodeId s = fx.build({{1}, {2, 3}, {-2, 3}});  // variable 1's positive part is the empty clause alone
+  Zdd s = fx.build({{1}, {2, 3}, {-2, 3}});  // variable 1's positive part is the empty clause alone
   std::vector<double> score(4);
-  EXPECT_EQ(choose(4, s, score), 0);
+  EXPECT_EQ(choose(fx.run, 4, s, score), 0);
   EXPECT_TRUE(std::isnan(score[0]));
-  tabvars[0] = 0;
-  EXPECT_EQ(choose(4, s, score), 1);
-  fx.m().release(s);
+  fx.run.tabvars[0] = 0;
+  EXPECT_EQ(choose(fx.run, 4, s, score), 1);
 }
 
 TEST(Heuri, PigeonHeuristicsUseTheHoleCount) {
   SolverFixture fx(6);
-  NodeId s = fx.build({{1, 2}});
+  Zdd s = fx.build({{1, 2}});
   std::vector<double> score(7);
   nbpigeons = 3;
   nbtrous = 2;
-  choose(8, s, score);
+  choose(fx.run, 8, s, score);
   EXPECT_EQ(score[0], 1 * 3 + 0 + 1);  // q 0, r 0
   EXPECT_EQ(score[5], 2 * 3 + 2 + 1);  // q 2, r 1
-  choose(9, s, score);
+  choose(fx.run, 9, s, score);
   EXPECT_EQ(score[1], 2);              // q 0, r 1, m 0
   EXPECT_EQ(score[4], 1 + 3 * 0 + 3 + 0 + 0);  // q 2, r 0, m 0: (1) + (q+1) + (H-2)
-  fx.m().release(s);
 }
 
 // The loop's chooser against the full scan, step by step until none is left.
 TEST(Heuri, LoopChoicesFollowTheFullScan) {
   for (int h : {7, 8, 9, 1}) {
     SolverFixture fx(6);
-    NodeId s = fx.build({{1, 2}, {-2, 3}, {4, -5, 6}});
+    Zdd s = fx.build({{1, 2}, {-2, 3}, {4, -5, 6}});
     nbpigeons = 3;
     nbtrous = 2;
-    tabvars[3] = 2;  // not to be eliminated
+    fx.run.tabvars[3] = 2;  // not to be eliminated
     std::vector<double> score(7);
-    Choix choix(h, fx.m(), tabvars, nbv);
+    Choix choix(h, fx.run);
     for (int step = 0;; step++) {
-      int expected = choose(h, s, score);
+      int expected = choose(fx.run, h, s, score);
       int got = -2;
-      std::string out = capture([&] { got = choix.next(fx.m(), score, s); }).out;
+      std::string out = capture([&] { got = choix.next(score, s.id()); }).out;
       EXPECT_EQ(out, "h");
       ASSERT_EQ(got, expected) << "heuristic " << h << " step " << step;
       if (got < 0) break;
-      tabvars[got] = 0;
+      fx.run.tabvars[got] = 0;
     }
-    fx.m().release(s);
   }
 }
 
@@ -107,11 +103,11 @@ TEST(Heuri, LoopChoicesFollowTheFullScan) {
 TEST(Heuri, RandomChoicesFollowTheScansLaw) {
   for (int n : {3, 5}) {
     SolverFixture fx(n);
-    NodeId s = fx.build({{1, 2}});
-    tabvars[1] = 2;
+    Zdd s = fx.build({{1, 2}});
+    fx.run.tabvars[1] = 2;
     std::vector<int> marked;
     for (int i = 0; i < n; i++)
-      if (tabvars[i] == 1) marked.push_back(i);
+      if (fx.run.tabvars[i] == 1) marked.push_back(i);
     const long long max = 2LL * n;
     std::vector<double> weight(max + 1);  // P(getrand(max) == k)
     for (long long k = 1; k <= max; k++) {
@@ -134,68 +130,62 @@ TEST(Heuri, RandomChoicesFollowTheScansLaw) {
       value[i]++;
     }
     std::srand(12345);
-    Choix choix(20, fx.m(), tabvars, nbv);
+    Choix choix(20, fx.run);
     std::vector<double> score(n + 1);
     const int draws = 200000;
     std::vector<int> seen(n, 0);
     capture([&] {
-      for (int d = 0; d < draws; d++) seen[choix.next(fx.m(), score, s)]++;
+      for (int d = 0; d < draws; d++) seen[choix.next(score, s.id())]++;
     });
     for (int v = 0; v < n; v++) {
       double sigma = std::sqrt(law[v] * (1 - law[v]) / draws);
       EXPECT_NEAR(seen[v] / static_cast<double>(draws), law[v], 5 * sigma + 1e-9) << "n " << n << " variable " << v;
     }
     std::vector<int> returned;
-    for (int v; capture([&] { v = choix.next(fx.m(), score, s); }), v >= 0;) {
+    for (int v; capture([&] { v = choix.next(score, s.id()); }), v >= 0;) {
       returned.push_back(v);
-      tabvars[v] = 0;
+      fx.run.tabvars[v] = 0;
     }
     std::sort(returned.begin(), returned.end());
     EXPECT_EQ(returned, marked);
-    fx.m().release(s);
   }
 }
 
 TEST(Heuri, LiteralCounts) {
   SolverFixture fx(3);
-  auto& m = fx.m();
-  NodeId s = fx.build({{1, 2}, {3}});
-  EXPECT_EQ(compteLitt(m, s), 3);
-  EXPECT_EQ(compteLitt(m, m.base()), 0);
-  EXPECT_EQ(compteLitt(m, m.zero()), 0);
-  m.release(s);
+  Zdd s = fx.build({{1, 2}, {3}});
+  EXPECT_EQ(compteLitt(fx.run, s.id()), 3);
+  EXPECT_EQ(compteLitt(fx.run, fx.m().base()), 0);
+  EXPECT_EQ(compteLitt(fx.run, fx.m().zero()), 0);
 }
 
 // Counts kept from step to step belong to their manager.
 TEST(Heuri, CountsOfANewManagerStartAfresh) {
-  for (int run = 0; run < 2; run++) {
+  for (int k = 0; k < 2; k++) {
     SolverFixture fx(3);
-    NodeId s = run == 0 ? fx.build({{1, 2}, {3}}) : fx.build({{1, 2}, {-3}, {-1, 2, 3}});
-    EXPECT_EQ(compteLitt(fx.m(), s), run == 0 ? 3 : 6);
-    EXPECT_EQ(compteClauses(fx.m(), s), run == 0 ? 2 : 3);
-    fx.m().release(s);
+    Zdd s = k == 0 ? fx.build({{1, 2}, {3}}) : fx.build({{1, 2}, {-3}, {-1, 2, 3}});
+    EXPECT_EQ(compteLitt(fx.run, s.id()), k == 0 ? 3 : 6);
+    EXPECT_EQ(compteClauses(fx.run, s.id()), k == 0 ? 2 : 3);
   }
 }
 
 TEST(Heuri, BranchingLiteralNeedsAThousandfoldImbalance) {
   SolverFixture fx(12);
-  NodeId s = fx.build(vontra_test::imbalanced_family());
-  EXPECT_EQ(cout_choix(*manager, s, 11), 6);  // log(1024 / 1)
-  EXPECT_EQ(cout_choix(*manager, s, 10), 0);
-  EXPECT_EQ(passage_en_DPL(*manager, tabvars, s, nbv), 11);
-  fx.m().release(s);
+  Zdd s = fx.build(vontra_test::imbalanced_family());
+  EXPECT_EQ(cout_choix(fx.m(), s.id(), 11), 6);  // log(1024 / 1)
+  EXPECT_EQ(cout_choix(fx.m(), s.id(), 10), 0);
+  EXPECT_EQ(passage_en_DPL(fx.m(), fx.run.tabvars, s.id(), fx.run.nbv), 11);
 }
 
 // {1 2}, {-1 3}: four nodes, two clauses.
 TEST(Heuri, MeasuresThatTheLoopDoesNotCall) {
   SolverFixture fx(3);
-  NodeId s = fx.build({{1, 2}, {-1, 3}});
-  EXPECT_EQ(complexite_litteral(*manager, s, 1), 50000);
-  EXPECT_EQ(complexite_litteral(*manager, s, -2), 0);  // no clause holds -2
-  EXPECT_EQ(complexite_litteral(*manager, manager->zero(), 1), 100000);
-  EXPECT_EQ(compression_ratio(*manager, s), 20000);
-  EXPECT_EQ(nb_nouveaux_noeuds(*manager, s, 0), -3);
-  fx.m().release(s);
+  Zdd s = fx.build({{1, 2}, {-1, 3}});
+  EXPECT_EQ(complexite_litteral(fx.m(), s.id(), 1), 50000);
+  EXPECT_EQ(complexite_litteral(fx.m(), s.id(), -2), 0);  // no clause holds -2
+  EXPECT_EQ(complexite_litteral(fx.m(), fx.m().zero(), 1), 100000);
+  EXPECT_EQ(compression_ratio(fx.m(), s.id()), 20000);
+  EXPECT_EQ(nb_nouveaux_noeuds(fx.m(), s.id(), 0), -3);
 }
 
 TEST(Heuri, RandomNumbersStayInRange) {

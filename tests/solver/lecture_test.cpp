@@ -17,20 +17,24 @@ struct Read {
   std::vector<liste> clauses;
   int nbv = -1, nbc = -1;
   std::string out, error, path;
+  liste pvarelimine;
+  lliste blockliste;
 };
 
 Read read_text(const std::string& text) {
-  pvarelimine.clear();
+  vontra::Run run;
   Read r;
   r.path = write_temp("in.cnf", text);
   const std::string& path = r.path;
   r.out = capture([&] {
             try {
-              r.clauses = lit_cnf_liste(path, &r.nbv, &r.nbc);
+              r.clauses = lit_cnf_liste(run, path, &r.nbv, &r.nbc);
             } catch (const DimacsError& e) {
               r.error = e.what();
             }
           }).out;
+  r.pvarelimine = run.pvarelimine;
+  r.blockliste = run.blockliste;
   return r;
 }
 
@@ -66,17 +70,17 @@ TEST(Lecture, WellFormedVariants) {
 TEST(Lecture, DirectivesAndTheLineAfterThem) {
   Read r = read_text("c demo\ncd 3\ncd 1\ncb 2 3 0\ncb 1 0\nc d 3\np cnf 3 1\n1 2 0\n");
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(pvarelimine, (liste{3, 1}));
-  EXPECT_EQ(blockliste, (lliste{{2, 3}, {1}}));
+  EXPECT_EQ(r.pvarelimine, (liste{3, 1}));
+  EXPECT_EQ(r.blockliste, (lliste{{2, 3}, {1}}));
   EXPECT_EQ(r.nbv, 3);  // the "p" line after "cd" was read
 
   r = read_text("cd 2\np cnf 3 2\n1 2 0\n-2 3 0\n");
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(pvarelimine, (liste{2}));
+  EXPECT_EQ(r.pvarelimine, (liste{2}));
   EXPECT_EQ(r.clauses.size(), 2u);
 
   r = read_text("cb 0\np cnf 1 0\n");
-  EXPECT_EQ(blockliste, (lliste{{}}));
+  EXPECT_EQ(r.blockliste, (lliste{{}}));
 }
 
 TEST(Lecture, BadInputNamesFileAndLine) {
@@ -113,11 +117,12 @@ TEST(Lecture, BadInputNamesFileAndLine) {
 }
 
 TEST(Lecture, UnreadableFileEndsTheRunWithOne) {
+  vontra::Run run;
   int nbv = 0, nbc = 0;
   int status = -1;
   auto c = capture([&] {
     try {
-      lit_cnf_liste("/nonexistent/f.cnf", &nbv, &nbc);
+      lit_cnf_liste(run, "/nonexistent/f.cnf", &nbv, &nbc);
     } catch (const RunExit& e) {
       status = e.status;
     }
@@ -156,21 +161,21 @@ struct Built {
   std::string out;
 };
 
-Built build_file(const std::string& text, int rd = 1) {
+// Reads a file into the fixture's run; the run keeps its manager.
+Built build_file(vontra_test::SolverFixture& fx, const std::string& text, int rd = 1) {
   option_init();
   reord_debut = rd;
-  pvarelimine.clear();
   std::string path = write_temp("built.cnf", text);
   Built b;
-  NodeId s = ddk::kNull;
-  b.out = capture([&] { s = lectureCNF(path); }).out;
-  b.set = vontra_test::read_family(*manager, s);
-  manager->release(s);
+  Zdd s;
+  b.out = capture([&] { s = lectureCNF(fx.run, path); }).out;
+  b.set = fx.read(s);
   return b;
 }
 
 TEST(LectureCNF, ClausesEnterTheDiagramAsWritten) {
-  Built b = build_file("p cnf 3 4\n1 -1 2 0\n1 1 2 0\n0\n-3 0\n");
+  vontra_test::SolverFixture fx;
+  Built b = build_file(fx, "p cnf 3 4\n1 -1 2 0\n1 1 2 0\n0\n-3 0\n");
   EXPECT_EQ(b.set, (vontra_test::Family{{1, -1, 2}, {1, 2}, {}, {-3}}));
   // The tautological clause's trace adds both literals of variable 1.
   EXPECT_NE(b.out.find("Changing value for index 0 to 1 [0,1] :  v1\nChanging value for index 0 to -1 [0,1] :  v1 "
@@ -189,23 +194,24 @@ TEST(LectureCNF, ClausesMadeAsChangeMakesThem) {
     std::uint64_t allocated_by_change;
     {
       vontra_test::SolverFixture fx(5, order);
+      std::vector<Zdd> kept;
       for (liste lits : clauses) {
         std::sort(lits.begin(), lits.end(),
                   [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b; });
         lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-        NodeId c = fx.m().base();
-        for (int l : lits) {
-          NodeId x = fx.m().change(c, vontra_test::diagram_var(l));
-          fx.m().ref(x);
-          fx.m().release(c);
-          c = x;
-        }
-        by_change.push_back(c);
+        Zdd c(fx.m(), fx.m().base());
+        for (int l : lits) c = Zdd(fx.m(), fx.m().change(c.id(), vontra_test::diagram_var(l)));
+        by_change.push_back(c.id());
+        kept.push_back(std::move(c));
       }
       allocated_by_change = fx.m().stats().allocated;
     }
     vontra_test::SolverFixture fx(5, order);
-    for (const liste& lits : clauses) made.push_back(zdd_fromclause_good(lits));
+    std::vector<Zdd> kept;
+    for (const liste& lits : clauses) {
+      kept.push_back(zdd_fromclause_good(fx.run, lits));
+      made.push_back(kept.back().id());
+    }
     EXPECT_EQ(made, by_change) << "the same node ids";
     EXPECT_EQ(fx.m().stats().allocated, allocated_by_change);
   }
@@ -213,24 +219,23 @@ TEST(LectureCNF, ClausesMadeAsChangeMakesThem) {
 
 TEST(LectureCNF, ClausesFromArraysAndText) {
   vontra_test::SolverFixture fx(3);
-  NodeId c = ddk::kNull;
-  EXPECT_EQ(capture([&] { c = zdd_fromclause_good({3, -1, 3}); }).out, "");
+  Zdd c;
+  EXPECT_EQ(capture([&] { c = zdd_fromclause_good(fx.run, {3, -1, 3}); }).out, "");
   EXPECT_EQ(fx.read(c), (vontra_test::Family{{-1, 3}}));
-  fx.m().release(c);
-  std::string out = capture([&] { c = zdd_fromstring("pon"); }).out;
+  std::string out = capture([&] { c = zdd_fromstring(fx.run, "pon"); }).out;
   EXPECT_EQ(fx.read(c), (vontra_test::Family{{1, -3}}));
   EXPECT_NE(out.find("Changing value for index 2 to -1 [4,5] :  v1 ~v3\n"), std::string::npos) << out;
-  fx.m().release(c);
 }
 
 TEST(LectureCNF, ManagerGroupsAndNames) {
-  build_file("cd 3\ncd 1\np cnf 3 1\n1 2 0\n");
-  EXPECT_EQ(manager->zddVarCount(), 6u);
-  EXPECT_EQ(nomNoeudZ, (std::vector<std::string>{"+v1", "-v1", "+v2", "-v2", "+v3", "-v3"}));
-  EXPECT_EQ(nomvars, (std::vector<std::string>{"v1", "v2", "v3"}));
-  EXPECT_EQ(tabvars, (std::vector<int>{1, 2, 1, 1}));
+  vontra_test::SolverFixture fx;
+  build_file(fx, "cd 3\ncd 1\np cnf 3 1\n1 2 0\n");
+  EXPECT_EQ(fx.m().zddVarCount(), 6u);
+  EXPECT_EQ(fx.run.nomNoeudZ, (std::vector<std::string>{"+v1", "-v1", "+v2", "-v2", "+v3", "-v3"}));
+  EXPECT_EQ(fx.run.nomvars, (std::vector<std::string>{"v1", "v2", "v3"}));
+  EXPECT_EQ(fx.run.tabvars, (std::vector<int>{1, 2, 1, 1}));
   int groups = 0;
-  for (ddk::Group* g = manager->groupRoot()->child; g; g = g->younger, groups++) {
+  for (ddk::Group* g = fx.m().groupRoot()->child; g; g = g->younger, groups++) {
     EXPECT_EQ(g->firstVar, 2u * groups);
     EXPECT_EQ(g->size, 2u);
     EXPECT_EQ(g->kind, ddk::GroupKind::Fixed);
@@ -240,14 +245,15 @@ TEST(LectureCNF, ManagerGroupsAndNames) {
 
 TEST(LectureCNF, DegreeOrdersAreApplied) {
   const char* text = "p cnf 4 4\n1 2 0\n1 3 0\n1 4 0\n2 3 0\n";
-  Built b = build_file(text, 2);
+  vontra_test::SolverFixture fx;
+  Built b = build_file(fx, text, 2);
   EXPECT_NE(b.out.find("Order suggested by topological sort on clauses...Done.\nCUDD manager initialization..."),
             std::string::npos);
   // Positions 4, 2, 3, 1: each variable's pair on two adjacent levels.
   const unsigned expected_level[] = {6, 2, 4, 0};
   for (int v = 0; v < 4; v++) {
-    EXPECT_EQ(manager->levelOf(2 * v), expected_level[v]);
-    EXPECT_EQ(manager->levelOf(2 * v + 1), expected_level[v] + 1);
+    EXPECT_EQ(fx.m().levelOf(2 * v), expected_level[v]);
+    EXPECT_EQ(fx.m().levelOf(2 * v + 1), expected_level[v] + 1);
   }
   EXPECT_EQ(b.set, (vontra_test::Family{{1, 2}, {1, 3}, {1, 4}, {2, 3}}));
 }

@@ -42,21 +42,21 @@ TEST(Manip, TableOfSmallCases) {
       {"{a} * {-x b}", 2, {{2}}, {{-1, 3}}, {{2, -1, 3}}},
   };
   for (const Case& c : cases) {
-    NodeId p = fx.build(c.p), q = fx.build(c.q);
+    Zdd p_set = fx.build(c.p), q_set = fx.build(c.q);
+    NodeId p = p_set.id(), q = q_set.id();
     NodeId r = c.op == 0 ? zdd_myunion(m, p, q) : c.op == 1 ? zdd_mydiff(m, p, q) : zdd_myproduct(m, p, q);
     EXPECT_EQ(fx.take(r), c.expected) << c.what;
-    m.release(p);
-    m.release(q);
   }
 }
 
 TEST(Manip, NosubContradictionAndTautologies) {
   SolverFixture fx(4);
   auto& m = fx.m();
-  NodeId s = fx.build({{2}, {2, 3}, {3, 4}});
-  EXPECT_EQ(fx.take(zdd_Nosub(m, s)), (Family{{2}, {3, 4}}));
-  EXPECT_EQ(fx.take(recupere_tauto(m, s)), kZero);
-  m.release(s);
+  {
+    Zdd s = fx.build({{2}, {2, 3}, {3, 4}});
+    EXPECT_EQ(fx.take(zdd_Nosub(m, s.id())), (Family{{2}, {3, 4}}));
+    EXPECT_EQ(fx.take(recupere_tauto(m, s.id())), kZero);
+  }
 
   struct Case {
     Family in, out;
@@ -69,34 +69,30 @@ TEST(Manip, NosubContradictionAndTautologies) {
       {{{2}, {3}, {3, 1}}, {{2}, {3}, {3, 1}}, ""},
   };
   for (const Case& c : cases) {
-    NodeId in = fx.build(c.in);
+    Zdd in = fx.build(c.in);
     Family got;
-    std::string out = vontra_test::capture([&] { got = fx.take(simplifie_contradiction(m, in)); }).out;
+    std::string out = vontra_test::capture([&] { got = fx.take(simplifie_contradiction(m, in.id())); }).out;
     EXPECT_EQ(got, c.out);
     EXPECT_EQ(out, c.printed);
-    m.release(in);
   }
 }
 
 TEST(Manip, SmallOperationsThatNothingCalls) {
   SolverFixture fx(4);
   auto& m = fx.m();
-  NodeId s = fx.build({{}, {3, 4}});
+  Zdd s = fx.build({{}, {3, 4}});
   Family got;
-  std::string out = vontra_test::capture([&] { got = fx.take(recupere_tauto_aux(m, s)); }).out;
+  std::string out = vontra_test::capture([&] { got = fx.take(recupere_tauto_aux(m, s.id())); }).out;
   EXPECT_EQ(got, (Family{{}, {3, 4}}));  // no empty-clause rule
   EXPECT_EQ(out, "");
-  EXPECT_EQ(filtre_tautologie(m, s), s);
-  m.release(s);
+  EXPECT_EQ(filtre_tautologie(m, s.id()), s.id());
 
   // {a b c}, {a d}: the sub-diagram {{c}} under a b is cut off, so {a b} remains.
-  NodeId p = fx.build({{2, 3, 4}, {2, -4}});
-  NodeId q = fx.build({{4}});
-  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, q)), (Family{{2, 3}, {2, -4}}));
-  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, p)), kZero);
-  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p, m.zero())), (Family{{2, 3, 4}, {2, -4}}));
-  m.release(p);
-  m.release(q);
+  Zdd p = fx.build({{2, 3, 4}, {2, -4}});
+  Zdd q = fx.build({{4}});
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p.id(), q.id())), (Family{{2, 3}, {2, -4}}));
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p.id(), p.id())), kZero);
+  EXPECT_EQ(fx.take(zdd_DeleteSubTree(m, p.id(), m.zero())), (Family{{2, 3, 4}, {2, -4}}));
 }
 
 // Sets whose else-chains run through dozens of levels, so that the
@@ -122,10 +118,12 @@ TEST(Manip, DifferenceAndUnionAcrossLongElseChains) {
     SolverFixture fx(n, vontra_test::random_order(rng, n));
     auto& m = fx.m();
     Family fq = clauses(1, 50, 2);
-    NodeId q = fx.build(fq);
+    Zdd q_set = fx.build(fq);
+    const NodeId q = q_set.id();
     for (int t = 0; t < 8; t++) {
       Family fp = clauses(30 + t * 3, 12, 3);
-      NodeId p = fx.build(fp);
+      Zdd p_set = fx.build(fp);
+      const NodeId p = p_set.id();
       Family diff, both = fq;
       for (const Clause& c : fp) {
         bool sub = false;
@@ -137,11 +135,7 @@ TEST(Manip, DifferenceAndUnionAcrossLongElseChains) {
         EXPECT_EQ(fx.take(zdd_mydiff(m, p, q)), diff);
         EXPECT_EQ(fx.take(zdd_myunion(m, q, p)), minimal(both));
       }
-      m.release(p);
     }
-    m.release(q);
-    m.release(zbdd_clause_vide);
-    EXPECT_EQ(m.countReferencedNodes(), 0u);
   }
 }
 
@@ -156,7 +150,8 @@ TEST(Manip, RandomFamiliesAgreeWithTheModel) {
       Family fp = vontra_test::random_family(rng, n, 7, 4);
       Family fq = vontra_test::random_family(rng, n, 7, 4);
       Family p_min = minimal(fp), q_min = minimal(fq);
-      NodeId raw = fx.build(fp), p = fx.build(p_min), q = fx.build(q_min);
+      Zdd raw_set = fx.build(fp), p_set = fx.build(p_min), q_set = fx.build(q_min);
+      const NodeId raw = raw_set.id(), p = p_set.id(), q = q_set.id();
 
       EXPECT_EQ(fx.take(zdd_Nosub(m, raw)), p_min);
 
@@ -186,13 +181,7 @@ TEST(Manip, RandomFamiliesAgreeWithTheModel) {
       Family filtered;
       vontra_test::capture([&] { filtered = fx.take(simplifie_contradiction(m, raw)); });
       EXPECT_EQ(vontra_test::models(filtered, n), vontra_test::models(fp, n));
-
-      m.release(raw);
-      m.release(p);
-      m.release(q);
     }
-    m.release(zbdd_clause_vide);
-    EXPECT_EQ(m.countReferencedNodes(), 0u);
     EXPECT_EQ(m.checkKeys(stdout), 0);
   }
 }

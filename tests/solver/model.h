@@ -81,61 +81,67 @@ inline Family read_family(ddk::Manager& m, NodeId s) {
   return f;
 }
 
-// Sets up the global manager for n variables, in a given order of variables
-// (empty: the input order).
+// A run of the solver for one test. With a variable count it sets up the
+// run's manager as the reader does, in a given order of variables (empty: the
+// input order); without one, the code under test makes the manager. When the
+// fixture ends, the manager must hold no more references from outside than
+// when it was set up: every handle of the test and of the solver is gone.
 class SolverFixture {
  public:
-  explicit SolverFixture(int n, const std::vector<int>& order = {}) {
-    vontra::nbv = n;
-    vontra::nbc = 0;
+  SolverFixture() = default;
+  explicit SolverFixture(int n, const std::vector<int>& order = {}) : SolverFixture(config(n), n, order) {}
+  SolverFixture(const ddk::Config& cfg, int n, const std::vector<int>& order = {}) {
+    run.nbv = n;
+    run.manager = ddk::Manager::create(cfg);
+    if (!run.manager) return;
+    vontra::oublie_comptes(run);
+    vontra::init_clause_vide(run);
+    for (int i = 0; i < n; i++) run.nomvars.push_back("v" + std::to_string(i + 1));
+    vontra::init_vars(run);
+    if (!order.empty()) vontra::Reorder_ForCNF(*run.manager, order, n);
+    baseline_ = run.manager->countReferencedNodes();
+  }
+  ~SolverFixture() {
+    if (run.manager) {
+      EXPECT_EQ(run.manager->countReferencedNodes(), baseline_) << "references left at the end";
+    }
+  }
+  SolverFixture(const SolverFixture&) = delete;
+  SolverFixture& operator=(const SolverFixture&) = delete;
+
+  static ddk::Config config(int n) {
     ddk::Config cfg;
     cfg.zddVars = 2 * n;
-    vontra::manager = ddk::Manager::create(cfg);
-    vontra::oublie_comptes();
-    vontra::init_clause_vide();
-    vontra::nomvars.clear();
-    for (int i = 0; i < n; i++) vontra::nomvars.push_back("v" + std::to_string(i + 1));
-    vontra::pvarelimine.clear();
-    vontra::init_vars();
-    if (!order.empty()) vontra::Reorder_ForCNF(*vontra::manager, order, n);
+    return cfg;
   }
-  ~SolverFixture() { vontra::manager.reset(); }
 
-  ddk::Manager& m() { return *vontra::manager; }
+  ddk::Manager& m() { return *run.manager; }
 
-  // The diagram of f, referenced.
-  NodeId build(const Family& f) {
-    NodeId s = m().zero();
-    m().ref(s);
+  // The diagram of f.
+  vontra::Zdd build(const Family& f) {
+    vontra::Zdd s(m(), m().zero());
     for (const Clause& c : f) {
-      NodeId cl = m().base();
-      m().ref(cl);
-      for (int l : c) {
-        NodeId x = m().change(cl, diagram_var(l));
-        m().ref(x);
-        m().release(cl);
-        cl = x;
-      }
-      NodeId u = m().unite(s, cl);
-      m().ref(u);
-      m().release(s);
-      m().release(cl);
-      s = u;
+      vontra::Zdd cl(m(), m().base());
+      for (int l : c) cl = vontra::Zdd(m(), m().change(cl.id(), diagram_var(l)));
+      s = vontra::Zdd(m(), m().unite(s.id(), cl.id()));
     }
     return s;
   }
 
   Family read(NodeId s) { return read_family(m(), s); }
+  Family read(const vontra::Zdd& s) { return read_family(m(), s.id()); }
 
   // Holds a fresh result and reads it.
   Family take(NodeId r) {
     EXPECT_NE(r, ddk::kNull);
-    m().ref(r);
-    Family f = read(r);
-    m().release(r);
-    return f;
+    vontra::Zdd h(m(), r);
+    return read(h);
   }
 
+  vontra::Run run;
+
+ private:
+  std::size_t baseline_ = 0;
 };
 
 // A random clause set over n variables without tautologies.

@@ -1,0 +1,332 @@
+// Negation, Tison's step, the incremental and the mass methods, against
+// prime implicates found by brute force over the 3^n partial assignments.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "implicates.h"
+#include "model.h"
+#include "solver/global.h"
+#include "solver/mass.h"
+#include "solver/negation.h"
+#include "solver/tautologies.h"
+#include "solver/tison.h"
+#include "support.h"
+
+namespace vontra {
+namespace {
+
+using vontra_test::capture;
+using vontra_test::Clause;
+using vontra_test::Family;
+using vontra_test::SolverFixture;
+using vontra_test::pi_of;
+using vontra_test::pi_of_negation;
+
+// The diagram of f without its subsumed clauses, as the driver's
+// preprocessing leaves it.
+Zdd build_min(SolverFixture& fx, const Family& f) { return fx.build(vontra_test::minimal(f)); }
+
+// Random tautology-free sets, unsatisfiable and empty ones among them.
+std::vector<std::pair<int, Family>> random_sets() {
+  std::mt19937 rng(19);
+  std::vector<std::pair<int, Family>> sets = {{3, {}}, {3, {{}}}, {2, {{1}, {-1}}}, {4, {{1, 2}, {-1, 2}, {-2}}}};
+  for (int k = 0; k < 60; k++) {
+    int n = 1 + k % 10;
+    sets.push_back({n, vontra_test::random_family(rng, n, 2 + n, 1 + k % 4)});
+  }
+  for (int k = 0; k < 4; k++) sets.push_back({12, vontra_test::random_family(rng, 12, 14, 4)});
+  return sets;
+}
+
+TEST(Negation, Table) {
+  struct Case {
+    Family in, out;
+  };
+  const Case cases[] = {
+      {{}, {{}}},
+      {{{}}, {}},
+      {{{1}}, {{-1}}},
+      {{{1, 2}}, {{-1}, {-2}}},
+      {{{1}, {2}}, {{-1, -2}}},
+      {{{1}, {-1}}, {}},
+      {{{1, 2}, {-1, 2}}, {{-2}}},
+  };
+  for (const Case& c : cases) {
+    SolverFixture fx(3);
+    Zdd s = fx.build(c.in);
+    EXPECT_EQ(fx.take(negate(fx.m(), s.id())), c.out);
+    EXPECT_EQ(fx.take(zdd_NegateCNF(fx.m(), s.id())), c.out);
+    EXPECT_EQ(fx.take(negate_aux(fx.m(), s.id())), c.out);
+    EXPECT_EQ(fx.take(zdd_PU(fx.m(), s.id(), fx.m().zero())), c.out);
+  }
+  SolverFixture fx(3);
+  Zdd s = fx.build({{1, 2}, {-1, 2}, {2, 3}});
+  Zdd once(fx.m(), negate(fx.m(), s.id()));
+  EXPECT_EQ(fx.take(negate(fx.m(), once.id())), (Family{{2}}));
+}
+
+// negate(S) is PI(not S), its double PI(S); the node-by-node forms agree,
+// in the input order and in a random one.
+TEST(Negation, AgreesWithBruteForce) {
+  std::mt19937 rng(5);
+  for (const auto& [n, f] : random_sets()) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = build_min(fx, f);
+    Zdd once(fx.m(), negate(fx.m(), s.id()));
+    EXPECT_EQ(fx.read(once), pi_of_negation(f, n));
+    EXPECT_EQ(fx.take(negate(fx.m(), once.id())), pi_of(f, n));
+    EXPECT_EQ(fx.take(negate_aux(fx.m(), s.id())), fx.read(once));
+    EXPECT_EQ(fx.take(PU_aux(fx.m(), s.id())), fx.read(once));
+    Zdd other = fx.build(f.empty() ? Family{{1}} : Family{});
+    EXPECT_EQ(fx.take(zdd_PU(fx.m(), s.id(), other.id())), fx.read(once));
+  }
+}
+
+// The clauses of a diagram's then-path, in level order.
+TEST(Tison, NextFromSetTakesTheThenPath) {
+  SolverFixture fx(3);
+  Zdd s = fx.build({{1, 2}, {3}});
+  Zdd rest;
+  Zdd c = next_from_set(fx.m(), s.id(), rest);
+  EXPECT_EQ(fx.read(c), (Family{{1, 2}}));
+  EXPECT_EQ(fx.read(rest), (Family{{3}}));
+  for (NodeId t : {fx.m().zero(), fx.m().base()}) {
+    c = next_from_set(fx.m(), t, rest);
+    EXPECT_EQ(fx.read(c), (Family{{}}));
+    EXPECT_EQ(fx.read(rest), Family{});
+    EXPECT_EQ(fx.read(next_from_set2(fx.m(), t)), (Family{{}}));
+  }
+}
+
+TEST(Tison, StepKeepsTheWholeSet) {
+  struct Case {
+    Family in, out;
+  };
+  const Case cases[] = {
+      {{{1, 2}, {-1, 3}}, {{1, 2}, {-1, 3}, {2, 3}}},
+      {{{1}, {-1}}, {{}}},
+      {{{2, 3}}, {{2, 3}}},  // a variable in no clause changes nothing
+      {{{1, 2}, {-1, 2}}, {{2}}},
+  };
+  for (const Case& c : cases) {
+    SolverFixture fx(3);
+    Zdd s = fx.build(c.in);
+    vontra_test::Captured out = capture([&] { s = coupe_tison(fx.run, s.id(), 0); });
+    EXPECT_EQ(fx.read(s), c.out);
+    EXPECT_EQ(out.out.substr(0, 5), "p v1 ") << out.out;
+  }
+}
+
+// Tison's steps over every variable, in a random order of variables and of steps.
+TEST(Tison, AllStepsGivePrimeImplicates) {
+  std::mt19937 rng(7);
+  for (const auto& [n, f] : random_sets()) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = build_min(fx, f);
+    capture([&] {
+      for (int v : vontra_test::random_order(rng, n)) s = coupe_tison(fx.run, s.id(), v);
+    });
+    EXPECT_EQ(fx.read(s), pi_of(f, n));
+  }
+}
+
+TEST(Ipia, Table) {
+  struct Case {
+    Family in, out;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{}}, {{}}},
+      {{{1, 2}, {-1, 2}}, {{2}}},
+      {{{1, 2}, {-2, 3}}, {{1, 2}, {-2, 3}, {1, 3}}},
+  };
+  for (const Case& c : cases) {
+    SolverFixture fx(3);
+    Zdd s = fx.build(c.in);
+    Zdd r;
+    capture([&] { r = ipia(fx.run, std::move(s)); });
+    EXPECT_EQ(fx.read(r), c.out);
+  }
+}
+
+TEST(Ipia, ProgressLines) {
+  SolverFixture fx(3);
+  Zdd s = fx.build({{1, 2}});
+  Zdd r;
+  EXPECT_EQ(capture([&] { r = ipia(fx.run, std::move(s)); }).out,
+            " 3d PI+-p.+-p., 1, PIs: 1 C ( 2 n), remains: 0 C ( 0 n)\n");
+  s = fx.build({{1, 2}, {-1, 3}});
+  EXPECT_EQ(capture([&] { r = ipia(fx.run, std::move(s)); }).out,
+            " 3d PI+-p.+-p., 1, PIs: 1 C ( 2 n), remains: 1 C ( 2 n)\n"
+            " 3d PI+-p.+-p., 2, PIs: 3 C ( 5 n), remains: 0 C ( 0 n)\n");
+  EXPECT_EQ(fx.read(r), (Family{{1, 2}, {-1, 3}, {2, 3}}));
+}
+
+TEST(Ipia, AgreesWithBruteForce) {
+  std::mt19937 rng(11);
+  for (const auto& [n, f] : random_sets()) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = build_min(fx, f);
+    Zdd r;
+    capture([&] { r = ipia(fx.run, std::move(s)); });
+    EXPECT_EQ(fx.read(r), pi_of(f, n));
+  }
+}
+
+TEST(Mass, Table) {
+  struct Case {
+    Family in, out;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{1, -3}}, {{1, -3}}},
+      {{{}}, {{}}},
+      {{{1, 2}, {-1, 2}}, {{2}}},
+  };
+  for (const Case& c : cases) {
+    SolverFixture fx(3);
+    Zdd s = fx.build(c.in);
+    Zdd r;
+    std::string out = capture([&] { r = massive(fx.run, std::move(s)); }).out;
+    EXPECT_EQ(fx.read(r), c.out);
+    EXPECT_EQ(out.substr(out.size() - 6), "Done.\n");
+  }
+}
+
+TEST(Mass, ProgressLines) {
+  SolverFixture fx(3);
+  Zdd s = fx.build({{1, 2}});
+  Zdd r;
+  EXPECT_EQ(capture([&] { r = massive(fx.run, std::move(s)); }).out,
+            "Massres de  v1 v2\nSur :\nR\xE9sultat:\n1, PIs: 1 C ( 2 n), remains: 0 C ( 0 n)\nDone.\n");
+  s = fx.build({{1, 2}, {-1, 3}});
+  EXPECT_EQ(capture([&] { r = massive(fx.run, std::move(s)); }).out,
+            "Massres de  v1 v2\nSur :\nR\xE9sultat:\n1, PIs: 1 C ( 2 n), remains: 1 C ( 2 n)\n"
+            "Massres de  ~v1 v3\nSur :\n v1 v2\nR\xE9sultat:\n v2 v3\n2, PIs: 3 C ( 5 n), remains: 0 C ( 0 n)\n"
+            "Done.\n");
+}
+
+TEST(Mass, AgreesWithBruteForce) {
+  std::mt19937 rng(13);
+  for (const auto& [n, f] : random_sets()) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = build_min(fx, f);
+    Zdd r;
+    capture([&] { r = massive(fx.run, std::move(s)); });
+    EXPECT_EQ(fx.read(r), pi_of(f, n));
+  }
+}
+
+// Against the naive set of unions.
+TEST(Mass, DistributionOfOneClause) {
+  {
+    SolverFixture fx(3);
+    Zdd c = fx.build({{1}}), z = fx.build({{-1, 2}, {3}});
+    EXPECT_EQ(fx.take(distrib_one(fx.m(), c.id(), z.id())), (Family{{1, 3}}));
+  }
+  std::mt19937 rng(17);
+  for (int k = 0; k < 80; k++) {
+    int n = 1 + k % 6;
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Family c1 = vontra_test::random_family(rng, n, 1, n);
+    Family z1 = vontra_test::random_family(rng, n, 8, 3);
+    if (c1.empty()) c1.insert(Clause{});
+    Family want;
+    for (const Clause& x : z1) {
+      Clause u = *c1.begin();
+      u.insert(x.begin(), x.end());
+      if (!vontra_test::tautology(u)) want.insert(u);
+    }
+    Zdd c = fx.build(c1), z = fx.build(z1);
+    // Subsumed unions may stay: compare the minimal sets and the membership.
+    Family got = fx.take(distrib_one(fx.m(), c.id(), z.id()));
+    EXPECT_EQ(vontra_test::minimal(got), vontra_test::minimal(want));
+    for (const Clause& g : got) EXPECT_TRUE(want.count(g));
+  }
+}
+
+TEST(Tautologies, ClausesHoldingBothLiterals) {
+  std::mt19937 rng(23);
+  for (int k = 0; k < 60; k++) {
+    int n = 1 + k % 6;
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Family f;
+    for (int i = 0; i < 6; i++) {
+      Clause c;
+      for (int v = 1; v <= n; v++) {
+        unsigned r = rng() % 4;
+        if (r == 1 || r == 3) c.insert(v);
+        if (r == 2 || r == 3) c.insert(-v);
+      }
+      f.insert(c);
+    }
+    Family want;
+    for (const Clause& c : f)
+      if (vontra_test::tautology(c)) want.insert(c);
+    Zdd s = fx.build(f);
+    EXPECT_EQ(fx.take(tautologies(fx.m(), s.id())), want);
+  }
+}
+
+}  // namespace
+}  // namespace vontra
+
+namespace vontra {
+namespace {
+
+// The brute force itself, on families whose prime implicates are known.
+TEST(BruteForce, KnownPrimeImplicates) {
+  EXPECT_EQ(pi_of({{1, 2}, {-2, 3}}, 3), (Family{{1, 2}, {-2, 3}, {1, 3}}));
+  EXPECT_EQ(pi_of({{1}, {-1}}, 2), (Family{{}}));
+  EXPECT_EQ(pi_of({}, 2), Family{});
+  // A chain of implications x1 -> x2 -> ... -> x6: the pairs {-xi, xj}, i < j.
+  Family chain;
+  for (int i = 1; i < 6; i++) chain.insert({-i, i + 1});
+  EXPECT_EQ(pi_of(chain, 6).size(), 15u);
+  EXPECT_EQ(pi_of_negation({{1, 2}, {3, 4}}, 4), (Family{{-1, -3}, {-1, -4}, {-2, -3}, {-2, -4}}));
+}
+
+// Out of memory, a mode ends the run with status 1 and the manager's code.
+TEST(Implicates, MemoryOutIsAnInternalError) {
+  std::mt19937 rng(29);
+  const int n = 40;
+  ddk::Config cfg = SolverFixture::config(n);
+  cfg.maxMemory = 1 << 20;
+  Family f;
+  for (int i = 0; i < 120; i++) {
+    Clause c;
+    while (c.size() < 3) {
+      int v = 1 + static_cast<int>(rng() % n);
+      if (!c.count(-v)) c.insert(rng() % 2 ? v : -v);
+    }
+    f.insert(c);
+  }
+  using Mode = std::function<void(vontra::Run&, Zdd)>;
+  const Mode modes[] = {
+      [](vontra::Run& run, Zdd s) { Zdd r = run.own(negate(run.m(), s.id())); },
+      [](vontra::Run& run, Zdd s) { ipia(run, std::move(s)); },
+      [](vontra::Run& run, Zdd s) { massive(run, std::move(s)); },
+  };
+  for (const Mode& mode : modes) {
+    SolverFixture fx(cfg, n);
+    ASSERT_TRUE(fx.run.manager);
+    Zdd s = build_min(fx, f);
+    int status = -1;
+    vontra_test::Captured out = capture([&] {
+      try {
+        mode(fx.run, std::move(s));
+      } catch (const RunExit& e) {
+        status = e.status;
+      }
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.err, "Internal Error(1).\n");
+  }
+}
+
+}  // namespace
+}  // namespace vontra
