@@ -16,13 +16,19 @@ double clauses_below(const NodeMemo<Record>& records, NodeId n) {
 
 // Depth first, else child before then child; `order` receives the nodes in
 // post-order, so that its reverse puts every parent before its children.
-void collect(Manager& m, NodeMemo<Record>& records, NodeId n, std::vector<NodeId>& order) {
-  if (m.isConstant(n) || records.has(n)) return;
-  collect(m, records, m.lo(n), order);
-  collect(m, records, m.hi(n), order);
-  records.set(n, {clauses_below(records, m.lo(n)) + clauses_below(records, m.hi(n)), 0});
-  order.push_back(n);
-}
+struct Collector {
+  Manager& m;
+  NodeMemo<Record>& records;
+  std::vector<NodeId>& order;
+
+  void collect(NodeId n) {
+    if (m.isConstant(n) || records.has(n)) return;
+    collect(m.lo(n));
+    collect(m.hi(n));
+    records.set(n, {clauses_below(records, m.lo(n)) + clauses_below(records, m.hi(n)), 0});
+    order.push_back(n);
+  }
+};
 
 }  // namespace
 
@@ -34,7 +40,7 @@ std::vector<double> compte_chemins_liste(Run& run, NodeId s) {
   records.begin(m.nodeCapacity());
   std::vector<NodeId>& order = run.comptes.order;
   order.clear();
-  collect(m, records, s, order);
+  Collector{m, records, order}.collect(s);
   records[s].nbchemins = 1;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     NodeId n = *it;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "solver/comptage.h"
 #include "solver/divers.h"
@@ -19,7 +20,30 @@ DimacsError::DimacsError(const std::string& path, int line, const std::string& w
 
 namespace {
 
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// A word for a message: printable bytes as they are, a backslash doubled,
+// any other byte as \xHH, so that a NUL or a control byte shows.
+std::string escaped(std::string_view word) {
+  static const char hex[] = "0123456789abcdef";
+  std::string r;
+  for (unsigned char c : word) {
+    if (c == '\\') {
+      r += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      r += static_cast<char>(c);
+    } else {
+      r += "\\x";
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+  }
+  return r;
+}
+
 // Character input over the whole file, in the manner of fgetc and fscanf("%d").
+// A line ends at LF, CR or the pair CR LF.
 class Reader {
  public:
   Reader(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
@@ -27,31 +51,42 @@ class Reader {
   int get() {
     if (pos_ >= text_.size()) return EOF;
     int c = static_cast<unsigned char>(text_[pos_++]);
-    if (c == '\n') line_++;
+    if (c == '\r' || (c == '\n' && !(pos_ >= 2 && text_[pos_ - 2] == '\r'))) line_++;
     return c;
   }
+  // Steps back over a character that get() returned, other than a line end.
+  void unget() { pos_--; }
   int line() const { return line_; }
+  // A position to come back to with seek, on the same line.
+  std::size_t pos() const { return pos_; }
+  void seek(std::size_t p) { pos_ = p; }
 
   [[noreturn]] void fail(const std::string& what, int line) const { throw DimacsError(path_, line, what); }
   [[noreturn]] void fail(const std::string& what) const { fail(what, line_); }
 
   enum Got { kValue, kEof, kNotInt };
 
-  // Skips white space, then reads a decimal integer with an optional sign.
-  // With `comments`, a line that starts with "c" is skipped as a comment.
-  Got read_int(int* value, bool comments = false) {
-    bool line_start = pos_ == 0 || text_[pos_ - 1] == '\n';
+  // Skips white space and, with `comments`, the lines that start with "c".
+  // Returns false at the end of the file.
+  bool skip_space(bool comments) {
+    bool line_start = pos_ == 0 || is_line_end(text_[pos_ - 1]);
     for (;;) {
-      if (pos_ >= text_.size()) return kEof;
+      if (pos_ >= text_.size()) return false;
       char c = text_[pos_];
       if (comments && line_start && c == 'c') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') pos_++;
+        while (pos_ < text_.size() && !is_line_end(text_[pos_])) pos_++;
         continue;
       }
-      if (!std::isspace(static_cast<unsigned char>(c))) break;
-      line_start = c == '\n';
+      if (!std::isspace(static_cast<unsigned char>(c))) return true;
+      line_start = is_line_end(c);
       get();
     }
+  }
+
+  // Skips white space (and comment lines, with `comments`), then reads a
+  // decimal integer with an optional sign.
+  Got read_int(int* value, bool comments = false) {
+    if (!skip_space(comments)) return kEof;
     size_t start = pos_;
     bool neg = false;
     if (text_[pos_] == '+' || text_[pos_] == '-') neg = text_[pos_++] == '-';
@@ -69,11 +104,20 @@ class Reader {
     return kValue;
   }
 
-  // The word that starts at the current position, for messages.
+  // The bytes up to the next blank, line end or end of file, after the
+  // blanks that come first; empty at a line end.
+  std::string_view line_word() {
+    while (pos_ < text_.size() && is_blank(text_[pos_])) pos_++;
+    size_t start = pos_;
+    while (pos_ < text_.size() && !is_blank(text_[pos_]) && !is_line_end(text_[pos_])) pos_++;
+    return std::string_view(text_).substr(start, pos_ - start);
+  }
+
+  // The word that starts at a position, quoted and escaped, for messages.
   std::string word_at(size_t start) const {
     size_t end = start;
     while (end < text_.size() && end - start < 24 && !std::isspace(static_cast<unsigned char>(text_[end]))) end++;
-    return "'" + text_.substr(start, end - start) + "'";
+    return "'" + escaped(std::string_view(text_).substr(start, end - start)) + "'";
   }
   std::string word() const { return word_at(pos_); }
 
@@ -97,6 +141,40 @@ class Reader {
   size_t pos_ = 0;
   int line_ = 1;
 };
+
+// A count of the header: decimal digits only, within an int.
+bool header_count(std::string_view word, int* value) {
+  if (word.empty() || word.size() > 10) return false;
+  long long v = 0;
+  for (char c : word) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > INT_MAX) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// After the last declared clause only white space, comment lines and the end
+// marker of the benchmark collections (a line "%", then a line "0") may come.
+void read_trailer(Reader& in, int declared) {
+  bool marker = false;
+  while (in.skip_space(true)) {
+    const std::size_t at = in.pos();
+    const int line = in.line();
+    if (!marker && in.line_word() == "%" && in.line_word().empty()) {
+      marker = true;
+      int v = -1;
+      if (in.read_int(&v) != Reader::kValue || v != 0 || !in.line_word().empty())
+        in.fail("the end marker '%' is not followed by a line \"0\"", line);
+      continue;
+    }
+    in.seek(at);
+    int v = 0;
+    if (in.read_int(&v) == Reader::kValue) in.fail("more clauses than the " + std::to_string(declared) + " declared");
+    in.fail(in.word() + " after the " + std::to_string(declared) + " declared clauses");
+  }
+}
 
 struct Directive {
   int var;
@@ -157,36 +235,33 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
     } else if (c == 'b') {
       lit_lliste(in, run.blockliste, directives);
     }
-    while (c != '\n' && c != EOF) c = in.get();
+    while (!is_line_end(c) && c != EOF) c = in.get();
     if (c == EOF) in.fail("end of file inside a comment", line);
     c = in.get();
   }
 
-  // Header: "p", up to the "f" of "cnf", then the two counts.
+  // Header: the words "p" and "cnf" and the two counts, alone on their line.
   if (c != 'p') in.fail("no \"p cnf\" line");
+  in.unget();
   int line = in.line();
-  while (c != 'f') {
-    c = in.get();
-    if (c == '\n' || c == EOF) in.fail("the \"p\" line is not \"p cnf <variables> <clauses>\"", line);
-  }
   int v = 0, n = 0;
-  if (in.read_int(&v) != Reader::kValue || in.read_int(&n) != Reader::kValue || v < 0 || n < 0)
+  if (in.line_word() != "p" || in.line_word() != "cnf" || !header_count(in.line_word(), &v) ||
+      !header_count(in.line_word(), &n) || !in.line_word().empty())
     in.fail("the \"p\" line is not \"p cnf <variables> <clauses>\"", line);
   *nbv = v;
   *nbc = n;
   std::printf("(CNF : %d var. %d clauses)...", v, n);
   std::fflush(stdout);
-  do c = in.get();
-  while (c != '\n' && c != EOF);
 
   for (const Directive& d : directives)
     if (d.var < 1 || d.var > v)
       in.fail("variable " + std::to_string(d.var) + " outside 1.." + std::to_string(v), d.line);
 
-  // Clauses: integers up to a 0, for each declared clause.
-  std::vector<liste> clauses(n);
+  // Clauses: integers up to a 0, for each declared clause. The list grows
+  // with what the file holds, whatever the header declares.
+  std::vector<liste> clauses;
   for (int i = 0; i < n; i++) {
-    liste& cl = clauses[i];
+    liste& cl = clauses.emplace_back();
     bool started = false;
     for (;;) {
       int lit = 0;
@@ -204,6 +279,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
       cl.push_back(lit);
     }
   }
+  read_trailer(in, n);
   std::printf("Done.\n");
   std::fflush(stdout);
   return clauses;

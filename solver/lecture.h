@@ -17,8 +17,11 @@ struct DimacsError : std::runtime_error {
 };
 
 // Reads the clause lists of a DIMACS file (a bare "0" gives an empty list) and
-// fills the run's pvarelimine and blockliste. Throws DimacsError on bad input;
-// ends the run with status 1 when the file cannot be opened.
+// fills the run's pvarelimine and blockliste. The header line is "p cnf" and
+// the two counts; after the declared clauses only white space, comment lines
+// and the end marker (a line "%", then a line "0") may follow. Throws
+// DimacsError on bad input; ends the run with status 1 when the file cannot be
+// opened.
 std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc);
 
 // Prints each clause list as its values, each followed by a blank, one line each.

@@ -47,26 +47,6 @@ TEST(Lecture, ClausesInFileOrder) {
   EXPECT_EQ(r.out, "Reading " + r.path + "...(CNF : 3 var. 4 clauses)...Done.\n");
 }
 
-TEST(Lecture, WellFormedVariants) {
-  struct Case {
-    const char* text;
-    std::vector<liste> clauses;
-  };
-  const Case cases[] = {
-      {"p cnf 3 0\n", {}},
-      {"p cnf 3 0", {}},                                        // no final line break
-      {"p cnf 2 1\n1 -2 0\n3 4 junk after the last clause\n", {{1, -2}}},
-      {"\n\nc x\n\np cnf 2 1\r\n1 2 0\r\n", {{1, 2}}},          // blank lines, CRLF
-      {"p cnf 2 2\n1 0\nc inner comment\n-2 0\n", {{1}, {-2}}},  // comment between clauses
-      {"p cnf 2 1\n+1\n\n-2\n0\n", {{1, -2}}},                  // a clause over several lines
-  };
-  for (const Case& c : cases) {
-    Read r = read_text(c.text);
-    EXPECT_EQ(r.error, "") << c.text;
-    EXPECT_EQ(r.clauses, c.clauses) << c.text;
-  }
-}
-
 TEST(Lecture, DirectivesAndTheLineAfterThem) {
   Read r = read_text("c demo\ncd 3\ncd 1\ncb 2 3 0\ncb 1 0\nc d 3\np cnf 3 1\n1 2 0\n");
   ASSERT_EQ(r.error, "");
@@ -83,36 +63,98 @@ TEST(Lecture, DirectivesAndTheLineAfterThem) {
   EXPECT_EQ(r.blockliste, (lliste{{}}));
 }
 
-TEST(Lecture, BadInputNamesFileAndLine) {
+// Every file through the whole reader: status 0 and the clause set for a file
+// that is read, status 1 and the message (after "Error in <file>, ") for one
+// that is refused.
+TEST(Lecture, FilesAndTheirStatuses) {
+  using vontra_test::Family;
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
-    const char* message;
+    std::string text;
+    int status;
+    std::string message;
+    Family set;
   };
+  const std::string header = "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\"";
   const Case cases[] = {
-      {"1 2 0\n", "line 1: no \"p cnf\" line"},
-      {"c only a comment\n", "line 2: no \"p cnf\" line"},
-      {"", "line 1: no \"p cnf\" line"},
-      {"c unfinished", "line 1: end of file inside a comment"},
-      {"p cnf 3 3\n1 2 0\n", "line 3: the file ends after 1 of the 3 declared clauses"},
-      {"p cnf 3 1\n1 2", "line 2: end of file inside a clause"},
-      {"p cnf 3 1\n1 x 0\n", "line 2: 'x' is not an integer"},
-      {"p cnf 3 2\n1 0\n2.5 0\n", "line 3: '.5' is not an integer"},
-      {"p cnf 3 1\n1 4 0\n", "line 2: literal 4 outside 1..3"},
-      {"p cnf 3 1\n-4 0\n", "line 2: literal -4 outside 1..3"},
-      {"p cnf 3 1\n99999999999 0\n", "line 2: the number '99999999999' is too large"},
-      {"p dimacs\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
-      {"p cnf three 1\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
-      {"p cnf -3 1\n1 0\n", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
-      {"p cnf 3", "line 1: the \"p\" line is not \"p cnf <variables> <clauses>\""},
-      {"cd 4\np cnf 3 0\n", "line 1: variable 4 outside 1..3"},
-      {"cd x\np cnf 3 0\n", "line 1: 'x' is not an integer"},
-      {"cb 1 0\ncb 0 7 junk\ncb 2 -1 0\np cnf 3 0\n", "line 3: variable -1 outside 1..3"},
-      {"cb 1 2", "line 1: end of file inside a \"cb\" block"},
+      // Read.
+      {"p cnf 3 0\n", 0, "", {}},
+      {"p cnf 3 0", 0, "", {}},  // no final line break
+      {"\n\nc x\n\np cnf 2 1\r\n1 2 0\r\n", 0, "", {{1, 2}}},     // blank lines, CRLF
+      {"c x\rp cnf 2 2\r1 -2 0\r2 0\r", 0, "", {{1, -2}, {2}}},  // CR alone ends a line
+      {"p  cnf\t2 1 \n1 0\n", 0, "", {{1}}},                     // blanks inside the header
+      {"p cnf 2 2\n1 0\nc inner comment\n-2 0\n", 0, "", {{1}, {-2}}},
+      {"p cnf 2 1\n+1\n\n-2\n0\n", 0, "", {{1, -2}}},  // a clause over several lines
+      {"p cnf 2 1\n1 -2 0\n\n  \nc done\n", 0, "", {{1, -2}}},
+      {"p cnf 2 1\n1 -2 0\n%\n0\n\n", 0, "", {{1, -2}}},  // the end marker of the benchmark collections
+      {"p cnf 2 1\n1 -2 0\nc end\n%\n\n0\nc after\n", 0, "", {{1, -2}}},
+      // More clauses than declared.
+      {"p cnf 1 1\n1 0\n-1 0\n", 1, "line 3: more clauses than the 1 declared", {}},
+      {"p cnf 2 1\n1 -2 0\n3 4 junk after the last clause\n", 1, "line 3: more clauses than the 1 declared", {}},
+      {"p cnf 1 1\n1 0\np cnf 1 1\n", 1, "line 3: 'p' after the 1 declared clauses", {}},
+      {"p cnf 1 0\n\n1\n", 1, "line 3: more clauses than the 0 declared", {}},
+      {"p cnf 1 1\n1 0\n%\n", 1, "line 3: the end marker '%' is not followed by a line \"0\"", {}},
+      {"p cnf 1 1\n1 0\n%\n0 1\n", 1, "line 3: the end marker '%' is not followed by a line \"0\"", {}},
+      {"p cnf 1 1\n1 0\n% 0\n", 1, "line 3: '%' after the 1 declared clauses", {}},
+      {"p cnf 1 1\n1 0\n%\n0\n1 0\n", 1, "line 5: more clauses than the 1 declared", {}},
+      {"p cnf 1 1\n1 0\n%\n0\n%\n0\n", 1, "line 5: '%' after the 1 declared clauses", {}},
+      // The header.
+      {"1 2 0\n", 1, "line 1: no \"p cnf\" line", {}},
+      {"c only a comment\n", 1, "line 2: no \"p cnf\" line", {}},
+      {"", 1, "line 1: no \"p cnf\" line", {}},
+      {"p dimacs\n1 0\n", 1, header, {}},
+      {"p dnf 1 1\n1 0\n", 1, header, {}},
+      {"pf 1 1\n1 0\n", 1, header, {}},
+      {"p\0cnf 0 0\n"s, 1, header, {}},
+      {"p cnf three 1\n1 0\n", 1, header, {}},
+      {"p cnf -3 1\n1 0\n", 1, header, {}},
+      {"p cnf +3 1\n1 0\n", 1, header, {}},
+      {"p cnf 3", 1, header, {}},
+      {"p cnf 1\n1\n1 0\n", 1, header, {}},  // the counts on a later line
+      {"p cnf 1 1 1\n1 0\n", 1, header, {}},
+      {"p cnf 1 1 junk\n1 0\n", 1, header, {}},
+      {"p cnf 99999999999 1\n1 0\n", 1, header, {}},
+      // Fewer clauses than declared: memory follows the file.
+      {"p cnf 3 3\n1 2 0\n", 1, "line 3: the file ends after 1 of the 3 declared clauses", {}},
+      {"p cnf 1 100000000\n", 1, "line 2: the file ends after 0 of the 100000000 declared clauses", {}},
+      {"p cnf 1 2147483647\n1 0\n", 1, "line 3: the file ends after 1 of the 2147483647 declared clauses", {}},
+      {"p cnf 2 2\r1 0\r", 1, "line 3: the file ends after 1 of the 2 declared clauses", {}},
+      // Words, literals and directives.
+      {"c unfinished", 1, "line 1: end of file inside a comment", {}},
+      {"p cnf 3 1\n1 2", 1, "line 2: end of file inside a clause", {}},
+      {"p cnf 3 1\n1 x 0\n", 1, "line 2: 'x' is not an integer", {}},
+      {"c x\rp cnf 2 1\r1 x 0\r", 1, "line 3: 'x' is not an integer", {}},
+      {"p cnf 3 2\n1 0\n2.5 0\n", 1, "line 3: '.5' is not an integer", {}},
+      {"p cnf 1 1\nx\0y 0\n"s, 1, "line 2: 'x\\x00y' is not an integer", {}},  // every byte shows
+      {"p cnf 1 1\n1 0\n\x01\x7f\\\n", 1, "line 3: '\\x01\\x7f\\\\' after the 1 declared clauses", {}},
+      {"p cnf 3 1\n1 4 0\n", 1, "line 2: literal 4 outside 1..3", {}},
+      {"p cnf 3 1\n-4 0\n", 1, "line 2: literal -4 outside 1..3", {}},
+      {"p cnf 3 1\n99999999999 0\n", 1, "line 2: the number '99999999999' is too large", {}},
+      {"cd 4\np cnf 3 0\n", 1, "line 1: variable 4 outside 1..3", {}},
+      {"cd x\np cnf 3 0\n", 1, "line 1: 'x' is not an integer", {}},
+      {"cb 1 0\ncb 0 7 junk\ncb 2 -1 0\np cnf 3 0\n", 1, "line 3: variable -1 outside 1..3", {}},
+      {"cb 1 2", 1, "line 1: end of file inside a \"cb\" block", {}},
   };
   for (const Case& c : cases) {
-    Read r = read_text(c.text);
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.text << " gave: " << r.error;
-    EXPECT_EQ(r.error.find("Error in " + r.path + ", "), 0u) << r.error;
+    vontra_test::SolverFixture fx;
+    option_init();
+    const std::string path = write_temp("t.cnf", c.text);
+    int status = 0;
+    Family set;
+    auto out = capture([&] {
+      try {
+        Zdd s = lectureCNF(fx.run, path);
+        set = fx.read(s);
+      } catch (const RunExit& e) {
+        status = e.status;
+      }
+    });
+    const std::string where = testing::PrintToString(c.text);
+    EXPECT_EQ(status, c.status) << where;
+    EXPECT_EQ(out.err, c.message.empty() ? "" : "Error in " + path + ", " + c.message + ".\n") << where;
+    if (c.status == 0) {
+      EXPECT_EQ(set, c.set) << where;
+    }
   }
 }
 
