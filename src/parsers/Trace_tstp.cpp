@@ -26,10 +26,8 @@ std::int64_t live_nodes() { return live.load(); }
 
 struct NameHash {
   size_t operator()(const Ast_tptp::name& n) const {
-    if (const auto* i = std::get_if<Ast_tptp::NameInt>(&n))
-      return static_cast<size_t>(HashState::finish(HashState::mix_int(HashState::init, i->value)));
-    return static_cast<size_t>(
-        HashState::finish(HashState::mix_string(HashState::init + 1, std::get<Ast_tptp::NameString>(n).value)));
+    if (const auto* i = std::get_if<Ast_tptp::NameInt>(&n)) return std::hash<long>{}(i->value);
+    return std::hash<std::string>{}(std::get<Ast_tptp::NameString>(n).value);
   }
 };
 
@@ -213,7 +211,58 @@ bool node_eq(const Node* a, const Node* b) {
   return name_eq(a->id, b->id);
 }
 
-using NodeSet = std::unordered_set<const Node*, detail::NodeHash, detail::NodeEq>;
+// The walks' tables of nodes under eq: open addressing with linear probing, the
+// hash kept beside each key so that a probe looks at other nodes only on a match.
+template <class V>
+class NodeMap {
+ public:
+  NodeMap() : slots_(64) {}
+  // The value of the node's entry, made with v if there was none; whether it was made.
+  std::pair<V*, bool> insert(const Node* n, V v) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Slot& s = probe(n);
+    if (s.key != nullptr) return {&s.value, false};
+    s = Slot{n, n->hash, v};
+    ++used_;
+    return {&s.value, true};
+  }
+  V* find(const Node* n) {
+    Slot& s = probe(n);
+    return s.key == nullptr ? nullptr : &s.value;
+  }
+
+ private:
+  struct Slot {
+    const Node* key = nullptr;
+    std::int64_t hash = 0;
+    V value{};
+  };
+  Slot& probe(const Node* n) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(n->hash) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.key == nullptr || s.key == n || (s.hash == n->hash && node_eq(s.key, n))) return s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.key == nullptr) continue;
+      size_t i = static_cast<size_t>(s.hash) & mask;
+      while (slots_[i].key != nullptr) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+struct NodeSet {
+  NodeMap<bool> map;
+  bool insert(const Node* n) { return map.insert(n, true).second; }
+};
 
 // Breadth first from start over the nodes not in met (which gets them); each
 // step is computed before visit runs on it.
@@ -235,7 +284,7 @@ void bfs(const Node* start, Add add, Visit visit) {
 template <class Visit>
 void bfs_fresh(const Node* start, Visit visit) {
   NodeSet met;
-  bfs(start, [&](const Node* n) { return met.insert(n).second; }, visit);
+  bfs(start, [&](const Node* n) { return met.insert(n); }, visit);
 }
 
 Node& make_step(Arena& a, Kind k, Ast_tptp::name id, std::string rule, const std::vector<t>& parents, bool esa) {
@@ -465,7 +514,7 @@ std::int64_t depth(const t& n) {
   while (!queue.empty()) {
     const auto [x, d] = queue.front();
     queue.pop_front();
-    if (!met.insert(x).second) continue;
+    if (!met.insert(x)) continue;
     if (x->kind == Kind::Axiom) {
       best = std::max(best, d);
     } else if (x->is_step()) {
@@ -477,14 +526,15 @@ std::int64_t depth(const t& n) {
 }
 
 bool is_dag(const t& n) {
-  NodeSet on_path, finished;
+  enum class Mark : std::uint8_t { OnPath, Finished };
+  NodeMap<Mark> marks;
   struct Frame {
     const Node* node;
     size_t next;
   };
   std::vector<Frame> stack;
   const auto enter = [&](const Node* x) {
-    on_path.insert(x);
+    marks.insert(x, Mark::OnPath);
     if (x->is_step()) compute(x);
     stack.push_back({x, 0});
   };
@@ -494,13 +544,14 @@ bool is_dag(const t& n) {
     const Node* x = f.node;
     if (x->is_step() && f.next < x->parents.size()) {
       const Node* p = x->parents[f.next++];
-      if (finished.count(p) != 0) continue;
-      if (on_path.count(p) != 0) return false;
+      if (const Mark* m = marks.find(p)) {
+        if (*m == Mark::OnPath) return false;
+        continue;
+      }
       enter(p);
       continue;
     }
-    on_path.erase(x);
-    finished.insert(x);
+    *marks.find(x) = Mark::Finished;
     stack.pop_back();
   }
   return true;
