@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 
 extern char** environ;
 
@@ -247,6 +250,41 @@ struct GroupRun {
   }
 };
 
+// Asks for huge pages over the whole 2 MiB pages inside [p, p + n), so that a long
+// output takes a few hundred page faults rather than tens of thousands.
+void advise_huge(void* p, size_t n) {
+  constexpr uintptr_t huge = uintptr_t{1} << 21;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Output gathered in one anonymous mapping that grows by remapping its pages,
+// never by copying them.
+struct OutBuf {
+  char* p = nullptr;
+  size_t size = 0, cap = 0;
+  OutBuf() = default;
+  OutBuf(const OutBuf&) = delete;
+  OutBuf& operator=(const OutBuf&) = delete;
+  ~OutBuf() {
+    if (p != nullptr) munmap(p, cap);
+  }
+  // Room for at least `want` more bytes after the end.
+  char* room(size_t want) {
+    if (cap - size < want) {
+      const size_t n = std::max(cap * 2, size + want);
+      void* q = p == nullptr ? mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                             : mremap(p, cap, n, MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) throw std::bad_alloc();
+      p = static_cast<char*>(q);
+      cap = n;
+      if (cap >= (8u << 20)) advise_huge(p, cap);
+    }
+    return p + size;
+  }
+};
+
 int poll_timeout_ms(Clock::time_point now, std::optional<Clock::time_point> limit) {
   if (!limit) return -1;
   if (*limit <= now) return 0;
@@ -260,8 +298,8 @@ int poll_timeout_ms(Clock::time_point now, std::optional<Clock::time_point> limi
 int pump_bounded(GroupRun& g, const std::string& input, command_run& run,
                  std::optional<Clock::time_point> deadline) {
   Pipes& p = g.p;
-  constexpr size_t block_size = 1 << 18;
-  const auto block = std::make_unique<char[]>(block_size);
+  constexpr size_t block_size = 1 << 20;
+  OutBuf out;
   size_t sent = 0;
   if (input.empty()) Pipes::close_fd(p.to_child_w);
   bool ended = false;
@@ -321,9 +359,9 @@ int pump_bounded(GroupRun& g, const std::string& input, command_run& run,
       if (sent == input.size()) Pipes::close_fd(p.to_child_w);
     }
     if (out_i >= 0 && fds[out_i].revents != 0) {
-      const ssize_t r = read(p.from_child_r, block.get(), block_size);
+      const ssize_t r = read(p.from_child_r, out.room(block_size), block_size);
       if (r > 0) {
-        run.output.append(block.get(), static_cast<size_t>(r));
+        out.size += static_cast<size_t>(r);
       } else if (r == 0) {
         Pipes::close_fd(p.from_child_r);
       } else if (errno != EAGAIN && errno != EINTR) {
@@ -336,6 +374,11 @@ int pump_bounded(GroupRun& g, const std::string& input, command_run& run,
       if (!grace_end || t < *grace_end) grace_end = t;
     }
   }
+  if (out.size >= (8u << 20)) {
+    run.output.reserve(out.size);
+    advise_huge(run.output.data(), out.size);
+  }
+  run.output.assign(out.p == nullptr ? "" : out.p, out.size);
   return 0;
 }
 
