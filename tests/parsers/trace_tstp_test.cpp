@@ -245,6 +245,26 @@ TEST(TraceTstp, StatusWords) {
   }
 }
 
+// A derived formula prints as fof unless a term's type holds a type variable;
+// a file statement prints as a tff axiom with its formula as read.
+TEST(TraceTstp, FofOrTffByTheTermTypes) {
+  const T::t poly = read_ok(
+      "tff(t, type, p: !>[A: $tType]: (A > $o)).\n"
+      "tff(a, plain, ![T: $tType]: ![X: T]: p(T, X), inference(r, [status(thm)], [])).\n"
+      "fof(m, plain, ![X]: q(X), inference(r, [status(thm)], [])).\n"
+      "fof(f, conjecture, q(c), file('in.p', f)).\n"
+      "cnf(b, plain, $false, inference(r, [status(thm)], [a, m, f])).");
+  const std::string text = tstp(poly);
+  std::vector<std::string> heads;
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    heads.push_back(text.substr(at, text.find(',', at) - at));
+    at = nl + 1;
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"cnf(b", "tff(a", "fof(m", "tff(f"})) << text;
+  EXPECT_NE(text.find("tff(f, axiom, q(c), file('in.p', f)).\n"), std::string::npos) << text;
+}
+
 TEST(TraceTstp, NestedInferenceRecords) {
   auto r = T::parse(data_dir + "nested.p");
   ASSERT_TRUE(r.ok()) << r.error();
