@@ -579,8 +579,9 @@ info read_info(Arena& a, const Ast_tptp::general_data& g) {
     if (g.text == "file" && g.args.size() >= 2 && is_word(g.args[0]) && is_word(g.args[1]))
       return Parents{"axiom", false, {&make_axiom_leaf(a, g.args[0].text, g.args[1].text)}, nullptr};
     if (g.text == "trivial") return Parents{"trivial", false, {}, nullptr};
+    // A definition or other introduced statement: not a consequence of anything.
     if (g.text == "introduced" && !g.args.empty() && is_word(g.args[0]))
-      return Parents{g.args[0].text, false, {}, nullptr};
+      return Parents{g.args[0].text, true, {}, nullptr};
     if (auto inf = as_inference(g)) return Parents{*inf->rule, *inf->status != "thm", {}, inf->refs};
   }
   if (g.kind == K::GList && g.args.size() == 1 && is_word(g.args[0]) && g.args[0].text == "proof") return Proof{};

@@ -325,7 +325,7 @@ TEST(CallProverReal, EDerivations) {
     EXPECT_EQ(e.value().status, 0) << text;
   }
 
-  // Skolemisation is an esa step; definitions are introduced with no premises.
+  // Skolemisation is an esa step; definitions are introduced esa, with no premises.
   auto sk = CP::call_proof(P::E(), fixture("skolem.p"), 30, {"--proof-object"});
   ASSERT_TRUE(sk.ok());
   bool esa = false;
@@ -337,7 +337,8 @@ TEST(CallProverReal, EDerivations) {
   ASSERT_TRUE(def.ok());
   int definitions = 0;
   T::traverse(def.value().second, [&](const T::t& n) {
-    if (T::is_step(n) && n.get_step().rule == "definition" && n.get_step().parents.empty()) ++definitions;
+    if (T::is_step(n) && n.get_step().rule == "definition" && n.get_step().parents.empty() && n.get_step().esa)
+      ++definitions;
   });
   EXPECT_GT(definitions, 0);
 }

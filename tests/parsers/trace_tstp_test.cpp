@@ -100,7 +100,7 @@ TEST(TraceTstp, ReadsAFixtureAndPrintsItBack) {
             "cnf(c3, plain, $false, inference('res', [status(thm)], [c4, theory(equality), c1, 7])).\n"
             "cnf(c4, plain, ~ q(a), inference('trivial', [status(thm)], [c2])).\n"
             "cnf(c1, axiom, (~ p(X0) | q(X0)), file('in.p', ax2)).\n"
-            "fof(7, plain, ![Y0]: r(Y0), inference('definition', [status(thm)], [])).\n"
+            "fof(7, plain, ![Y0]: r(Y0), inference('definition', [status(esa)], [])).\n"
             "cnf(c2, plain, ~ q(a), inference('neg', [status(esa)], [d1])).\n"
             "fof(d1, plain, q(a), inference('mp', [status(thm)], [ax1, ax2])).\n"
             "tff(ax1, axiom, p(a), file('in.p', ax1)).\n"
@@ -228,6 +228,7 @@ TEST(TraceTstp, EdgeCases) {
       read_ok("fof(d, plain, p <=> q, introduced(definition, [x])).\ncnf(a, plain, $false, inference(r, "
               "[status(thm)], [d])).");
   EXPECT_EQ(intro.get_step().parents[0].get_step().rule, "definition");
+  EXPECT_TRUE(intro.get_step().parents[0].get_step().esa);
   EXPECT_TRUE(intro.get_step().parents[0].get_step().parents.empty());
 }
 
