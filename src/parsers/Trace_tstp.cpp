@@ -1,7 +1,9 @@
 #include "src/parsers/Trace_tstp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <variant>
