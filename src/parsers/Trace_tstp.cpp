@@ -51,6 +51,8 @@ struct Node {
   mutable bool esa = false;
   mutable std::vector<Ast_tptp::general_data> refs;  // Pending
   mutable std::string failure;                       // Failed
+  mutable std::uint64_t key = 0;                     // table_key, once keyed
+  mutable bool keyed = false;
 
   explicit Node(Kind k) : kind(k) { ++live; }
   Node(const Node&) = delete;
@@ -72,6 +74,26 @@ struct Arena : std::enable_shared_from_this<Arena> {
     Node& n = nodes.emplace_back(k);
     n.arena = this;
     return n;
+  }
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  // Releasing the last handle of a long chain of arenas releases them in a loop,
+  // not by one nested destructor call per arena.
+  ~Arena() {
+    static thread_local std::vector<t>* releasing = nullptr;
+    if (releasing != nullptr) {
+      for (t& h : foreign) releasing->push_back(std::move(h));
+      return;
+    }
+    std::vector<t> pending = std::move(foreign);
+    releasing = &pending;
+    while (!pending.empty()) {
+      t h = std::move(pending.back());
+      pending.pop_back();
+    }
+    releasing = nullptr;
   }
 };
 
@@ -213,6 +235,20 @@ bool node_eq(const Node* a, const Node* b) {
   return name_eq(a->id, b->id);
 }
 
+// The hash the tables file a node under: the public hash, and for a step also
+// its id (always known, even before the step is computed). Equal nodes have equal
+// ids, so this refines the hash without splitting equal nodes, and steps that
+// share a conclusion do not share a chain.
+std::uint64_t table_key(const Node* n) {
+  if (!n->keyed) {
+    std::uint64_t k = static_cast<std::uint64_t>(n->hash);
+    if (n->is_step()) k = static_cast<std::uint64_t>(HashState::mix_int(k, static_cast<std::int64_t>(detail::NameHash{}(n->id))));
+    n->key = k;
+    n->keyed = true;
+  }
+  return n->key;
+}
+
 // The walks' tables of nodes under eq: open addressing with linear probing, the
 // hash kept beside each key so that a probe looks at other nodes only on a match.
 template <class V>
@@ -224,7 +260,7 @@ class NodeMap {
     if (2 * (used_ + 1) > slots_.size()) grow();
     Slot& s = probe(n);
     if (s.key != nullptr) return {&s.value, false};
-    s = Slot{n, n->hash, v};
+    s = Slot{n, table_key(n), v};
     ++used_;
     return {&s.value, true};
   }
@@ -236,14 +272,15 @@ class NodeMap {
  private:
   struct Slot {
     const Node* key = nullptr;
-    std::int64_t hash = 0;
+    std::uint64_t hash = 0;
     V value{};
   };
   Slot& probe(const Node* n) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(n->hash) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t h = table_key(n);
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (s.key == nullptr || s.key == n || (s.hash == n->hash && node_eq(s.key, n))) return s;
+      if (s.key == nullptr || s.key == n || (s.hash == h && node_eq(s.key, n))) return s;
     }
   }
   void grow() {
@@ -339,7 +376,7 @@ bool proof_of_false(const Node* n) {
 
 }  // namespace
 
-size_t detail::NodeHash::operator()(const Node* n) const { return static_cast<size_t>(n->hash); }
+size_t detail::NodeHash::operator()(const Node* n) const { return static_cast<size_t>(table_key(n)); }
 bool detail::NodeEq::operator()(const Node* a, const Node* b) const { return node_eq(a, b); }
 
 // ---- handles

@@ -312,6 +312,20 @@ TEST(TraceTstp, CyclesAreMetOnceAndFreed) {
   EXPECT_EQ(T::detail::live_nodes(), before);
 }
 
+TEST(TraceTstp, LongChainsOfBuiltStepsAreWalkedAndFreedWithoutRecursion) {
+  const std::int64_t before = T::detail::live_nodes();
+  {
+    const FO::t f = FO::Base::false_();
+    T::t n = T::mk_c_axiom(A::NameInt{0}, {f}, "f.p", "a");
+    constexpr int steps = 300000;
+    for (int i = 1; i <= steps; ++i) n = T::mk_c_step(A::NameInt{i}, {f}, "r", {n});
+    EXPECT_EQ(T::size(n), steps + 2);
+    EXPECT_EQ(T::depth(n), steps + 1);
+    EXPECT_TRUE(T::is_dag(n));
+  }
+  EXPECT_EQ(T::detail::live_nodes(), before);
+}
+
 TEST(TraceTstp, ConstructorsTestsAndEquality) {
   const FO::t p = FO::Base::atom(tavrin::FOTerm::const_(tavrin::Type::TPTP::o(), tavrin::Symbol::of_string("p")));
   const FO::t f = FO::Base::false_();
