@@ -4,11 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 extern char** environ;
 
@@ -129,8 +136,9 @@ int set_nonblocking(int fd) {
 }
 
 // Starts /bin/sh -c command with the given standard input and output; 0 or an
-// error number. The child gets SIGPIPE's disposition from before the call.
-int spawn_shell(const std::string& command, Pipes& p, bool keep_sigpipe_ignored) {
+// error number. The child gets SIGPIPE's disposition from before the call and,
+// with own_group, leads a new process group.
+int spawn_shell(const std::string& command, Pipes& p, bool keep_sigpipe_ignored, bool own_group = false) {
   posix_spawn_file_actions_t fa;
   posix_spawnattr_t attr;
   if (int e = posix_spawn_file_actions_init(&fa)) return e;
@@ -145,7 +153,13 @@ int spawn_shell(const std::string& command, Pipes& p, bool keep_sigpipe_ignored)
     sigemptyset(&def);
     sigaddset(&def, SIGPIPE);
     e = posix_spawnattr_setsigdefault(&attr, &def);
-    if (e == 0) e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
+  if (e == 0 && own_group) e = posix_spawnattr_setpgroup(&attr, 0);
+  if (e == 0) {
+    short flags = 0;
+    if (!keep_sigpipe_ignored) flags |= POSIX_SPAWN_SETSIGDEF;
+    if (own_group) flags |= POSIX_SPAWN_SETPGROUP;
+    e = posix_spawnattr_setflags(&attr, flags);
   }
   if (e == 0) {
     char sh[] = "/bin/sh", dash_c[] = "-c";
@@ -199,6 +213,175 @@ int pump(Pipes& p, const std::string& input, std::string& output) {
   return 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A descriptor that becomes readable when the process ends, or -1 where the
+// kernel has none (the pump then looks every 10 ms).
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Whether the process has ended. It is left unreaped, so that neither its id nor
+// its group's can be given to another process while we may still signal the group.
+bool has_ended(pid_t pid) {
+  siginfo_t si{};
+  int r;
+  do {
+    r = waitid(P_PID, static_cast<id_t>(pid), &si, WEXITED | WNOHANG | WNOWAIT);
+  } while (r == -1 && errno == EINTR);
+  return r == 0 && si.si_pid == pid;
+}
+
+// One popen_status child: its pipes, its end-of-life descriptor, and its group,
+// which is killed if the run is left early (an exception while pumping) so that
+// the final wait cannot hang.
+struct GroupRun {
+  Pipes p;
+  int pidfd = -1;
+  bool done = false;
+  ~GroupRun() {
+    if (!done && p.pid > 0) kill(-p.pid, SIGKILL);
+    if (pidfd >= 0) close(pidfd);
+  }
+};
+
+// Asks for huge pages over the whole 2 MiB pages inside [p, p + n), so that a long
+// output takes a few hundred page faults rather than tens of thousands.
+void advise_huge(void* p, size_t n) {
+  constexpr uintptr_t huge = uintptr_t{1} << 21;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Output gathered in one anonymous mapping that grows by remapping its pages,
+// never by copying them.
+struct OutBuf {
+  char* p = nullptr;
+  size_t size = 0, cap = 0;
+  OutBuf() = default;
+  OutBuf(const OutBuf&) = delete;
+  OutBuf& operator=(const OutBuf&) = delete;
+  ~OutBuf() {
+    if (p != nullptr) munmap(p, cap);
+  }
+  // Room for at least `want` more bytes after the end.
+  char* room(size_t want) {
+    if (cap - size < want) {
+      const size_t n = std::max(cap * 2, size + want);
+      void* q = p == nullptr ? mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                             : mremap(p, cap, n, MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) throw std::bad_alloc();
+      p = static_cast<char*>(q);
+      cap = n;
+      if (cap >= (8u << 20)) advise_huge(p, cap);
+    }
+    return p + size;
+  }
+};
+
+int poll_timeout_ms(Clock::time_point now, std::optional<Clock::time_point> limit) {
+  if (!limit) return -1;
+  if (*limit <= now) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*limit - now).count();
+  return static_cast<int>(std::min<long long>(ms, 1 << 30));
+}
+
+// Feeds input and drains output until the output has ended and the shell too,
+// killing the group at the deadline, or once the shell has ended and the output
+// stays open for another second. 0, or the error number of a failed poll.
+int pump_bounded(GroupRun& g, const std::string& input, command_run& run,
+                 std::optional<Clock::time_point> deadline) {
+  Pipes& p = g.p;
+  constexpr size_t block_size = 1 << 20;
+  OutBuf out;
+  size_t sent = 0;
+  if (input.empty()) Pipes::close_fd(p.to_child_w);
+  bool ended = false;
+  std::optional<Clock::time_point> grace_end;
+  const auto kill_group = [&] { kill(-p.pid, SIGKILL); };
+  while (p.from_child_r >= 0 || !ended) {
+    const auto now = Clock::now();
+    if (deadline && !run.timed_out && now >= *deadline) {
+      kill_group();
+      run.timed_out = true;
+      grace_end = now + std::chrono::seconds(1);  // for a holder outside the group
+    }
+    if (grace_end && now >= *grace_end) {
+      kill_group();
+      if (p.from_child_r < 0) {
+        // The shell itself is past its time (it may have left the group).
+        kill(p.pid, SIGKILL);
+        grace_end.reset();
+      }
+      Pipes::close_fd(p.from_child_r);
+      Pipes::close_fd(p.to_child_w);
+      continue;
+    }
+    std::optional<Clock::time_point> limit = run.timed_out ? std::nullopt : deadline;
+    if (grace_end && (!limit || *grace_end < *limit)) limit = grace_end;
+    int timeout = poll_timeout_ms(now, limit);
+    if (!ended && g.pidfd < 0 && (timeout < 0 || timeout > 10)) timeout = 10;
+
+    struct pollfd fds[3];
+    nfds_t n = 0;
+    int out_i = -1, in_i = -1, end_i = -1;
+    if (p.from_child_r >= 0) {
+      out_i = static_cast<int>(n);
+      fds[n++] = {p.from_child_r, POLLIN, 0};
+    }
+    if (p.to_child_w >= 0) {
+      in_i = static_cast<int>(n);
+      fds[n++] = {p.to_child_w, POLLOUT, 0};
+    }
+    if (!ended && g.pidfd >= 0) {
+      end_i = static_cast<int>(n);
+      fds[n++] = {g.pidfd, POLLIN, 0};
+    }
+    if (poll(fds, n, timeout) == -1) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (in_i >= 0 && fds[in_i].revents != 0) {
+      const ssize_t w = write(p.to_child_w, input.data() + sent, input.size() - sent);
+      if (w >= 0) {
+        sent += static_cast<size_t>(w);
+      } else if (errno == EPIPE) {
+        sent = input.size();  // nothing reads any more
+      } else if (errno != EAGAIN && errno != EINTR) {
+        throw SysError(std::strerror(errno));
+      }
+      if (sent == input.size()) Pipes::close_fd(p.to_child_w);
+    }
+    if (out_i >= 0 && fds[out_i].revents != 0) {
+      const ssize_t r = read(p.from_child_r, out.room(block_size), block_size);
+      if (r > 0) {
+        out.size += static_cast<size_t>(r);
+      } else if (r == 0) {
+        Pipes::close_fd(p.from_child_r);
+      } else if (errno != EAGAIN && errno != EINTR) {
+        throw SysError(std::strerror(errno));
+      }
+    }
+    if (!ended && (end_i >= 0 ? fds[end_i].revents != 0 : has_ended(p.pid))) {
+      ended = true;
+      const auto t = Clock::now() + std::chrono::seconds(1);
+      if (!grace_end || t < *grace_end) grace_end = t;
+    }
+  }
+  if (out.size >= (8u << 20)) {
+    run.output.reserve(out.size);
+    advise_huge(run.output.data(), out.size);
+  }
+  run.output.assign(out.p == nullptr ? "" : out.p, out.size);
+  return 0;
+}
+
 }  // namespace
 
 result<std::string> popen(const std::string& command, const std::string& input) {
@@ -224,6 +407,51 @@ result<std::string> popen(const std::string& command, const std::string& input) 
   if (int w = p.wait_child(); e == 0) e = w;
   if (e != 0) return R::Error(std::strerror(e));
   return R::Ok(std::move(output));
+}
+
+}  // namespace tavrin::Util
+
+namespace tavrin::Util {
+
+result<command_run> popen_status(const std::string& command, const std::string& input,
+                                 std::optional<double> deadline) {
+  using R = result<command_run>;
+  const auto start = Clock::now();
+  SigpipeIgnored sigpipe;
+  GroupRun g;
+  Pipes& p = g.p;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return R::Error(std::strerror(errno));
+  p.to_child_r = fds[0];
+  p.to_child_w = fds[1];
+  if (pipe2(fds, O_CLOEXEC) != 0) return R::Error(std::strerror(errno));
+  p.from_child_r = fds[0];
+  p.from_child_w = fds[1];
+  fcntl(p.from_child_r, F_SETPIPE_SZ, 1 << 20);  // fewer wake-ups on long outputs; best effort
+  int e = set_nonblocking(p.to_child_w);
+  if (e == 0) e = set_nonblocking(p.from_child_r);
+  if (e == 0) e = spawn_shell(command, p, sigpipe.was_ignored(), true);
+  if (e != 0) return R::Error(std::strerror(e));
+  Pipes::close_fd(p.to_child_r);
+  Pipes::close_fd(p.from_child_w);
+  g.pidfd = open_pidfd(p.pid);
+  if (g.pidfd >= 0) fcntl(g.pidfd, F_SETFD, FD_CLOEXEC);
+  std::optional<Clock::time_point> until;
+  if (deadline) until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*deadline));
+  command_run run;
+  e = pump_bounded(g, input, run, until);
+  if (e != 0) return R::Error(std::strerror(e));  // the guard kills the group before the wait
+  p.close_all();
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(p.pid, &status, 0);
+  } while (r == -1 && errno == EINTR);
+  p.pid = -1;
+  g.done = true;
+  if (r == -1) return R::Error(std::strerror(errno));
+  run.status = status;
+  return R::Ok(std::move(run));
 }
 
 }  // namespace tavrin::Util

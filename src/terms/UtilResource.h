@@ -126,4 +126,22 @@ std::string slurp(std::FILE* in);
 // a read or write error on the pipes raises SysError.
 result<std::string> popen(const std::string& command, const std::string& input);
 
+// What a command run by popen_status left behind.
+struct command_run {
+  std::string output;      // everything read from its standard output
+  int status = 0;          // the shell's wait status (as waitpid gives it)
+  bool timed_out = false;  // the deadline passed and the command's group was killed
+};
+
+// popen's sibling for commands that may misbehave: the same shell, pipes and
+// feeding, but the shell runs as the leader of a process group of its own and
+// its wait status is returned. When `deadline` (seconds) passes, the whole group
+// is killed. Once the shell has ended, whatever still holds its output (a
+// leftover descendant) gets at most one second more to close it; then the group
+// is killed and the output read so far is the result. EPIPE ends the feeding; a
+// failed system call gives Error with the system's message, and a read or write
+// error on the pipes raises SysError.
+result<command_run> popen_status(const std::string& command, const std::string& input,
+                                 std::optional<double> deadline = std::nullopt);
+
 }  // namespace tavrin::Util

@@ -199,3 +199,101 @@ TEST(UtilPopen, FailedSystemCallIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the process is gone (or only a zombie waiting for its new parent).
+bool process_gone(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return true;
+  char buf[512] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  const char* close = std::strrchr(buf, ')');
+  return n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'Z';
+}
+
+bool gone_within_a_second(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    if (process_gone(pid)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(UtilPopenStatus, ReturnsOutputAndWaitStatus) {
+  const std::string mib(1 << 20, 'x');
+  struct Case {
+    const char* cmd;
+    std::string input, want;
+    bool signalled;
+    int code;  // exit status, or the signal
+  } cases[] = {
+      {"cat", "abc", "abc", false, 0},
+      {"echo line; exit 3", "", "line\n", false, 3},
+      {"head -c 5", mib, "xxxxx", false, 0},
+      {"exit 0", std::string(10 << 20, 'y'), "", false, 0},  // never reads
+      {"echo a; kill -9 $$", "", "a\n", true, 9},
+      {"/nonexistent/prover 2>/dev/null", "", "", false, 127},
+  };
+  for (const auto& c : cases) {
+    auto r = U::popen_status(c.cmd, c.input, 30.0);
+    ASSERT_TRUE(r.ok()) << c.cmd << ": " << r.error();
+    const U::command_run& run = r.value();
+    EXPECT_EQ(run.output, c.want) << c.cmd;
+    EXPECT_FALSE(run.timed_out) << c.cmd;
+    if (c.signalled) {
+      ASSERT_TRUE(WIFSIGNALED(run.status)) << c.cmd;
+      EXPECT_EQ(WTERMSIG(run.status), c.code) << c.cmd;
+    } else {
+      ASSERT_TRUE(WIFEXITED(run.status)) << c.cmd;
+      EXPECT_EQ(WEXITSTATUS(run.status), c.code) << c.cmd;
+    }
+  }
+}
+
+TEST(UtilPopenStatus, LongOutputIsReadWhole) {
+  auto r = U::popen_status("head -c 52428800 /dev/zero", "");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().output.size(), 52428800u);
+}
+
+TEST(UtilPopenStatus, CommandLeadsItsOwnProcessGroup) {
+  // The shell's id, then the group of a command it starts.
+  auto r = U::popen_status("echo $$; cut -d' ' -f5 /proc/self/stat", "");
+  ASSERT_TRUE(r.ok()) << r.error();
+  const std::string& out = r.value().output;
+  const size_t nl = out.find('\n');
+  ASSERT_NE(nl, std::string::npos);
+  EXPECT_EQ(out.substr(0, nl), out.substr(nl + 1, out.size() - nl - 2));
+  EXPECT_NE(std::stol(out.substr(0, nl)), static_cast<long>(getpgrp()));
+}
+
+TEST(UtilPopenStatus, DeadlineKillsTheGroup) {
+  // The shell waits for its command; both go at the deadline.
+  auto r = U::popen_status("sleep 100 & echo $!; wait", "", 0.3);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(r.value().timed_out);
+  EXPECT_TRUE(gone_within_a_second(std::stoi(r.value().output)));
+}
+
+TEST(UtilPopenStatus, LeftoverChildOnTheOutputIsKilled) {
+  auto r = U::popen_status("sleep 100 & echo $!", "");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_FALSE(r.value().timed_out);
+  ASSERT_TRUE(WIFEXITED(r.value().status));
+  EXPECT_TRUE(gone_within_a_second(std::stoi(r.value().output)));
+}
+
+TEST(UtilPopenStatus, LeavesNoDescriptorsAndRestoresSigpipe) {
+  struct sigaction before {}, after {};
+  sigaction(SIGPIPE, nullptr, &before);
+  const int fds = open_fd_count();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(U::popen_status("head -c 1", "abc").ok());
+  ASSERT_TRUE(U::popen_status("sleep 5", "", 0.1).ok());
+  EXPECT_EQ(open_fd_count(), fds);
+  sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
+}  // namespace

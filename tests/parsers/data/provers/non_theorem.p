@@ -1,0 +1,3 @@
+% Status: CounterSatisfiable
+fof(ax1, axiom, p(a)).
+fof(goal, conjecture, q(a)).

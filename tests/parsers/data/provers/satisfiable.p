@@ -1,0 +1,3 @@
+% Status: Satisfiable
+cnf(n1, axiom, ~p(a)).
+cnf(n2, axiom, q(a) | p(a)).
