@@ -106,6 +106,9 @@ TEST(Lecture, FilesAndTheirStatuses) {
       {"p dnf 1 1\n1 0\n", 1, header, {}},
       {"pf 1 1\n1 0\n", 1, header, {}},
       {"p\0cnf 0 0\n"s, 1, header, {}},
+      // Inputs that once made the reader reserve memory from a count it had not checked.
+      {"p0cnf075509 644444424 0"s, 1, header, {}},
+      {"p \x85\x85\x85\x85\x85\x87\x85" "222 cnf 0\n222222222"s, 1, header, {}},
       {"p cnf three 1\n1 0\n", 1, header, {}},
       {"p cnf -3 1\n1 0\n", 1, header, {}},
       {"p cnf +3 1\n1 0\n", 1, header, {}},
