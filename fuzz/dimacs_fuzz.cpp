@@ -11,6 +11,7 @@
 
 #include "solver/global.h"
 #include "solver/lecture.h"
+#include "solver/state.h"
 
 namespace {
 
@@ -36,11 +37,10 @@ const std::string& input_path() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(input_path().c_str(), "wb");
   if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
-  vontra::pvarelimine.clear();
-  vontra::blockliste.clear();
+  vontra::Run run;
   int nbv = -1, nbc = -1;
   try {
-    const std::vector<vontra::liste> clauses = vontra::lit_cnf_liste(input_path(), &nbv, &nbc);
+    const std::vector<vontra::liste> clauses = vontra::lit_cnf_liste(run, input_path(), &nbv, &nbc);
     if (nbv < 0 || nbc < 0) broken("negative declared count");
     if (clauses.size() != static_cast<size_t>(nbc)) broken("clause count differs from the header");
     for (const vontra::liste& c : clauses)
