@@ -10,6 +10,7 @@
 #include "solver/arguments.h"
 #include "solver/boucle.h"
 #include "solver/divers.h"
+#include "solver/filters.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/lecture.h"
@@ -44,8 +45,6 @@ void refuse_unbuilt_modes() {
       {donegate != 0, "-negate"},
       {resolvant_implicants != 0, "-minImplicants"},
       {domassive != 0, "-mass"},
-      {sfres != 0, "-SFRes"},
-      {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
@@ -103,31 +102,60 @@ double verdict_count(ddk::Manager& m, NodeId r) {
   terminate_run(0);
 }
 
+// The second pass over the variables that "cd" lines left for later.
+Zdd remaining_pass(Run& run, Zdd s) {
+  if (run.pvarelimine.empty()) {
+    std::printf("All variables were eliminated. No remaining!.\n");
+    flush();
+    return s;
+  }
+  std::printf("Launching on the remaining variables.\n");
+  std::printf("#TIME-AND-RESOLVESIVE: %.2f %.0f\n", seconds(), run.m().count(s.id()));
+  flush();
+  for (int i = 0; i < run.nbv; i++)
+    if (run.tabvars[i] == 2) run.tabvars[i] = 1;
+  return main_boucle(run, std::move(s), heuri);
+}
+
 // Final report, statistics line and exit status.
 int final_report(Run& run, Zdd s, double time_init, double time_prep) {
   ddk::Manager& m = run.m();
   std::printf("\nEND.\n");
+  const bool dead = sf_dead_style();
+  if (dead && !run.dead_clauses) run.dead_clauses = Zdd(m, m.zero());
   if (printresfinal) {
     std::printf("Clauses in resolvant:\n");
     zddPrintMetaSomme(run, s.id());
+    if (dead) {
+      std::printf("Dead Clauses:\n");
+      zddPrintMetaSomme(run, run.dead_clauses.id());
+    }
   }
   std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
+  if (dead)
+    std::printf("There is %0.f dead clauses in %d nodes.\n", m.count(run.dead_clauses.id()),
+                nodes(m, run.dead_clauses.id()));
   std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
-  int status;
-  if (s == run.zbdd_clause_vide) {
+  int status = s == run.zbdd_clause_vide ? 20 : s.id() == m.zero() ? 10 : 0;
+  if (dead) status = sf_verdict(run, s.id());
+  if (status == 20)
     std::printf("The formula is UNSATISFIABLE.\n");
-    status = 20;
-  } else if (s.id() == m.zero()) {
+  else if (status == 10)
     std::printf("The formula is SATISFIABLE.\n");
-    status = 10;
-  } else {
+  else
     std::printf("The satifiability status of the formula is UNKNOWN.\n");
-    status = 0;
-  }
   flush();
-  if (stepReport || timeReport) report_trace(run, s.id());
+  if (stepReport || timeReport) {
+    if (sfres == 0 || onlyPrint == 1)
+      report_trace(run, s.id());
+    else if (onlyPrint == 2)
+      report_trace(run, run.dead_clauses ? run.dead_clauses.id() : m.zero());
+    else
+      report_trace(run, with_dead_clauses(run, s.id()).id());
+  }
   s = Zdd();
   run.zbdd_clause_vide = Zdd();
+  run.dead_clauses = Zdd();
   if (stats) m.printInfo(stdout);
   flush();
   m.checkKeys(stdout);
@@ -181,6 +209,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   m.setReorderReporting(true);
   time_prep = seconds() - time_init;
   m.seedRandom(get_cpu_time());
+  if (sfres) print_filtering_name(sfres);
   if (less_reorder > 0)
     m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
   std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", counts.members(), live(m),
@@ -196,6 +225,7 @@ int solve(Run& run, int argc, const char* const* argv) {
   main_arguments(argc, argv);
   init_heuri_rand();
   refuse_unbuilt_modes();
+  check_sf_options();
   if (!nomfichierCNF) {
     std::printf("Please give me a file name.\nTry '-help' for more infos.\nStop.\n");
     flush();
@@ -208,6 +238,7 @@ int solve(Run& run, int argc, const char* const* argv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
     return 1;
   }
+  sf_setup(run);
 
   // Preprocessing: subsumed clauses out, one sifting.
   double time_init = seconds();
@@ -233,13 +264,18 @@ int solve(Run& run, int argc, const char* const* argv) {
         if (run.tabvars[i] != 0) run.tabvars[i] = 2;
       for (int v : block) run.tabvars[v - 1] = 1;
       s = main_boucle(run, std::move(s), heuri);
-      if (blockReports) report_trace(run, s.id());
+      if (blockReports) report_trace(run, with_dead_clauses(run, s.id()).id());
     }
   }
   std::printf("cutting launch...\n");
   flush();
   if (queryTarnelo != 0) query(run, std::move(s));
   s = main_boucle(run, std::move(s), heuri);
+  if (resolvant_sfres != 0) {
+    sfres = resolvant_sfres;
+    s = remaining_pass(run, std::move(s));
+  }
+  run.markup_depth.clear();
   return final_report(run, std::move(s), time_init, time_prep);
 }
 

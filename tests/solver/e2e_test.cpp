@@ -216,11 +216,10 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
-                            "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
-                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
-                            "-nessai 30", "-nessai 5"};
+  const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",    "-ipia",
+                            "-negate",    "-minImplicants",  "-mass",          "-DPLat 3",     "-QBF",
+                            "-hole",      "-MC",             "-Zfile",         "-saveat 1",    "-Brelk out.zbdd",
+                            "-analyse stats", "-nessai 1234", "-nessai 111",   "-nessai 30",   "-nessai 5"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
