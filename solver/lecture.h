@@ -18,8 +18,9 @@ struct DimacsError : std::runtime_error {
 
 // Reads the clause lists of a DIMACS file (a bare "0" gives an empty list) and
 // fills the run's pvarelimine and blockliste. Throws DimacsError on bad input;
-// ends the run with status 1 when the file cannot be opened.
-std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc);
+// ends the run with status 1 when the file cannot be opened. Without `prints`
+// it reads in silence.
+std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc, bool prints = true);
 
 // Prints each clause list as its values, each followed by a blank, one line each.
 void affiche_clauses_liste(const std::vector<liste>& clauses);
