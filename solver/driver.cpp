@@ -15,6 +15,7 @@
 #include "solver/heuri.h"
 #include "solver/lecture.h"
 #include "solver/manip.h"
+#include "solver/modelcount.h"
 #include "solver/progress.h"
 #include "solver/state.h"
 #include "zdd/ReachCounter.h"
@@ -48,7 +49,6 @@ void refuse_unbuilt_modes() {
       {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
-      {madrecoudert != 0, "-MC"},
       {estfichierzbdd != 0, "-Zfile"},
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
@@ -231,6 +231,7 @@ int solve(Run& run, int argc, const char* const* argv) {
     flush();
     return 2;
   }
+  if (madrecoudert) return essayemadrecoudert(run, *nomfichierCNF);
 
   Zdd s = lectureCNF(run, *nomfichierCNF);
   ddk::Manager& m = run.m();
