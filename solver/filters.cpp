@@ -9,7 +9,6 @@
 
 namespace vontra {
 
-using ddk::kBase;
 using ddk::kNull;
 using ddk::kZero;
 using ddk::Tag;
