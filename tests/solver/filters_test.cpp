@@ -396,3 +396,51 @@ TEST_F(Filters, RowPieces) {
 
 }  // namespace
 }  // namespace vontra
+
+namespace vontra {
+namespace {
+
+// With a tiny memory bound a filtered step gets no diagram: the run ends
+// with the manager's error code and status 1, in both styles.
+TEST(FiltersMemory, ExhaustedMemoryEndsTheRunWithOne) {
+  for (int style : {1, 2}) {
+    option_init();
+    sfres = 1;
+    filter_style = style;
+    const int n = 40;
+    ddk::Config cfg = SolverFixture::config(n);
+    cfg.cacheSlots = 1024;
+    cfg.maxMemory = 1 << 20;
+    SolverFixture fx(cfg, n);
+    if (!fx.run.manager) GTEST_SKIP() << "no manager within 1 MiB";
+    Manager& m = fx.m();
+    sf_setup(fx.run);
+    int status = -1;
+    auto c = capture([&] {
+      try {
+        // Random clauses {+-1, a, b, c, d}: the resolvents on variable 1 outgrow the bound.
+        std::mt19937 rng(7);
+        Zdd s(m, m.zero());
+        for (int k = 0; k < 4000; k++) {
+          Zdd cl = fx.run.own(m.change(fx.run.zbdd_clause_vide.id(), k % 2));
+          for (int j = 0; j < 4; j++) {
+            int v = 1 + static_cast<int>(rng() % (n - 1));
+            cl = fx.run.own(m.change(cl.id(), 2 * v + rng() % 2));
+          }
+          s = fx.run.own(m.unite(s.id(), cl.id()));
+        }
+        sf_step(fx.run, s.id(), 0);
+      } catch (const RunExit& e) {
+        status = e.status;
+      }
+    });
+    EXPECT_EQ(status, 1) << style;
+    EXPECT_EQ(c.err, "Internal Error(1).\n") << style;
+    EXPECT_EQ(c.out.substr(0, 1), style == 1 ? " " : "p") << style;  // the set was built; the step ran out
+    fx.run.dead_clauses = Zdd();
+    fx.run.markup_node = Zdd();
+  }
+}
+
+}  // namespace
+}  // namespace vontra
