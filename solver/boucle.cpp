@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "solver/divers.h"
+#include "solver/filters.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
@@ -143,9 +144,12 @@ Zdd execute_DPL(Run& run, NodeId s, int count, int* var) {
 namespace {
 
 void header() {
+  const bool dead = sf_dead_style();
   std::printf("  Time | N.Cut |  Nb. Cl.  | Nb.Litt. (Nb.Nod.) ");
+  if (dead) std::printf("| Dead-Clauses  ");
   std::printf("|  Var.Name | Nb.Cl+(Nodes+) / Nb.Cl-(Nodes-) | Added Cl. (Nodes)\n");
   std::printf("-------|-------|-----------|--------------------");
+  if (dead) std::printf("|---------------");
   std::printf("|-----------|---------------------------------|------------------\n");
   flush();
 }
@@ -205,7 +209,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     run.totalcut++;
-    Zdd r = dotison ? coupe_tison(run, s.id(), v) : coupe(run, s.id(), v);
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
     s = std::move(r);
     tabvars[v] = 0;
@@ -227,7 +231,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     if ((timeReport != 0 && static_cast<long long>(run.lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||
         (stepReport != 0 && static_cast<long long>(stepReport) + run.lastReportStep < run.totalcut)) {
       run.lastReportStep = run.totalcut;
-      report_trace(run, s.id());
+      report_trace(run, with_dead_clauses(run, s.id()).id());
       run.lastReportSeconds = get_cpu_time() / 1000;
     }
   }

@@ -10,12 +10,14 @@
 #include "solver/arguments.h"
 #include "solver/boucle.h"
 #include "solver/divers.h"
+#include "solver/filters.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/lecture.h"
 #include "solver/manip.h"
 #include "solver/mass.h"
 #include "solver/negation.h"
+#include "solver/modelcount.h"
 #include "solver/progress.h"
 #include "solver/state.h"
 #include "solver/tautologies.h"
@@ -41,12 +43,9 @@ void refuse_unbuilt_modes() {
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {sfres != 0, "-SFRes"},
-      {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
-      {madrecoudert != 0, "-MC"},
       {estfichierzbdd != 0, "-Zfile"},
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
@@ -105,33 +104,47 @@ double verdict_count(ddk::Manager& m, NodeId r) {
 int final_report(Run& run, Zdd s, Zdd verdict, double time_init, double time_prep) {
   ddk::Manager& m = run.m();
   std::printf("\nEND.\n");
+  const bool dead = sf_dead_style();
+  if (dead && !run.dead_clauses) run.dead_clauses = Zdd(m, m.zero());
   if (printresfinal) {
     std::printf("Clauses in resolvant:\n");
     zddPrintMetaSomme(run, s.id());
+    if (dead) {
+      std::printf("Dead Clauses:\n");
+      zddPrintMetaSomme(run, run.dead_clauses.id());
+    }
   }
   std::printf("Number of clauses in resolvent: %0.f in %d nodes.\n", m.count(s.id()), nodes(m, s.id()));
+  if (dead)
+    std::printf("There is %0.f dead clauses in %d nodes.\n", m.count(run.dead_clauses.id()),
+                nodes(m, run.dead_clauses.id()));
   std::printf("Number of nodes: (manager = %d), (clauses = %d).\n", live(m), nodes(m, s.id()));
-  int status;
   const NodeId decided = verdict ? verdict.id() : s.id();
-  if (decided == run.zbdd_clause_vide.id()) {
+  int status = decided == run.zbdd_clause_vide.id() ? 20 : decided == m.zero() ? 10 : 0;
+  if (dead) status = sf_verdict(run, s.id());
+  if (status == 20)
     std::printf("The formula is UNSATISFIABLE.\n");
-    status = 20;
-  } else if (decided == m.zero()) {
+  else if (status == 10)
     std::printf("The formula is SATISFIABLE.\n");
-    status = 10;
-  } else {
+  else
     std::printf("The satifiability status of the formula is UNKNOWN.\n");
-    status = 0;
-  }
   if (doipia || dotison) std::printf("Nombre d'I.P : %0.f dans %d noeuds.\n", m.count(s.id()), nodes(m, s.id()));
   if (donegate)
     std::printf("Nombre de clauses dans la CNF de la n\351gation :\n   %0.f dans %d noeuds.\n", m.count(s.id()),
                 nodes(m, s.id()));
   flush();
-  if (stepReport || timeReport) report_trace(run, s.id());
+  if (stepReport || timeReport) {
+    if (sfres == 0 || onlyPrint == 1)
+      report_trace(run, s.id());
+    else if (onlyPrint == 2)
+      report_trace(run, run.dead_clauses ? run.dead_clauses.id() : m.zero());
+    else
+      report_trace(run, with_dead_clauses(run, s.id()).id());
+  }
   s = Zdd();
   verdict = Zdd();
   run.zbdd_clause_vide = Zdd();
+  run.dead_clauses = Zdd();
   if (stats) m.printInfo(stdout);
   flush();
   m.checkKeys(stdout);
@@ -154,12 +167,15 @@ bool prime_implicate_mode() {
   return dotison || resolvant_premier_tison || doipia || domassive || donegate || resolvant_implicants;
 }
 
-// Under -minTison, Tison's steps on the variables that "cd" lines left for later.
+// Under -minTison and -minSFRes, the second pass (Tison's or the filtered steps)
+// over the variables that "cd" lines left for later.
 Zdd second_pass(Run& run, Zdd s) {
-  if (!resolvant_premier_tison) return s;
-  dotison = 1;
+  if (!resolvant_premier_tison && resolvant_sfres == 0) return s;
+  if (resolvant_premier_tison) dotison = 1;
+  if (resolvant_sfres != 0) sfres = resolvant_sfres;
   if (run.pvarelimine.empty()) {
     std::printf("All variables were eliminated. No remaining!.\n");
+    flush();
     return s;
   }
   std::printf("Launching on the remaining variables.\n");
@@ -254,6 +270,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   m.setReorderReporting(true);
   time_prep = seconds() - time_init;
   m.seedRandom(get_cpu_time());
+  if (sfres) print_filtering_name(sfres);
   if (less_reorder > 0)
     m.setReorderThreshold(static_cast<std::size_t>(static_cast<double>(m.reorderThreshold()) * less_reorder / 100));
   std::printf("%.0f Clauses, number of nodes: (manager = %d), (clauses = %d).\n", counts.members(), live(m),
@@ -269,11 +286,13 @@ int solve(Run& run, int argc, const char* const* argv) {
   main_arguments(argc, argv);
   init_heuri_rand();
   refuse_unbuilt_modes();
+  check_sf_options();
   if (!nomfichierCNF) {
     std::printf("Please give me a file name.\nTry '-help' for more infos.\nStop.\n");
     flush();
     return 2;
   }
+  if (madrecoudert) return essayemadrecoudert(run, *nomfichierCNF);
 
   Zdd s = lectureCNF(run, *nomfichierCNF);
   ddk::Manager& m = run.m();
@@ -281,6 +300,7 @@ int solve(Run& run, int argc, const char* const* argv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
     return 1;
   }
+  sf_setup(run);
 
   // Preprocessing: subsumed clauses out, one sifting.
   double time_init = seconds();
@@ -314,7 +334,7 @@ int solve(Run& run, int argc, const char* const* argv) {
         if (run.tabvars[i] != 0) run.tabvars[i] = 2;
       for (int v : block) run.tabvars[v - 1] = 1;
       s = main_boucle(run, std::move(s), heuri);
-      if (blockReports) report_trace(run, s.id());
+      if (blockReports) report_trace(run, with_dead_clauses(run, s.id()).id());
     }
   }
   std::printf("cutting launch...\n");
@@ -324,6 +344,7 @@ int solve(Run& run, int argc, const char* const* argv) {
     s = main_boucle(run, std::move(s), heuri);
     s = second_pass(run, std::move(s));
   }
+  run.markup_depth.clear();
   Zdd verdict;
   s = implicant_steps(run, std::move(s), verdict);
   return final_report(run, std::move(s), std::move(verdict), time_init, time_prep);

@@ -196,9 +196,9 @@ void lit_lliste(Reader& in, lliste& blockliste, std::vector<Directive>& seen) {
 
 }  // namespace
 
-std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc) {
+std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc, bool prints) {
   run.blockliste.clear();
-  std::printf("Reading %s...", path.c_str());
+  if (prints) std::printf("Reading %s...", path.c_str());
   std::fflush(stdout);
   // A file that opens but cannot be read (a directory) fails like one that
   // does not open.
@@ -250,7 +250,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
     in.fail("the \"p\" line is not \"p cnf <variables> <clauses>\"", line);
   *nbv = v;
   *nbc = n;
-  std::printf("(CNF : %d var. %d clauses)...", v, n);
+  if (prints) std::printf("(CNF : %d var. %d clauses)...", v, n);
   std::fflush(stdout);
 
   for (const Directive& d : directives)
@@ -280,7 +280,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
     }
   }
   read_trailer(in, n);
-  std::printf("Done.\n");
+  if (prints) std::printf("Done.\n");
   std::fflush(stdout);
   return clauses;
 }

@@ -21,8 +21,8 @@ struct DimacsError : std::runtime_error {
 // the two counts; after the declared clauses only white space, comment lines
 // and the end marker (a line "%", then a line "0") may follow. Throws
 // DimacsError on bad input; ends the run with status 1 when the file cannot be
-// opened.
-std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc);
+// opened. Without `prints` it reads in silence.
+std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc, bool prints = true);
 
 // Prints each clause list as its values, each followed by a blank, one line each.
 void affiche_clauses_liste(const std::vector<liste>& clauses);

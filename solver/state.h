@@ -63,6 +63,15 @@ struct Run {
   // Trace files written so far: the number of the next one.
   int trace_files = 0;
 
+  // Resolution with filtering functions: the dead clauses (style with dead
+  // clauses), the step key of the one-argument filters, the keys of the
+  // bounded filter per count, and the filters whose steps killed clauses
+  // (bit n for filter n, bit 0 for filter 3 at depth 1).
+  Zdd dead_clauses;
+  Zdd markup_node;
+  std::vector<Zdd> markup_depth;
+  unsigned dead_filters = 0;
+
   // Scratch: the counts' memos, the nodes of a clause above a literal, a
   // clause's literals for printing, a line of the construction trace.
   Comptes comptes;

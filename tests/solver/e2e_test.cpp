@@ -192,7 +192,8 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
       {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
       {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
-      {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
+      {"-MC", 2, "Please give me a file name.\n", ""},
+      {"small_unsat.cnf -MC", 0, "Nombre de MinTerms: 0\n", ""},
       {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
       {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
       {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
@@ -216,9 +217,8 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai", "-SFRes 1",  "-minSFRes 2",     "-DPLat 3",       "-QBF",
-                            "-hole",  "-MC",       "-Zfile",          "-saveat 1",      "-Brelk out.zbdd",
-                            "-analyse stats",      "-nessai 1234",    "-nessai 111"};
+  const char* switches[] = {"-essai",  "-DPLat 3",         "-QBF",           "-hole",        "-Zfile",
+                            "-saveat 1", "-Brelk out.zbdd", "-analyse stats", "-nessai 1234", "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
