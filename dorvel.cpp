@@ -23,7 +23,7 @@
 #include "csp_modules/Flattener.h"
 #include "csp_modules/LitFun.h"
 #include "csp_modules/OutputGen.h"
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 #include "src/logic/Cnf.h"
 #include "src/terms/Exn.h"
 #include "src/terms/FOTerm.h"
