@@ -160,24 +160,24 @@ void run_option(const std::string& prog, const Options::Entry& e, int& i, int ar
   auto wrong = [&](const std::string& v, const char* what) {
     bad_option(format("%s: wrong argument '%s'; option '%s' expects %s.\n", prog, v, e.key, what));
   };
-  if (const auto* a = std::get_if<Options::Unit>(&e.act)) {
-    a->f();
-  } else if (const auto* a = std::get_if<Options::SetFlag>(&e.act)) {
-    *a->cell = true;
-  } else if (const auto* a = std::get_if<Options::String>(&e.act)) {
-    a->f(value());
-  } else if (const auto* a = std::get_if<Options::Int>(&e.act)) {
+  if (const auto* unit = std::get_if<Options::Unit>(&e.act)) {
+    unit->f();
+  } else if (const auto* flag = std::get_if<Options::SetFlag>(&e.act)) {
+    *flag->cell = true;
+  } else if (const auto* str = std::get_if<Options::String>(&e.act)) {
+    str->f(value());
+  } else if (const auto* num = std::get_if<Options::Int>(&e.act)) {
     const std::string v = value();
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(v.c_str(), &end, 10);
     if (v.empty() || std::isspace(static_cast<unsigned char>(v[0])) || *end != '\0' || errno == ERANGE)
       wrong(v, "an integer");
-    a->f(n);
-  } else if (const auto* a = std::get_if<Options::Bool>(&e.act)) {
+    num->f(n);
+  } else if (const auto* boolean = std::get_if<Options::Bool>(&e.act)) {
     const std::string v = value();
     if (v != "true" && v != "false") wrong(v, "a boolean");
-    a->f(v == "true");
+    boolean->f(v == "true");
   }
 }
 

@@ -255,10 +255,10 @@ std::pair<Signature::t, typed_seq> to_cnf(const std::vector<Cnf::option>& opts, 
     for (Cnf::clause& cl : Cnf::cnf_of_list({f}, opts, &c)) out.push_back(T::CNF{x.n, r, std::move(cl), x.annot});
   };
   s([&](const T::declaration& d) {
-    if (const auto* x = std::get_if<T::FOF>(&d)) {
-      clauses(*x);
-    } else if (const auto* x = std::get_if<T::TFF>(&d)) {
-      clauses(*x);
+    if (const auto* fof = std::get_if<T::FOF>(&d)) {
+      clauses(*fof);
+    } else if (const auto* tff = std::get_if<T::TFF>(&d)) {
+      clauses(*tff);
     } else if (std::holds_alternative<T::THF>(d)) {
       throw Failure("cnf_of_tptp cannot deal with HO terms right now.");
     } else {
