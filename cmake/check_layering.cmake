@@ -1,5 +1,7 @@
 # Checks every quoted #include of the project's C++ files against the layering
-# rule: a file's includes resolve to its own layer or to a layer below it.
+# rule: a file's includes resolve to its own layer or to a layer below it. A header
+# whose first line reads "// Internal to M: ..." belongs to module M alone: only
+# the files of its folder whose names start with M include it.
 # Run as: cmake -DSOURCE_DIR=<root> -DRULE=<rule file> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${RULE})
@@ -54,6 +56,16 @@ foreach(f ${files})
     if(target STREQUAL "")
       continue()
     endif()
+    file(STRINGS ${SOURCE_DIR}/${target} first LIMIT_COUNT 1)
+    if(first MATCHES "^// Internal to ([A-Za-z0-9_]+):")
+      set(module ${CMAKE_MATCH_1})
+      get_filename_component(target_dir ${target} DIRECTORY)
+      get_filename_component(name ${f} NAME)
+      if(NOT target_dir STREQUAL dir OR NOT name MATCHES "^${module}")
+        message("${f}: includes \"${inc}\", which is internal to ${module}")
+        math(EXPR errors "${errors} + 1")
+      endif()
+    endif()
     owner(to ${target})
     if(to STREQUAL "" OR to IN_LIST "LAYER_ALLOWED_${layer}")
       continue()
@@ -63,5 +75,5 @@ foreach(f ${files})
   endforeach()
 endforeach()
 if(errors GREATER 0)
-  message(FATAL_ERROR "layering: ${errors} wrong-way include(s)")
+  message(FATAL_ERROR "layering: ${errors} include(s) against the rule")
 endif()
