@@ -399,6 +399,10 @@ int main(int argc, char** argv) {
     } catch (const tavrin::Dorvel::Exit& e) {
       std::fflush(stdout);
       return e.status;
+    } catch (const tavrin::Fatal& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", e.text().c_str());
+      return e.status();
     } catch (const std::exception& e) {
       std::fflush(stdout);
       std::fprintf(stderr, "Fatal error: exception %s\n", tavrin::printed_form(e).c_str());
