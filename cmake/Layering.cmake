@@ -71,7 +71,7 @@ function(suite_check_layering)
       endforeach()
     endif()
   endforeach()
-  set(rule_file ${CMAKE_BINARY_DIR}/layering_rule.cmake)
+  set(rule_file ${CMAKE_BINARY_DIR}/CMakeFiles/layering_rule.cmake)
   file(WRITE ${rule_file} "${rule}")
   set(check ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DRULE=${rule_file} -P
     ${CMAKE_SOURCE_DIR}/cmake/check_layering.cmake)
