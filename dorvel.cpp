@@ -24,7 +24,7 @@
 #include "csp_modules/Flattener.h"
 #include "csp_modules/LitFun.h"
 #include "csp_modules/OutputGen.h"
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 #include "src/logic/Cnf.h"
 #include "src/terms/Exn.h"
 #include "src/terms/FOTerm.h"
@@ -162,24 +162,24 @@ void run_option(const std::string& prog, const Options::Entry& e, int& i, int ar
   auto wrong = [&](const std::string& v, const char* what) {
     bad_option(format("%s: wrong argument '%s'; option '%s' expects %s.\n", prog, v, e.key, what));
   };
-  if (const auto* a = std::get_if<Options::Unit>(&e.act)) {
-    a->f();
-  } else if (const auto* a = std::get_if<Options::SetFlag>(&e.act)) {
-    *a->cell = true;
-  } else if (const auto* a = std::get_if<Options::String>(&e.act)) {
-    a->f(value());
-  } else if (const auto* a = std::get_if<Options::Int>(&e.act)) {
+  if (const auto* unit = std::get_if<Options::Unit>(&e.act)) {
+    unit->f();
+  } else if (const auto* flag = std::get_if<Options::SetFlag>(&e.act)) {
+    *flag->cell = true;
+  } else if (const auto* str = std::get_if<Options::String>(&e.act)) {
+    str->f(value());
+  } else if (const auto* num = std::get_if<Options::Int>(&e.act)) {
     const std::string v = value();
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(v.c_str(), &end, 10);
     if (v.empty() || std::isspace(static_cast<unsigned char>(v[0])) || *end != '\0' || errno == ERANGE)
       wrong(v, "an integer");
-    a->f(n);
-  } else if (const auto* a = std::get_if<Options::Bool>(&e.act)) {
+    num->f(n);
+  } else if (const auto* boolean = std::get_if<Options::Bool>(&e.act)) {
     const std::string v = value();
     if (v != "true" && v != "false") wrong(v, "a boolean");
-    a->f(v == "true");
+    boolean->f(v == "true");
   }
 }
 
@@ -587,6 +587,10 @@ int main(int argc, char** argv) {
     } catch (const tavrin::Dorvel::Exit& e) {
       std::fflush(stdout);
       return e.status;
+    } catch (const tavrin::Fatal& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", e.text().c_str());
+      return e.status();
     } catch (const std::exception& e) {
       std::fflush(stdout);
       std::fprintf(stderr, "Fatal error: exception %s\n", tavrin::printed_form(e).c_str());

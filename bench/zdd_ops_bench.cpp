@@ -31,7 +31,11 @@ std::vector<Clause> random3Cnf(unsigned props, unsigned clauses, unsigned seed) 
   while (out.size() < clauses) {
     unsigned a = rng() % props, b = rng() % props, c = rng() % props;
     if (a == b || b == c || a == c) continue;
-    out.push_back({2 * a + rng() % 2, 2 * b + rng() % 2, 2 * c + rng() % 2});
+    // The literal signs, drawn in list order.
+    unsigned sa = static_cast<unsigned>(rng() % 2);
+    unsigned sb = static_cast<unsigned>(rng() % 2);
+    unsigned sc = static_cast<unsigned>(rng() % 2);
+    out.push_back({2 * a + sa, 2 * b + sb, 2 * c + sc});
   }
   return out;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 #include "src/logic/Cnf.h"
 #include "src/terms/Exn.h"
 #include "src/logic/Init.h"

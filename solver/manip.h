@@ -1,6 +1,7 @@
 // Clause-set algebra on diagrams. Every operation returns an unreferenced
 // result, or kNull when memory ran out; the caller references it at once.
 // Operands free of tautologies and subsumed clauses give results free of them.
+// The operations follow Chatalic and Simon, "Multi-resolution on compressed sets of clauses" (ICTAI 2000).
 #pragma once
 
 #include "zdd/Manager.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "solver/driver.h"
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 
 int main(int argc, char** argv) {
   // Into files and pipes, output goes out in large blocks (the flushes of the

@@ -1,5 +1,8 @@
 // Definitional renaming: a subformula is replaced by a proxy atom when the clause
-// counts say that the replacement makes no more clauses than it saves.
+// counts say that the replacement makes no more clauses than it saves (structure-
+// preserving translation after Plaisted and Greenbaum, J. Symbolic Computation 1986;
+// the test on clause counts after Nonnengart and Weidenbach, "Computing small clause
+// normal forms", Handbook of Automated Reasoning, 2001).
 #include <algorithm>
 #include <bit>
 #include <span>

@@ -1,4 +1,4 @@
-// The clausal normal form's profilers and rebuilding helpers, shared by its sources.
+// Internal to Cnf: the clausal normal form's profilers and rebuilding helpers, shared by its sources.
 #pragma once
 
 #include <span>

@@ -1,4 +1,5 @@
-// Backtrackable congruence closure over hash-consed terms.
+// Backtrackable congruence closure over hash-consed terms (the closure after Nelson
+// and Oppen, "Fast decision procedures based on congruence closure", J. ACM 1980).
 //
 // A closure records asserted equalities between terms and keeps their classes
 // closed under congruence: two known terms are merged as soon as they become the

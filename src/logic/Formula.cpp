@@ -2,7 +2,6 @@
 
 #include "src/terms/Exn.h"
 #include "src/logic/FormulaState.h"
-#include "src/terms/ScopedTermRebuild.h"
 
 #include <algorithm>
 #include <optional>
@@ -182,9 +181,6 @@ class BlockQuantifier {
   }
 
  private:
-  // DB::replace's order: type first; Bind varty then body; App args then head; At
-  // argument then function.
-  static constexpr ScopedTerm::detail::RebuildOrder kOrder{true, false, false, false, false};
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   // A subterm occurrence, in post-order: its depth below the body, the step that makes
@@ -236,7 +232,7 @@ class BlockQuantifier {
     }
     w_.kids.clear();
     for (std::size_t c = 0; c < o.nkids; ++c) w_.kids.push_back(built[w_.kid_occs[o.first_kid + c]]);
-    built[k] = ScopedTerm::detail::rebuild_node(o.u, o.u.type(), kOrder, w_.kids);
+    built[k] = ScopedTerm::DB::replace_node(o.u, o.u.type(), w_.kids);
   }
 
   void collect(t f) {
@@ -255,11 +251,12 @@ class BlockQuantifier {
     while (!stack.empty()) {
       Frame& fr = stack.back();
       const bool leaf = !fr.u.has_type() || ScopedTerm::ground(fr.u) || fr.u.node() == Node::Var;
-      std::optional<ScopedTerm::detail::Child> c;
-      if (!leaf) c = ScopedTerm::detail::rebuild_child(fr.u, kOrder, fr.next);
+      // Children in DB::replace's order.
+      std::optional<std::pair<t, std::int64_t>> c;
+      if (!leaf) c = ScopedTerm::DB::replace_child(fr.u, fr.next);
       if (c) {
         ++fr.next;
-        const Frame child{c->term, fr.depth + c->depth_step, 0, done.size()};
+        const Frame child{c->first, fr.depth + c->second, 0, done.size()};
         stack.push_back(child);
         continue;
       }

@@ -108,23 +108,23 @@ class Printer {
       operand(n->f);
     } else if (auto* i = std::get_if<Imply>(&v)) {
       binary(i->a, " => ", i->b);
-    } else if (auto* e = std::get_if<Equiv>(&v)) {
-      binary(e->a, " <=> ", e->b);
+    } else if (auto* eqv = std::get_if<Equiv>(&v)) {
+      binary(eqv->a, " <=> ", eqv->b);
     } else if (auto* x = std::get_if<Xor>(&v)) {
       binary(x->a, " <~> ", x->b);
-    } else if (auto* e = std::get_if<Eq>(&v)) {
-      equation(e->l, " = ", e->r);
-    } else if (auto* e = std::get_if<Neq>(&v)) {
-      equation(e->l, st_.neq, e->r);
-    } else if (auto* q = std::get_if<Forall>(&v)) {
-      st_.quant(b_, true, q->ty, depth_);
-      body(q->body);
-    } else if (auto* q = std::get_if<Exists>(&v)) {
-      st_.quant(b_, false, q->ty, depth_);
-      body(q->body);
-    } else if (auto* q = std::get_if<ForallTy>(&v)) {
+    } else if (auto* eq = std::get_if<Eq>(&v)) {
+      equation(eq->l, " = ", eq->r);
+    } else if (auto* neq = std::get_if<Neq>(&v)) {
+      equation(neq->l, st_.neq, neq->r);
+    } else if (auto* all = std::get_if<Forall>(&v)) {
+      st_.quant(b_, true, all->ty, depth_);
+      body(all->body);
+    } else if (auto* ex = std::get_if<Exists>(&v)) {
+      st_.quant(b_, false, ex->ty, depth_);
+      body(ex->body);
+    } else if (auto* all_ty = std::get_if<ForallTy>(&v)) {
       st_.quant_ty(b_, depth_);
-      body(q->body);
+      body(all_ty->body);
     }
   }
 

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "src/terms/ScopedTermRebuild.h"
 
 #include "src/logic/Formula.h"
 #include "src/logic/FormulaState.h"
@@ -26,6 +25,16 @@ using Base::xor_;
 using detail::state;
 
 namespace {
+
+// Calls f(child, binder-depth step) on each child of u (a Bind's type, then its body).
+template <class F>
+void each_child(t u, F f) {
+  for (std::uint32_t k = 0;; ++k) {
+    const std::optional<std::pair<t, std::int64_t>> c = ScopedTerm::DB::replace_child(u, k);
+    if (!c) return;
+    f(c->first, c->second);
+  }
+}
 
 template <class V>
 bool is(t f) {
@@ -103,14 +112,14 @@ class Loose {
       }
       if (!expanded) {
         stack.back().second = true;
-        ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t) { stack.emplace_back(c, false); });
+        each_child(u, [&](t c, std::int64_t) { stack.emplace_back(c, false); });
         if (u.has_type()) stack.emplace_back(u.type(), false);
         continue;
       }
       stack.pop_back();
       Set l;
       if (u.node() == ScopedTerm::Node::BVar) l.indices.push_back(u.index());
-      ScopedTerm::detail::push_children(u, false, [&](t c, std::int64_t step) { add(l, memo_.at(c), step); });
+      each_child(u, [&](t c, std::int64_t step) { add(l, memo_.at(c), step); });
       if (u.has_type()) add(l, memo_.at(u.type()), 0);
       if (!l.big) {
         std::sort(l.indices.begin(), l.indices.end());

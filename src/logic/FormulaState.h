@@ -1,4 +1,4 @@
-// The formula module's start-up values and node builders, shared by its sources.
+// Internal to Formula: the module's start-up values and node builders, shared by its sources.
 #pragma once
 
 #include <cstdint>

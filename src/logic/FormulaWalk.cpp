@@ -56,12 +56,12 @@ void for_children(const view_t& v, Fn fn) {
   } else if (auto* x = std::get_if<Xor>(&v)) {
     fn(0, x->a);
     fn(0, x->b);
-  } else if (auto* q = std::get_if<Forall>(&v)) {
-    fn(1, q->body);
-  } else if (auto* q = std::get_if<Exists>(&v)) {
-    fn(1, q->body);
-  } else if (auto* q = std::get_if<ForallTy>(&v)) {
-    fn(1, q->body);
+  } else if (auto* all = std::get_if<Forall>(&v)) {
+    fn(1, all->body);
+  } else if (auto* ex = std::get_if<Exists>(&v)) {
+    fn(1, ex->body);
+  } else if (auto* all_ty = std::get_if<ForallTy>(&v)) {
+    fn(1, all_ty->body);
   }
 }
 
@@ -76,12 +76,12 @@ void terms_of_leaf(const std::function<void(std::int64_t, term)>& fn, std::int64
   const view_t v = FO::view(leaf);
   if (auto* a = std::get_if<Atom>(&v)) {
     fn(d, a->t);
-  } else if (auto* e = std::get_if<Eq>(&v)) {
-    fn(d, e->l);
-    fn(d, e->r);
-  } else if (auto* e = std::get_if<Neq>(&v)) {
-    fn(d, e->l);
-    fn(d, e->r);
+  } else if (auto* eq = std::get_if<Eq>(&v)) {
+    fn(d, eq->l);
+    fn(d, eq->r);
+  } else if (auto* neq = std::get_if<Neq>(&v)) {
+    fn(d, neq->l);
+    fn(d, neq->r);
   }
 }
 

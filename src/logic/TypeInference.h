@@ -399,6 +399,29 @@ auto _err_wrap3(F&& f, A&& a, B&& b, C&& c) {
   return detail::err_wrap([&] { return f(std::forward<A>(a), std::forward<B>(b), std::forward<C>(c)); });
 }
 
+namespace detail {
+// What each engine offers around its term inference Infer (context and term to
+// type and builder): inference as a result, and the two type constraints, each as
+// an _exn function and as a result.
+template <auto Infer>
+struct EngineWrappers {
+  using typed = decltype(Infer(std::declval<Ctx::t&>(), std::declval<const PrologTerm::t&>()));
+  static result<typed> infer(Ctx::t& ctx, const PrologTerm::t& t) { return _err_wrap2(Infer, ctx, t); }
+  static void constrain_term_term_exn(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b) {
+    detail::constrain_term_term(Infer, ctx, a, b);
+  }
+  static result<unit> constrain_term_term(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b) {
+    return _err_wrap3(constrain_term_term_exn, ctx, a, b);
+  }
+  static void constrain_term_type_exn(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty) {
+    detail::constrain_term_type(Infer, ctx, t, ty);
+  }
+  static result<unit> constrain_term_type(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty) {
+    return _err_wrap3(constrain_term_type_exn, ctx, t, ty);
+  }
+};
+}  // namespace detail
+
 // Start-up: the profiler, the debug section and the default base types.
 void init();
 

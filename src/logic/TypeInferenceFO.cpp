@@ -135,24 +135,6 @@ typed_term infer_exn(Ctx::t& ctx, const PT::t& t) {
   return r;
 }
 
-result<typed_term> infer(Ctx::t& ctx, const PT::t& t) { return _err_wrap2(infer_exn, ctx, t); }
-
-void constrain_term_term_exn(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  detail::constrain_term_term(infer_exn, ctx, a, b);
-}
-
-result<unit> constrain_term_term(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  return _err_wrap3(constrain_term_term_exn, ctx, a, b);
-}
-
-void constrain_term_type_exn(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  detail::constrain_term_type(infer_exn, ctx, t, ty);
-}
-
-result<unit> constrain_term_type(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  return _err_wrap3(constrain_term_type_exn, ctx, t, ty);
-}
-
 FOTerm::t convert_exn(Ctx::t& ctx, const PT::t& t, bool generalize) {
   TermBuilder b = infer_exn(ctx, t).second;
   detail::finish(ctx, generalize);

@@ -31,14 +31,17 @@ using typed_term = std::pair<Type::t, Builder::t<FOTerm::t>>;
 // The term's type (under the current substitution) and its builder. Each call is
 // timed by the inference profiler.
 typed_term infer_exn(Ctx::t& ctx, const PrologTerm::t& t);
-result<typed_term> infer(Ctx::t& ctx, const PrologTerm::t& t);
+using Wrappers = detail::EngineWrappers<infer_exn>;
+// (Ctx::t&, const PrologTerm::t&) -> result<typed_term>
+inline constexpr auto& infer = Wrappers::infer;
 
-// Unifies the types of the two terms (builders dropped).
-void constrain_term_term_exn(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b);
-result<unit> constrain_term_term(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b);
-// Unifies the term's type with ty.
-void constrain_term_type_exn(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
-result<unit> constrain_term_type(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
+// Unifies the types of the two terms (builders dropped):
+// (Ctx::t&, const PrologTerm::t& a, const PrologTerm::t& b) -> void / result<unit>
+inline constexpr auto& constrain_term_term_exn = Wrappers::constrain_term_term_exn;
+inline constexpr auto& constrain_term_term = Wrappers::constrain_term_term;
+// Unifies the term's type with ty: (Ctx::t&, const PrologTerm::t&, Type::t ty) -> void / result<unit>
+inline constexpr auto& constrain_term_type_exn = Wrappers::constrain_term_type_exn;
+inline constexpr auto& constrain_term_type = Wrappers::constrain_term_type;
 
 using form_builder = Builder::t<Formula::FO::t>;
 

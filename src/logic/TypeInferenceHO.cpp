@@ -186,24 +186,6 @@ typed_term infer_exn(Ctx::t& ctx, const PT::t& t) {
   return detail::timed_infer(t, [&] { return infer_rec(ctx, t); });
 }
 
-result<typed_term> infer(Ctx::t& ctx, const PT::t& t) { return _err_wrap2(infer_exn, ctx, t); }
-
-void constrain_term_term_exn(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  detail::constrain_term_term(infer_exn, ctx, a, b);
-}
-
-result<unit> constrain_term_term(Ctx::t& ctx, const PT::t& a, const PT::t& b) {
-  return _err_wrap3(constrain_term_term_exn, ctx, a, b);
-}
-
-void constrain_term_type_exn(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  detail::constrain_term_type(infer_exn, ctx, t, ty);
-}
-
-result<unit> constrain_term_type(Ctx::t& ctx, const PT::t& t, Type::t ty) {
-  return _err_wrap3(constrain_term_type_exn, ctx, t, ty);
-}
-
 void constrain_exn(Ctx::t& ctx, const PT::t& t) { constrain_term_type_exn(ctx, t, Type::TPTP::o()); }
 
 result<unit> constrain(Ctx::t& ctx, const PT::t& t) {

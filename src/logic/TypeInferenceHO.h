@@ -26,12 +26,14 @@ using typed_term = std::pair<Type::t, Builder::t<HOTerm::t>>;
 
 // Timed by the inference profiler.
 typed_term infer_exn(Ctx::t& ctx, const PrologTerm::t& t);
-result<typed_term> infer(Ctx::t& ctx, const PrologTerm::t& t);
-
-void constrain_term_term_exn(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b);
-result<unit> constrain_term_term(Ctx::t& ctx, const PrologTerm::t& a, const PrologTerm::t& b);
-void constrain_term_type_exn(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
-result<unit> constrain_term_type(Ctx::t& ctx, const PrologTerm::t& t, Type::t ty);
+// As in the first-order engine: infer (a result), constrain_term_term and
+// constrain_term_type (each _exn and a result).
+using Wrappers = detail::EngineWrappers<infer_exn>;
+inline constexpr auto& infer = Wrappers::infer;
+inline constexpr auto& constrain_term_term_exn = Wrappers::constrain_term_term_exn;
+inline constexpr auto& constrain_term_term = Wrappers::constrain_term_term;
+inline constexpr auto& constrain_term_type_exn = Wrappers::constrain_term_type_exn;
+inline constexpr auto& constrain_term_type = Wrappers::constrain_term_type;
 // The term's type is unified with $o.
 void constrain_exn(Ctx::t& ctx, const PrologTerm::t& t);
 result<unit> constrain(Ctx::t& ctx, const PrologTerm::t& t);

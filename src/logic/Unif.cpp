@@ -326,12 +326,10 @@ Substs::t solved(const R& r) {
 
 // Equality of the two sides once the bindings are followed.
 bool equal(const Envs& envs, const Substs::t& s, term a0, scope i0, term b0, scope j0) {
-  const auto ai = Substs::get_var(s, a0, i0);
-  const auto bj = Substs::get_var(s, b0, j0);
-  const auto a = ai.first;
-  const auto i = ai.second;
-  const auto b = bj.first;
-  const auto j = bj.second;
+  const Substs::scoped sa = Substs::get_var(s, a0, i0);
+  const Substs::scoped sb = Substs::get_var(s, b0, j0);
+  const term a = sa.first, b = sb.first;
+  const scope i = sa.second, j = sb.second;
   if (a.has_type() != b.has_type()) return false;
   if (a.has_type() && !equal(envs, s, a.type(), i, b.type(), j)) return false;
   auto all = [&](const Envs& e, std::span<const term> l, std::span<const term> r) {

@@ -1,4 +1,6 @@
-// Unification, matching and variant checks of scoped terms.
+// Unification, matching and variant checks of scoped terms: Robinson's algorithm
+// ("A machine-oriented logic based on the resolution principle", J. ACM 1965) on
+// triangular substitutions, whose bindings are followed rather than applied.
 //
 // Each side is a term in a scope (Substs.h); a variable is the pair (variable, scope)
 // and a solution is the given substitution extended with new bindings. Bound

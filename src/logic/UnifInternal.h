@@ -1,4 +1,4 @@
-// Pieces shared by the single-result and the enumerating unification workers.
+// Internal to Unif: pieces shared by the single-result and the enumerating unification workers.
 #pragma once
 
 #include <optional>

@@ -13,6 +13,7 @@
 
 #include "src/terms/Exn.h"
 #include "src/terms/Format.h"
+#include "src/terms/Overloaded.h"
 #include "src/terms/ParseLocation.h"
 #include "src/terms/PrologTerm.h"
 #include "src/terms/Seq.h"
@@ -191,39 +192,23 @@ class basic_visitor {
   virtual ~basic_visitor() = default;
   // FOF and TFF call fof or tff, then any_form.
   virtual Acc visit(Acc a, const declaration<F, H, T>& d) {
-    switch (d.index()) {
-      case 0: {
-        const auto& x = std::get<0>(d);
-        return clause(std::move(a), x.r, x.clause);
-      }
-      case 1: {
-        const auto& x = std::get<1>(d);
-        Acc a1 = fof(std::move(a), x.r, x.form);
-        return any_form(std::move(a1), x.r, x.form);
-      }
-      case 2: {
-        const auto& x = std::get<2>(d);
-        Acc a1 = tff(std::move(a), x.r, x.form);
-        return any_form(std::move(a1), x.r, x.form);
-      }
-      case 3: {
-        const auto& x = std::get<3>(d);
-        return thf(std::move(a), x.r, x.term);
-      }
-      case 4: {
-        const auto& x = std::get<4>(d);
-        return tydecl(std::move(a), x.sym, x.ty);
-      }
-      case 5: {
-        const auto& x = std::get<5>(d);
-        return new_ty(std::move(a), x.sym, x.ty);
-      }
-      case 6: return include_(std::move(a), std::get<6>(d).file);
-      default: {
-        const auto& x = std::get<7>(d);
-        return include_only(std::move(a), x.file, x.names);
-      }
-    }
+    return std::visit(Overloaded{
+                          [&](const CNF<F, H, T>& x) { return clause(std::move(a), x.r, x.clause); },
+                          [&](const FOF<F, H, T>& x) {
+                            Acc a1 = fof(std::move(a), x.r, x.form);
+                            return any_form(std::move(a1), x.r, x.form);
+                          },
+                          [&](const TFF<F, H, T>& x) {
+                            Acc a1 = tff(std::move(a), x.r, x.form);
+                            return any_form(std::move(a1), x.r, x.form);
+                          },
+                          [&](const THF<F, H, T>& x) { return thf(std::move(a), x.r, x.term); },
+                          [&](const TypeDecl<F, H, T>& x) { return tydecl(std::move(a), x.sym, x.ty); },
+                          [&](const NewType<F, H, T>& x) { return new_ty(std::move(a), x.sym, x.ty); },
+                          [&](const Include& x) { return include_(std::move(a), x.file); },
+                          [&](const IncludeOnly& x) { return include_only(std::move(a), x.file, x.names); },
+                      },
+                      d);
   }
   virtual Acc clause(Acc a, const role&, const std::vector<F>&) { return a; }
   virtual Acc fof(Acc a, const role&, const F&) { return a; }
@@ -242,45 +227,43 @@ template <class F, class H, class T>
 declaration<F, H, T> map(const declaration<F, H, T>& d, const std::function<F(const F&)>& form = nullptr,
                          const std::function<H(const H&)>& ho = nullptr) {
   auto mf = [&](const F& x) { return form ? form(x) : x; };
-  switch (d.index()) {
-    case 0: {
-      CNF<F, H, T> c = std::get<0>(d);
-      for (F& l : c.clause) l = mf(l);
-      return c;
-    }
-    case 1: {
-      FOF<F, H, T> x = std::get<1>(d);
-      x.form = mf(x.form);
-      return x;
-    }
-    case 2: {
-      TFF<F, H, T> x = std::get<2>(d);
-      x.form = mf(x.form);
-      return x;
-    }
-    case 3: {
-      THF<F, H, T> x = std::get<3>(d);
-      if (ho) x.term = ho(x.term);
-      return x;
-    }
-    default: return d;
-  }
+  using D = declaration<F, H, T>;
+  return std::visit(Overloaded{
+                        [&](CNF<F, H, T> c) -> D {
+                          for (F& l : c.clause) l = mf(l);
+                          return c;
+                        },
+                        [&](FOF<F, H, T> x) -> D {
+                          x.form = mf(x.form);
+                          return x;
+                        },
+                        [&](TFF<F, H, T> x) -> D {
+                          x.form = mf(x.form);
+                          return x;
+                        },
+                        [&](THF<F, H, T> x) -> D {
+                          if (ho) x.term = ho(x.term);
+                          return x;
+                        },
+                        [&](const auto&) -> D { return d; },
+                    },
+                    d);
 }
 
 template <class F, class H, class T>
 tavrin::Seq<F> forms(const declaration<F, H, T>& d) {
   return [d](const std::function<void(const F&)>& k) {
-    if (const auto* c = std::get_if<0>(&d))
+    if (const auto* c = std::get_if<CNF<F, H, T>>(&d))
       for (const F& l : c->clause) k(l);
-    if (const auto* x = std::get_if<1>(&d)) k(x->form);
-    if (const auto* x = std::get_if<2>(&d)) k(x->form);
+    if (const auto* fof = std::get_if<FOF<F, H, T>>(&d)) k(fof->form);
+    if (const auto* tff = std::get_if<TFF<F, H, T>>(&d)) k(tff->form);
   };
 }
 
 template <class F, class H, class T>
 tavrin::Seq<H> hoterms(const declaration<F, H, T>& d) {
   return [d](const std::function<void(const H&)>& k) {
-    if (const auto* x = std::get_if<3>(&d)) k(x->term);
+    if (const auto* x = std::get_if<THF<F, H, T>>(&d)) k(x->term);
   };
 }
 
@@ -296,94 +279,71 @@ void pp_declaration(Buffer& b, const declaration<F, H, T>& d, PF pf, PH ph, PT p
     pp_generals(b, a);
     b += ").";
   };
-  switch (d.index()) {
-    case 0: {
-      const auto& x = std::get<0>(d);
-      head("cnf", x.n, x.r);
-      Util::pp_list(pf, b, x.clause, " | ");
-      tail(x.annot);
-      return;
-    }
-    case 1: {
-      const auto& x = std::get<1>(d);
-      head("fof", x.n, x.r);
-      pf(b, x.form);
-      tail(x.annot);
-      return;
-    }
-    case 2: {
-      const auto& x = std::get<2>(d);
-      head("tff", x.n, x.r);
-      pf(b, x.form);
-      tail(x.annot);
-      return;
-    }
-    case 3: {
-      const auto& x = std::get<3>(d);
-      head("thf", x.n, x.r);
-      ph(b, x.term);
-      tail(x.annot);
-      return;
-    }
-    case 4: {
-      const auto& x = std::get<4>(d);
-      bprintf(b, "tff(%a, type, (%a : ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
-      pt(b, x.ty);
-      tail(x.annot);
-      return;
-    }
-    case 5: {
-      const auto& x = std::get<5>(d);
-      bprintf(b, "tff(%a, type, (%a: ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
-      pt(b, x.ty);
-      tail(x.annot);
-      return;
-    }
-    case 6: bprintf(b, "include('%s').", std::get<6>(d).file); return;
-    default: {
-      const auto& x = std::get<7>(d);
-      bprintf(b, "include('%s', [", x.file);
-      Util::pp_list(pp_name, b, x.names, ", ");
-      b += "]).";
-      return;
-    }
-  }
+  std::visit(Overloaded{
+                 [&](const CNF<F, H, T>& x) {
+                   head("cnf", x.n, x.r);
+                   Util::pp_list(pf, b, x.clause, " | ");
+                   tail(x.annot);
+                 },
+                 [&](const FOF<F, H, T>& x) {
+                   head("fof", x.n, x.r);
+                   pf(b, x.form);
+                   tail(x.annot);
+                 },
+                 [&](const TFF<F, H, T>& x) {
+                   head("tff", x.n, x.r);
+                   pf(b, x.form);
+                   tail(x.annot);
+                 },
+                 [&](const THF<F, H, T>& x) {
+                   head("thf", x.n, x.r);
+                   ph(b, x.term);
+                   tail(x.annot);
+                 },
+                 [&](const TypeDecl<F, H, T>& x) {
+                   bprintf(b, "tff(%a, type, (%a : ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
+                   pt(b, x.ty);
+                   tail(x.annot);
+                 },
+                 [&](const NewType<F, H, T>& x) {
+                   bprintf(b, "tff(%a, type, (%a: ", pp_arg(pp_name, x.n), pp_arg(pp_decl_symbol, x.sym));
+                   pt(b, x.ty);
+                   tail(x.annot);
+                 },
+                 [&](const Include& x) { bprintf(b, "include('%s').", x.file); },
+                 [&](const IncludeOnly& x) {
+                   bprintf(b, "include('%s', [", x.file);
+                   Util::pp_list(pp_name, b, x.names, ", ");
+                   b += "]).";
+                 },
+             },
+             d);
 }
 
 // Converts a declaration between instances: literals, formulas, terms and types are
 // mapped; names, roles, symbols and annotations are kept.
 template <class F2, class H2, class T2, class F, class H, class T, class MF, class MH, class MT>
 declaration<F2, H2, T2> map_to(const declaration<F, H, T>& d, MF mf, MH mh, MT mt) {
-  switch (d.index()) {
-    case 0: {
-      const auto& x = std::get<0>(d);
-      std::vector<F2> lits;
-      for (const F& l : x.clause) lits.push_back(mf(l));
-      return CNF<F2, H2, T2>{x.n, x.r, std::move(lits), x.annot};
-    }
-    case 1: {
-      const auto& x = std::get<1>(d);
-      return FOF<F2, H2, T2>{x.n, x.r, mf(x.form), x.annot};
-    }
-    case 2: {
-      const auto& x = std::get<2>(d);
-      return TFF<F2, H2, T2>{x.n, x.r, mf(x.form), x.annot};
-    }
-    case 3: {
-      const auto& x = std::get<3>(d);
-      return THF<F2, H2, T2>{x.n, x.r, mh(x.term), x.annot};
-    }
-    case 4: {
-      const auto& x = std::get<4>(d);
-      return TypeDecl<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot};
-    }
-    case 5: {
-      const auto& x = std::get<5>(d);
-      return NewType<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot};
-    }
-    case 6: return std::get<6>(d);
-    default: return std::get<7>(d);
-  }
+  using D2 = declaration<F2, H2, T2>;
+  return std::visit(Overloaded{
+                        [&](const CNF<F, H, T>& x) -> D2 {
+                          std::vector<F2> lits;
+                          for (const F& l : x.clause) lits.push_back(mf(l));
+                          return CNF<F2, H2, T2>{x.n, x.r, std::move(lits), x.annot};
+                        },
+                        [&](const FOF<F, H, T>& x) -> D2 { return FOF<F2, H2, T2>{x.n, x.r, mf(x.form), x.annot}; },
+                        [&](const TFF<F, H, T>& x) -> D2 { return TFF<F2, H2, T2>{x.n, x.r, mf(x.form), x.annot}; },
+                        [&](const THF<F, H, T>& x) -> D2 { return THF<F2, H2, T2>{x.n, x.r, mh(x.term), x.annot}; },
+                        [&](const TypeDecl<F, H, T>& x) -> D2 {
+                          return TypeDecl<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot};
+                        },
+                        [&](const NewType<F, H, T>& x) -> D2 {
+                          return NewType<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot};
+                        },
+                        [&](const Include& x) -> D2 { return x; },
+                        [&](const IncludeOnly& x) -> D2 { return x; },
+                    },
+                    d);
 }
 
 // Each declaration gives a list: a CNF one per literal list of mc, a FOF or TFF one
@@ -394,40 +354,27 @@ std::vector<declaration<F2, H2, T2>> flat_map(const std::vector<declaration<F, H
                                               MT mt) {
   std::vector<declaration<F2, H2, T2>> out;
   for (const auto& d : ds) {
-    switch (d.index()) {
-      case 0: {
-        const auto& x = std::get<0>(d);
-        for (auto& lits : mc(x.clause)) out.push_back(CNF<F2, H2, T2>{x.n, x.r, std::move(lits), x.annot});
-        break;
-      }
-      case 1: {
-        const auto& x = std::get<1>(d);
-        for (auto& f : mf(x.form)) out.push_back(FOF<F2, H2, T2>{x.n, x.r, std::move(f), x.annot});
-        break;
-      }
-      case 2: {
-        const auto& x = std::get<2>(d);
-        for (auto& f : mf(x.form)) out.push_back(TFF<F2, H2, T2>{x.n, x.r, std::move(f), x.annot});
-        break;
-      }
-      case 3: {
-        const auto& x = std::get<3>(d);
-        for (auto& h : mh(x.term)) out.push_back(THF<F2, H2, T2>{x.n, x.r, std::move(h), x.annot});
-        break;
-      }
-      case 4: {
-        const auto& x = std::get<4>(d);
-        out.push_back(TypeDecl<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot});
-        break;
-      }
-      case 5: {
-        const auto& x = std::get<5>(d);
-        out.push_back(NewType<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot});
-        break;
-      }
-      case 6: out.push_back(std::get<6>(d)); break;
-      default: out.push_back(std::get<7>(d)); break;
-    }
+    std::visit(Overloaded{
+                   [&](const CNF<F, H, T>& x) {
+                     for (auto& lits : mc(x.clause)) out.push_back(CNF<F2, H2, T2>{x.n, x.r, std::move(lits), x.annot});
+                   },
+                   [&](const FOF<F, H, T>& x) {
+                     for (auto& f : mf(x.form)) out.push_back(FOF<F2, H2, T2>{x.n, x.r, std::move(f), x.annot});
+                   },
+                   [&](const TFF<F, H, T>& x) {
+                     for (auto& f : mf(x.form)) out.push_back(TFF<F2, H2, T2>{x.n, x.r, std::move(f), x.annot});
+                   },
+                   [&](const THF<F, H, T>& x) {
+                     for (auto& h : mh(x.term)) out.push_back(THF<F2, H2, T2>{x.n, x.r, std::move(h), x.annot});
+                   },
+                   [&](const TypeDecl<F, H, T>& x) {
+                     out.push_back(TypeDecl<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot});
+                   },
+                   [&](const NewType<F, H, T>& x) { out.push_back(NewType<F2, H2, T2>{x.n, x.sym, mt(x.ty), x.annot}); },
+                   [&](const Include& x) { out.push_back(x); },
+                   [&](const IncludeOnly& x) { out.push_back(x); },
+               },
+               d);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "src/terms/Exn.h"
 #include "src/terms/ParseLocation.h"
+#include "src/terms/Overloaded.h"
 #include "src/terms/ScopedTerm.h"
 #include "src/logic/Skolem.h"
 #include "src/logic/Substs.h"
@@ -61,35 +62,31 @@ Type::t declare(Ctx::t& ctx, const std::string& sym, const PrologTerm::t& ty) {
 
 T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
   Util::debug(3, "infer type for %a", pp_arg(U::pp, d));
-  switch (d.index()) {
-    case 0: {
-      const auto& x = std::get<U::CNF>(d);
-      return T::CNF{x.n, x.r, TypeInference::FO::convert_clause_exn(ctx, x.clause), x.annot};
-    }
-    case 1: {
-      const auto& x = std::get<U::FOF>(d);
-      return T::FOF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
-    }
-    case 2: {
-      const auto& x = std::get<U::TFF>(d);
-      return T::TFF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
-    }
-    case 3: {
-      const auto& x = std::get<U::THF>(d);
-      return T::THF{x.n, x.r, TypeInference::HO::convert_exn(ctx, x.term, false, Type::TPTP::o()), x.annot};
-    }
-    case 4: {
-      const auto& x = std::get<U::TypeDecl>(d);
-      const Type::t ty = declare(ctx, x.sym, x.ty);
-      return T::TypeDecl{x.n, x.sym, ty, x.annot};
-    }
-    case 5: {
-      const auto& x = std::get<U::NewType>(d);
-      return T::NewType{x.n, x.sym, declared_type(ctx, x.ty), x.annot};
-    }
-    case 6: return std::get<Ast_tptp::Include>(d);
-    default: return std::get<Ast_tptp::IncludeOnly>(d);
-  }
+  return std::visit(
+      Overloaded{
+          [&](const U::CNF& x) -> T::declaration {
+            return T::CNF{x.n, x.r, TypeInference::FO::convert_clause_exn(ctx, x.clause), x.annot};
+          },
+          [&](const U::FOF& x) -> T::declaration {
+            return T::FOF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
+          },
+          [&](const U::TFF& x) -> T::declaration {
+            return T::TFF{x.n, x.r, TypeInference::FO::convert_form_exn(ctx, x.form), x.annot};
+          },
+          [&](const U::THF& x) -> T::declaration {
+            return T::THF{x.n, x.r, TypeInference::HO::convert_exn(ctx, x.term, false, Type::TPTP::o()), x.annot};
+          },
+          [&](const U::TypeDecl& x) -> T::declaration {
+            const Type::t ty = declare(ctx, x.sym, x.ty);
+            return T::TypeDecl{x.n, x.sym, ty, x.annot};
+          },
+          [&](const U::NewType& x) -> T::declaration {
+            return T::NewType{x.n, x.sym, declared_type(ctx, x.ty), x.annot};
+          },
+          [&](const Ast_tptp::Include& x) -> T::declaration { return x; },
+          [&](const Ast_tptp::IncludeOnly& x) -> T::declaration { return x; },
+      },
+      d);
 }
 
 // The statements of one typing run share the substitution, which would otherwise keep
@@ -266,10 +263,10 @@ std::pair<Signature::t, typed_seq> to_cnf(const std::vector<Cnf::option>& opts, 
     for (Cnf::clause& cl : Cnf::cnf_of_list({f}, opts, &c)) out.push_back(T::CNF{x.n, r, std::move(cl), x.annot});
   };
   s([&](const T::declaration& d) {
-    if (const auto* x = std::get_if<T::FOF>(&d)) {
-      clauses(*x);
-    } else if (const auto* x = std::get_if<T::TFF>(&d)) {
-      clauses(*x);
+    if (const auto* fof = std::get_if<T::FOF>(&d)) {
+      clauses(*fof);
+    } else if (const auto* tff = std::get_if<T::TFF>(&d)) {
+      clauses(*tff);
     } else if (std::holds_alternative<T::THF>(d)) {
       throw Failure("cnf_of_tptp cannot deal with HO terms right now.");
     } else {

@@ -14,12 +14,15 @@
 //   Replacing, Replacing2  direct-mapped: slot = hash mod size, a miss overwrites
 //   LRU                    hash table of at most `size` entries, evicted in
 //                          insertion order (a hit does not refresh an entry)
+//
+// All kinds but LRU are one class, Table, whose policy is the kind of memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,165 +63,98 @@ void push_front(std::vector<std::optional<E>>& slots, E e) {
   slots[0].emplace(std::move(e));
 }
 
-// with_cache_rec for a one-key kind D: self(y) answers through D's with_cache.
-template <class D, class Key, class V>
-struct Rec1 {
-  using Self = std::function<V(const Key&)>;
+// with_cache_rec for a kind D: self(y...) answers through D's with_cache.
+template <class D, class V, class... Keys>
+struct Rec {
+  using Self = std::function<V(const Keys&...)>;
   template <class F>
-  V with_cache_rec(F&& f, const Key& x) {
+  V with_cache_rec(F&& f, const Keys&... xs) {
     D& c = static_cast<D&>(*this);
-    Self self = [&](const Key& y) -> V { return c.with_cache([&](const Key& z) { return f(self, z); }, y); };
-    return self(x);
-  }
-};
-
-// The same for a two-key kind.
-template <class D, class Key1, class Key2, class V>
-struct Rec2 {
-  using Self = std::function<V(const Key1&, const Key2&)>;
-  template <class F>
-  V with_cache_rec(F&& f, const Key1& x, const Key2& y) {
-    D& c = static_cast<D&>(*this);
-    Self self = [&](const Key1& a, const Key2& b) -> V {
-      return c.with_cache([&](const Key1& u, const Key2& v) { return f(self, u, v); }, a, b);
+    Self self = [&](const Keys&... ys) -> V {
+      return c.with_cache([&](const Keys&... zs) { return f(self, zs...); }, ys...);
     };
-    return self(x, y);
+    return self(xs...);
   }
-};
-
-template <class Key1, class Key2, class V>
-struct Entry2 {
-  Key1 k1;
-  Key2 k2;
-  V v;
 };
 
 }  // namespace detail
 
-template <class Ops, class V>
-class Dummy : public detail::Rec1<Dummy<Ops, V>, typename Ops::t, V> {
+// How a table keeps its entries: not at all, in slots scanned in order (newest
+// first), or direct-mapped by the keys' hash.
+enum class Memory { None, Linear, Direct };
+
+// A table of kind M for a function of the keys of Ops... (one or two).
+template <Memory M, class V, class... Ops>
+class Table : public detail::Rec<Table<M, V, Ops...>, V, typename Ops::t...> {
  public:
-  using Key = typename Ops::t;
-
-  static Dummy create(int /*size*/) { return Dummy(); }
-  void clear() {}
-  template <class F>
-  V with_cache(F&& f, const Key& x) {
-    return f(x);
-  }
-};
-
-template <class Ops1, class Ops2, class V>
-class Dummy2 : public detail::Rec2<Dummy2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
- public:
-  using Key1 = typename Ops1::t;
-  using Key2 = typename Ops2::t;
-
-  static Dummy2 create(int /*size*/) { return Dummy2(); }
-  void clear() {}
-  template <class F>
-  V with_cache(F&& f, const Key1& x, const Key2& y) {
-    return f(x, y);
-  }
-};
-
-template <class Ops, class V>
-class Linear : public detail::Rec1<Linear<Ops, V>, typename Ops::t, V> {
- public:
-  using Key = typename Ops::t;
-
-  static Linear create(int size) {
-    TAVRIN_ASSERT(size >= 1);
-    return Linear(static_cast<size_t>(size));
+  static Table create(int size) {
+    if constexpr (M == Memory::None) {
+      return Table(0);
+    } else if constexpr (M == Memory::Linear) {
+      TAVRIN_ASSERT(size >= 1);
+      return Table(static_cast<size_t>(size));
+    } else {
+      return Table(detail::checked_size(size));
+    }
   }
   void clear() { detail::clear_slots(slots_); }
   template <class F>
-  V with_cache(F&& f, const Key& x) {
-    for (const auto& s : slots_)
-      if (s && Ops::equal(x, s->first)) return s->second;
-    V v = f(x);
-    detail::push_front(slots_, std::pair<Key, V>(x, v));
-    return v;
+  V with_cache(F&& f, const typename Ops::t&... xs) {
+    if constexpr (M == Memory::None) {
+      return f(xs...);
+    } else if constexpr (M == Memory::Linear) {
+      for (const auto& s : slots_)
+        if (s && holds(*s, std::index_sequence_for<Ops...>(), xs...)) return s->v;
+      V v = f(xs...);
+      detail::push_front(slots_, Entry{{xs...}, v});
+      return v;
+    } else {
+      const size_t i = detail::slot_of(hash(xs...), slots_.size());
+      if (slots_[i] && holds(*slots_[i], std::index_sequence_for<Ops...>(), xs...)) return slots_[i]->v;
+      V v = f(xs...);
+      slots_[i].emplace(Entry{{xs...}, v});
+      return v;
+    }
   }
 
  private:
-  explicit Linear(size_t n) : slots_(n) {}
-  std::vector<std::optional<std::pair<Key, V>>> slots_;
-};
-
-template <class Ops1, class Ops2, class V>
-class Linear2 : public detail::Rec2<Linear2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
- public:
-  using Key1 = typename Ops1::t;
-  using Key2 = typename Ops2::t;
-
-  static Linear2 create(int size) {
-    TAVRIN_ASSERT(size >= 1);
-    return Linear2(static_cast<size_t>(size));
+  static_assert(sizeof...(Ops) == 1 || sizeof...(Ops) == 2, "a cache has one or two keys");
+  struct Entry {
+    std::tuple<typename Ops::t...> keys;
+    V v;
+  };
+  explicit Table(size_t n) : slots_(n) {}
+  template <size_t... I>
+  static bool holds(const Entry& e, std::index_sequence<I...>, const typename Ops::t&... xs) {
+    return (Ops::equal(xs, std::get<I>(e.keys)) && ...);
   }
-  void clear() { detail::clear_slots(slots_); }
-  template <class F>
-  V with_cache(F&& f, const Key1& x, const Key2& y) {
-    for (const auto& s : slots_)
-      if (s && Ops1::equal(x, s->k1) && Ops2::equal(y, s->k2)) return s->v;
-    V v = f(x, y);
-    detail::push_front(slots_, Entry{x, y, v});
-    return v;
+  // One key's own hash; two keys' hashes combined.
+  static int64_t hash(const typename Ops::t&... xs) {
+    const int64_t h[] = {Ops::hash(xs)...};
+    if constexpr (sizeof...(Ops) == 1) {
+      return h[0];
+    } else {
+      return combine_hash(h[0], h[1]);
+    }
   }
-
- private:
-  using Entry = detail::Entry2<Key1, Key2, V>;
-  explicit Linear2(size_t n) : slots_(n) {}
   std::vector<std::optional<Entry>> slots_;
 };
 
 template <class Ops, class V>
-class Replacing : public detail::Rec1<Replacing<Ops, V>, typename Ops::t, V> {
- public:
-  using Key = typename Ops::t;
-
-  static Replacing create(int size) { return Replacing(detail::checked_size(size)); }
-  void clear() { detail::clear_slots(slots_); }
-  template <class F>
-  V with_cache(F&& f, const Key& x) {
-    const size_t i = detail::slot_of(Ops::hash(x), slots_.size());
-    if (slots_[i] && Ops::equal(x, slots_[i]->first)) return slots_[i]->second;
-    V v = f(x);
-    slots_[i].emplace(x, v);
-    return v;
-  }
-
- private:
-  explicit Replacing(size_t n) : slots_(n) {}
-  std::vector<std::optional<std::pair<Key, V>>> slots_;
-};
-
+using Dummy = Table<Memory::None, V, Ops>;
 template <class Ops1, class Ops2, class V>
-class Replacing2 : public detail::Rec2<Replacing2<Ops1, Ops2, V>, typename Ops1::t, typename Ops2::t, V> {
- public:
-  using Key1 = typename Ops1::t;
-  using Key2 = typename Ops2::t;
-
-  static Replacing2 create(int size) { return Replacing2(detail::checked_size(size)); }
-  void clear() { detail::clear_slots(slots_); }
-  template <class F>
-  V with_cache(F&& f, const Key1& x, const Key2& y) {
-    const size_t i = detail::slot_of(combine_hash(Ops1::hash(x), Ops2::hash(y)), slots_.size());
-    auto& s = slots_[i];
-    if (s && Ops1::equal(x, s->k1) && Ops2::equal(y, s->k2)) return s->v;
-    V v = f(x, y);
-    slots_[i].emplace(Entry{x, y, v});
-    return v;
-  }
-
- private:
-  using Entry = detail::Entry2<Key1, Key2, V>;
-  explicit Replacing2(size_t n) : slots_(n) {}
-  std::vector<std::optional<Entry>> slots_;
-};
+using Dummy2 = Table<Memory::None, V, Ops1, Ops2>;
+template <class Ops, class V>
+using Linear = Table<Memory::Linear, V, Ops>;
+template <class Ops1, class Ops2, class V>
+using Linear2 = Table<Memory::Linear, V, Ops1, Ops2>;
+template <class Ops, class V>
+using Replacing = Table<Memory::Direct, V, Ops>;
+template <class Ops1, class Ops2, class V>
+using Replacing2 = Table<Memory::Direct, V, Ops1, Ops2>;
 
 template <class Ops, class V>
-class LRU : public detail::Rec1<LRU<Ops, V>, typename Ops::t, V> {
+class LRU : public detail::Rec<LRU<Ops, V>, V, typename Ops::t> {
  public:
   using Key = typename Ops::t;
 

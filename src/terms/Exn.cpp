@@ -34,7 +34,9 @@ Exception::Exception(std::string name, std::string text, bool has_text)
 }
 
 namespace {
-// OCaml-style string literal: backslash and double quote escaped, control bytes as \n, \t or \ddd.
+// s in double quotes, with a backslash before each backslash and double quote; line
+// feed, tab and carriage return as \n, \t and \r; other control bytes and DEL as a
+// backslash and three decimal digits; every other byte as it is.
 std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {

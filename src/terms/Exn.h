@@ -77,6 +77,18 @@ class SysError : public Exception {
   explicit SysError(std::string msg) : Exception("Sys_error", std::move(msg), true) {}
 };
 
+// The toolkit cannot go on with what the program asked for (a resource limit
+// refused). The program's outermost handler writes the text and a line break on
+// standard error, as they are, and exits with the status.
+class Fatal : public Exception {
+ public:
+  Fatal(std::string msg, int status) : Exception("Fatal", std::move(msg), true), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
 class OutOfMemory : public Exception {
  public:
   OutOfMemory() : Exception("Out_of_memory", "", false) {}

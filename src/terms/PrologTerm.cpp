@@ -1,8 +1,10 @@
 #include "src/terms/PrologTerm.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "src/terms/Exn.h"
+#include "src/terms/Overloaded.h"
 #include "src/terms/UtilList.h"
 #include "src/terms/UtilPrint.h"
 
@@ -80,47 +82,67 @@ int cmp_field(const Field& a, const Field& b) {
 }
 
 int cmp_same(const view_t& va, const view_t& vb) {
-  switch (va.index()) {
-    case 0: return sign(std::get<Var>(va).name.compare(std::get<Var>(vb).name));
-    case 1: return sign(mpz_cmp(std::get<Int>(va).value.get_mpz_t(), std::get<Int>(vb).value.get_mpz_t()));
-    case 2: return Q::cmp(std::get<Rat>(va).value, std::get<Rat>(vb).value);
-    case 3: return Symbol::cmp(std::get<Const>(va).sym, std::get<Const>(vb).sym);
-    case 4: {
-      const auto &a = std::get<Syntactic>(va), &b = std::get<Syntactic>(vb);
-      if (int c = Symbol::cmp(a.sym, b.sym)) return c;
-      return cmp_list(a.args, b.args);
-    }
-    case 5: {
-      const auto &a = std::get<App>(va), &b = std::get<App>(vb);
-      if (int c = cmp(a.head, b.head)) return c;
-      return cmp_list(a.args, b.args);
-    }
-    case 6: {
-      const auto &a = std::get<Bind>(va), &b = std::get<Bind>(vb);
-      if (int c = Symbol::cmp(a.binder, b.binder)) return c;
-      if (int c = cmp(a.body, b.body)) return c;
-      return cmp_list(a.vars, b.vars);
-    }
-    case 7: return cmp_list(std::get<List>(va).elems, std::get<List>(vb).elems);
-    case 8: {
-      const auto &a = std::get<Record>(va), &b = std::get<Record>(vb);
-      if (int c = Util::lexicograph(cmp_field, a.fields, b.fields)) return c;
-      if (!a.rest || !b.rest) return (a.rest != nullptr) - (b.rest != nullptr);
-      return cmp(a.rest, b.rest);
-    }
-    default: {
-      const auto &a = std::get<Column>(va), &b = std::get<Column>(vb);
-      if (int c = cmp(a.x, b.x)) return c;
-      return cmp(a.ty, b.ty);
-    }
-  }
+  return std::visit(
+      Overloaded{
+          [&](const Var& a) { return sign(a.name.compare(std::get<Var>(vb).name)); },
+          [&](const Int& a) { return sign(mpz_cmp(a.value.get_mpz_t(), std::get<Int>(vb).value.get_mpz_t())); },
+          [&](const Rat& a) { return Q::cmp(a.value, std::get<Rat>(vb).value); },
+          [&](const Const& a) { return Symbol::cmp(a.sym, std::get<Const>(vb).sym); },
+          [&](const Syntactic& a) {
+            const auto& b = std::get<Syntactic>(vb);
+            if (int c = Symbol::cmp(a.sym, b.sym)) return c;
+            return cmp_list(a.args, b.args);
+          },
+          [&](const App& a) {
+            const auto& b = std::get<App>(vb);
+            if (int c = cmp(a.head, b.head)) return c;
+            return cmp_list(a.args, b.args);
+          },
+          [&](const Bind& a) {
+            const auto& b = std::get<Bind>(vb);
+            if (int c = Symbol::cmp(a.binder, b.binder)) return c;
+            if (int c = cmp(a.body, b.body)) return c;
+            return cmp_list(a.vars, b.vars);
+          },
+          [&](const List& a) { return cmp_list(a.elems, std::get<List>(vb).elems); },
+          [&](const Record& a) {
+            const auto& b = std::get<Record>(vb);
+            if (int c = Util::lexicograph(cmp_field, a.fields, b.fields)) return c;
+            if (!a.rest || !b.rest) return (a.rest != nullptr) - (b.rest != nullptr);
+            return cmp(a.rest, b.rest);
+          },
+          [&](const Column& a) {
+            const auto& b = std::get<Column>(vb);
+            if (int c = cmp(a.x, b.x)) return c;
+            return cmp(a.ty, b.ty);
+          },
+      },
+      va);
+}
+
+// The rank of a node's kind: nodes of different kinds compare by it, and the hash
+// starts from it.
+int rank(const view_t& v) {
+  return std::visit(Overloaded{
+                        [](const Var&) { return 0; },
+                        [](const Int&) { return 1; },
+                        [](const Rat&) { return 2; },
+                        [](const Const&) { return 3; },
+                        [](const Syntactic&) { return 4; },
+                        [](const App&) { return 5; },
+                        [](const Bind&) { return 6; },
+                        [](const List&) { return 7; },
+                        [](const Record&) { return 8; },
+                        [](const Column&) { return 9; },
+                    },
+                    v);
 }
 
 }  // namespace
 
 int cmp(const t& a, const t& b) {
   if (a == b) return 0;
-  int ia = static_cast<int>(a->term.index()), ib = static_cast<int>(b->term.index());
+  int ia = rank(a->term), ib = rank(b->term);
   if (ia != ib) return ia - ib;
   return cmp_same(a->term, b->term);
 }
@@ -135,35 +157,25 @@ HashState::t hash_list(const std::vector<t>& xs, HashState::t h) {
 }  // namespace
 
 HashState::t hash_fun(const t& x, HashState::t h) {
-  h = HashState::mix_int(h, static_cast<int64_t>(x->term.index()));
-  switch (x->term.index()) {
-    case 0: return HashState::mix_string(h, std::get<Var>(x->term).name);
-    case 1: return HashState::mix_int(h, Num::z_hash(std::get<Int>(x->term).value));
-    case 2: return HashState::mix_int(h, Num::q_hash(std::get<Rat>(x->term).value));
-    case 3: return Symbol::hash_fun(std::get<Const>(x->term).sym, h);
-    case 4: {
-      const auto& s = std::get<Syntactic>(x->term);
-      return hash_list(s.args, Symbol::hash_fun(s.sym, h));
-    }
-    case 5: {
-      const auto& a = std::get<App>(x->term);
-      return hash_list(a.args, hash_fun(a.head, h));
-    }
-    case 6: {
-      const auto& b = std::get<Bind>(x->term);
-      return hash_fun(b.body, hash_list(b.vars, Symbol::hash_fun(b.binder, h)));
-    }
-    case 7: return hash_list(std::get<List>(x->term).elems, h);
-    case 8: {
-      const auto& r = std::get<Record>(x->term);
-      for (const Field& f : r.fields) h = hash_fun(f.second, HashState::mix_string(h, f.first));
-      return r.rest ? hash_fun(r.rest, h) : h;
-    }
-    default: {
-      const auto& c = std::get<Column>(x->term);
-      return hash_fun(c.ty, hash_fun(c.x, h));
-    }
-  }
+  h = HashState::mix_int(h, static_cast<int64_t>(rank(x->term)));
+  return std::visit(
+      Overloaded{
+          [&](const Var& v) { return HashState::mix_string(h, v.name); },
+          [&](const Int& i) { return HashState::mix_int(h, Num::z_hash(i.value)); },
+          [&](const Rat& q) { return HashState::mix_int(h, Num::q_hash(q.value)); },
+          [&](const Const& c) { return Symbol::hash_fun(c.sym, h); },
+          [&](const Syntactic& s) { return hash_list(s.args, Symbol::hash_fun(s.sym, h)); },
+          [&](const App& a) { return hash_list(a.args, hash_fun(a.head, h)); },
+          [&](const Bind& b) { return hash_fun(b.body, hash_list(b.vars, Symbol::hash_fun(b.binder, h))); },
+          [&](const List& l) { return hash_list(l.elems, h); },
+          [&](const Record& r) {
+            HashState::t hr = h;
+            for (const Field& f : r.fields) hr = hash_fun(f.second, HashState::mix_string(hr, f.first));
+            return r.rest ? hash_fun(r.rest, hr) : hr;
+          },
+          [&](const Column& c) { return hash_fun(c.ty, hash_fun(c.x, h)); },
+      },
+      x->term);
 }
 
 int64_t hash(const t& x) { return HashState::finish(hash_fun(x, HashState::init)); }
@@ -313,62 +325,73 @@ void pp_num(Buffer& b, const view_t& v) {
     b += Num::q_to_string(std::get<Rat>(v).value);
 }
 
+// The one printer of both forms. Style S says how each form differs:
+//   symbol(b, s)       constants and binders
+//   arg(b, x)          arguments of syntactic nodes and binder bodies (the TPTP form
+//                      parenthesises connectives there)
+//   bound_var(b, x)    the variables of a binder
+//   special(b, s)      the forms of particular symbols; false for the generic s(args)
+//   record(b, r), column(b, c)
+template <class S>
+void print(Buffer& b, const t& x) {
+  std::visit(Overloaded{
+                 [&](const Var& v) { b += v.name; },
+                 [&](const Int&) { pp_num(b, x->term); },
+                 [&](const Rat&) { pp_num(b, x->term); },
+                 [&](const Const& c) { S::symbol(b, c.sym); },
+                 [&](const Syntactic& s) {
+                   if (S::special(b, s)) return;
+                   Symbol::pp(b, s.sym);
+                   b += "(";
+                   Util::pp_list(S::arg, b, s.args, ", ");
+                   b += ")";
+                 },
+                 [&](const App& a) { pp_app(b, a, print<S>); },
+                 [&](const Bind& bd) {
+                   S::symbol(b, bd.binder);
+                   b += "[";
+                   Util::pp_list(S::bound_var, b, bd.vars, ",");
+                   b += "]:";
+                   S::arg(b, bd.body);
+                 },
+                 [&](const List& l) { pp_elems(b, l, print<S>); },
+                 [&](const Record& r) { S::record(b, r); },
+                 [&](const Column& c) { S::column(b, c); },
+             },
+             x->term);
+}
+
+struct DebugStyle {
+  static void symbol(Buffer& b, Symbol::t s) { Symbol::pp(b, s); }
+  static void arg(Buffer& b, const t& x) { pp(b, x); }
+  static void bound_var(Buffer& b, const t& x) { pp(b, x); }
+  // Arrows: "a -> r", or "(a1 * a2) -> r" (the result comes first in the node).
+  static bool special(Buffer& b, const Syntactic& s) {
+    if (s.sym != Symbol::Base::arrow || s.args.empty()) return false;
+    if (s.args.size() == 2) {
+      bprintf(b, "%a -> %a", pp_arg(pp, s.args[1]), pp_arg(pp, s.args[0]));
+    } else {
+      b += "(";
+      Util::pp_list(pp, b, std::vector<t>(s.args.begin() + 1, s.args.end()), " * ");
+      bprintf(b, ") -> %a", pp_arg(pp, s.args[0]));
+    }
+    return true;
+  }
+  static void record(Buffer& b, const Record& r) {
+    b += "{";
+    for (size_t i = 0; i < r.fields.size(); ++i) {
+      if (i) b += ", ";
+      bprintf(b, "%s:%a", r.fields[i].first, pp_arg(pp, r.fields[i].second));
+    }
+    if (r.rest) bprintf(b, " | %a", pp_arg(pp, r.rest));
+    b += "}";
+  }
+  static void column(Buffer& b, const Column& c) { bprintf(b, "%a:%a", pp_arg(pp, c.x), pp_arg(pp, c.ty)); }
+};
+
 }  // namespace
 
-void pp(Buffer& b, const t& x) {
-  const view_t& v = x->term;
-  switch (v.index()) {
-    case 0: b += std::get<Var>(v).name; return;
-    case 1:
-    case 2: pp_num(b, v); return;
-    case 3: Symbol::pp(b, std::get<Const>(v).sym); return;
-    case 4: {
-      const auto& s = std::get<Syntactic>(v);
-      if (s.sym == Symbol::Base::arrow && !s.args.empty()) {
-        if (s.args.size() == 2) {
-          bprintf(b, "%a -> %a", pp_arg(pp, s.args[1]), pp_arg(pp, s.args[0]));
-        } else {
-          b += "(";
-          Util::pp_list(pp, b, std::vector<t>(s.args.begin() + 1, s.args.end()), " * ");
-          bprintf(b, ") -> %a", pp_arg(pp, s.args[0]));
-        }
-        return;
-      }
-      Symbol::pp(b, s.sym);
-      b += "(";
-      Util::pp_list(pp, b, s.args, ", ");
-      b += ")";
-      return;
-    }
-    case 5: pp_app(b, std::get<App>(v), pp); return;
-    case 6: {
-      const auto& bd = std::get<Bind>(v);
-      Symbol::pp(b, bd.binder);
-      b += "[";
-      Util::pp_list(pp, b, bd.vars, ",");
-      b += "]:";
-      pp(b, bd.body);
-      return;
-    }
-    case 7: pp_elems(b, std::get<List>(v), pp); return;
-    case 8: {
-      const auto& r = std::get<Record>(v);
-      b += "{";
-      for (size_t i = 0; i < r.fields.size(); ++i) {
-        if (i) b += ", ";
-        bprintf(b, "%s:%a", r.fields[i].first, pp_arg(pp, r.fields[i].second));
-      }
-      if (r.rest) bprintf(b, " | %a", pp_arg(pp, r.rest));
-      b += "}";
-      return;
-    }
-    default: {
-      const auto& c = std::get<Column>(v);
-      bprintf(b, "%a:%a", pp_arg(pp, c.x), pp_arg(pp, c.ty));
-      return;
-    }
-  }
-}
+void pp(Buffer& b, const t& x) { print<DebugStyle>(b, x); }
 
 std::string to_string(const t& x) { return Util::on_buffer(pp, x); }
 
@@ -499,44 +522,22 @@ bool pp_connective(Buffer& b, const Syntactic& s) {
   return true;
 }
 
+struct TptpStyle {
+  static void symbol(Buffer& b, Symbol::t s) { Symbol::TPTP::pp(b, s); }
+  static void arg(Buffer& b, const t& x) { pp_surrounded(b, x); }
+  static void bound_var(Buffer& b, const t& x) { pp_typed_var(b, x); }
+  static bool special(Buffer& b, const Syntactic& s) { return is_connective(s.sym) && pp_connective(b, s); }
+  static void record(Buffer&, const Record&) { throw Failure("cannot print records in TPTP"); }
+  // The type is left out when it is $i.
+  static void column(Buffer& b, const Column& c) {
+    TPTP::pp(b, c.x);
+    if (!is_i(c.ty)) bprintf(b, ":%a", pp_arg(pp, c.ty));
+  }
+};
+
 }  // namespace
 
-void pp(Buffer& b, const t& x) {
-  const view_t& v = x->term;
-  switch (v.index()) {
-    case 0: b += std::get<Var>(v).name; return;
-    case 1:
-    case 2: pp_num(b, v); return;
-    case 3: Symbol::TPTP::pp(b, std::get<Const>(v).sym); return;
-    case 4: {
-      const auto& s = std::get<Syntactic>(v);
-      if (is_connective(s.sym) && pp_connective(b, s)) return;
-      Symbol::pp(b, s.sym);
-      b += "(";
-      Util::pp_list(pp_surrounded, b, s.args, ", ");
-      b += ")";
-      return;
-    }
-    case 5: pp_app(b, std::get<App>(v), TPTP::pp); return;
-    case 6: {
-      const auto& bd = std::get<Bind>(v);
-      Symbol::TPTP::pp(b, bd.binder);
-      b += "[";
-      Util::pp_list(pp_typed_var, b, bd.vars, ",");
-      b += "]:";
-      pp_surrounded(b, bd.body);
-      return;
-    }
-    case 7: pp_elems(b, std::get<List>(v), TPTP::pp); return;
-    case 8: throw Failure("cannot print records in TPTP");
-    default: {
-      const auto& c = std::get<Column>(v);
-      TPTP::pp(b, c.x);
-      if (!is_i(c.ty)) bprintf(b, ":%a", pp_arg(pp, c.ty));
-      return;
-    }
-  }
-}
+void pp(Buffer& b, const t& x) { print<TptpStyle>(b, x); }
 
 std::string to_string(const t& x) { return Util::on_buffer(TPTP::pp, x); }
 
@@ -548,51 +549,46 @@ void fmt(Formatter& out, const t& x) { out.string(TPTP::to_string(x)); }
 
 t visitor::visit(const t& x) {
   const Loc& loc = x->loc;
-  const view_t& v = x->term;
-  switch (v.index()) {
-    case 0: return var(loc, std::get<Var>(v).name);
-    case 1: return int_(loc, std::get<Int>(v).value);
-    case 2: return rat_(loc, std::get<Rat>(v).value);
-    case 3: return const_(loc, std::get<Const>(v).sym);
-    case 4: {
-      const auto& s = std::get<Syntactic>(v);
-      std::vector<t> args;
-      for (const t& a : s.args) args.push_back(visit(a));
-      return syntactic(loc, s.sym, std::move(args));
-    }
-    case 5: {
-      const auto& a = std::get<App>(v);
-      std::vector<t> args;
-      for (const t& y : a.args) args.push_back(visit(y));
-      t head = visit(a.head);
-      return app(loc, std::move(head), std::move(args));
-    }
-    case 6: {
-      const auto& bd = std::get<Bind>(v);
-      t body = visit(bd.body);
-      std::vector<t> vars;
-      for (const t& y : bd.vars) vars.push_back(visit(y));
-      return bind(loc, bd.binder, std::move(vars), std::move(body));
-    }
-    case 7: {
-      std::vector<t> elems;
-      for (const t& y : std::get<List>(v).elems) elems.push_back(visit(y));
-      return list_(loc, std::move(elems));
-    }
-    case 8: {
-      const auto& r = std::get<Record>(v);
-      t rest = r.rest ? visit(r.rest) : nullptr;
-      std::vector<Field> fields;
-      for (const Field& f : r.fields) fields.emplace_back(f.first, visit(f.second));
-      return record(loc, std::move(fields), std::move(rest));
-    }
-    default: {
-      const auto& c = std::get<Column>(v);
-      t ty = visit(c.ty);
-      t y = visit(c.x);
-      return column(loc, std::move(y), std::move(ty));
-    }
-  }
+  return std::visit(Overloaded{
+                        [&](const Var& v) { return var(loc, v.name); },
+                        [&](const Int& i) { return int_(loc, i.value); },
+                        [&](const Rat& q) { return rat_(loc, q.value); },
+                        [&](const Const& c) { return const_(loc, c.sym); },
+                        [&](const Syntactic& s) {
+                          std::vector<t> args;
+                          for (const t& a : s.args) args.push_back(visit(a));
+                          return syntactic(loc, s.sym, std::move(args));
+                        },
+                        [&](const App& a) {
+                          std::vector<t> args;
+                          for (const t& y : a.args) args.push_back(visit(y));
+                          t head = visit(a.head);
+                          return app(loc, std::move(head), std::move(args));
+                        },
+                        [&](const Bind& bd) {
+                          t body = visit(bd.body);
+                          std::vector<t> vars;
+                          for (const t& y : bd.vars) vars.push_back(visit(y));
+                          return bind(loc, bd.binder, std::move(vars), std::move(body));
+                        },
+                        [&](const List& l) {
+                          std::vector<t> elems;
+                          for (const t& y : l.elems) elems.push_back(visit(y));
+                          return list_(loc, std::move(elems));
+                        },
+                        [&](const Record& r) {
+                          t rest = r.rest ? visit(r.rest) : nullptr;
+                          std::vector<Field> fields;
+                          for (const Field& f : r.fields) fields.emplace_back(f.first, visit(f.second));
+                          return record(loc, std::move(fields), std::move(rest));
+                        },
+                        [&](const Column& c) {
+                          t ty = visit(c.ty);
+                          t y = visit(c.x);
+                          return column(loc, std::move(y), std::move(ty));
+                        },
+                    },
+                    x->term);
 }
 
 t id_visitor::var(const Loc& loc, const std::string& name) { return PrologTerm::var(name, loc); }

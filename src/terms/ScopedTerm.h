@@ -415,6 +415,14 @@ t from_var(t u, t var);
 t eval(const DBEnv::t<t>& env, t u);
 t _eval(const DBEnv::t<t>& env, t u);
 
+// One step of a walk elsewhere that rebuilds terms in replace's order (the type
+// first; Bind varty, then body; App args, then head; At argument, then function):
+// the k-th child of u with its binder-depth step (1 for a Bind body, else 0), or
+// none past the last child.
+std::optional<std::pair<t, std::int64_t>> replace_child(t u, std::uint32_t k);
+// u's node with type ty, from its children rebuilt in replace's order.
+t replace_node(t u, t ty, std::span<const t> kids);
+
 }  // namespace DB
 
 // u closed over the variables by nested binders of symbol s, the first variable

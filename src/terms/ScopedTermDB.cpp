@@ -223,6 +223,14 @@ t _eval(const DBEnv::t<t>& env, t u) {
 
 t eval(const DBEnv::t<t>& env, t u) { return _eval(env, u); }
 
+std::optional<std::pair<t, std::int64_t>> replace_child(t u, std::uint32_t k) {
+  std::optional<detail::Child> c = detail::rebuild_child(u, ReplacePolicy::order, k);
+  if (!c) return std::nullopt;
+  return std::pair<t, std::int64_t>{c->term, c->depth_step};
+}
+
+t replace_node(t u, t ty, std::span<const t> kids) { return detail::rebuild_node(u, ty, ReplacePolicy::order, kids); }
+
 }  // namespace DB
 
 t bind_vars(Kind::t kind, t ty, Symbol::t s, const std::vector<t>& vars, t u) {

@@ -32,9 +32,8 @@ template <class F>
 void descend_depth(t root, F f) {
   std::vector<std::pair<t, std::int64_t>> stack{{root, 0}};
   while (!stack.empty()) {
-    const auto top = stack.back();
-    const auto u = top.first;
-    const auto d = top.second;
+    const t u = stack.back().first;
+    const std::int64_t d = stack.back().second;
     stack.pop_back();
     f(u, d);
     auto list = [&](std::span<const t> l) {
@@ -369,9 +368,8 @@ void all_positions_iter(t root, bool vars, const Position::t& pos, const std::fu
   std::vector<std::pair<t, Position::Build::t>> stack;
   stack.emplace_back(root, Position::Build::of_pos(pos));
   while (!stack.empty()) {
-    const auto top = stack.back();
-    const auto u = top.first;
-    const auto b = top.second;
+    const t u = stack.back().first;
+    const Position::Build::t b = stack.back().second;
     stack.pop_back();
     Node n = u.node();
     if (n == Node::Var || n == Node::RigidVar || n == Node::BVar) {

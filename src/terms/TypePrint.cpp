@@ -40,28 +40,28 @@ void print_args(const Style& st, std::int64_t d, Buffer& b, std::span<const t> a
 
 void print(const Style& st, std::int64_t d, Buffer& b, t ty) {
   view_t v = Type::view(ty);
-  if (auto* x = std::get_if<Var>(&v)) {
-    bprintf(b, st.var, x->index);
-  } else if (auto* x = std::get_if<BVar>(&v)) {
-    bprintf(b, st.bvar, d - x->index - 1);
-  } else if (auto* x = std::get_if<App>(&v)) {
-    if (x->args.empty()) {
-      st.symbol(b, x->symbol);
-    } else if (!st.tptp && x->symbol == Symbol::Base::multiset) {
+  if (auto* var = std::get_if<Var>(&v)) {
+    bprintf(b, st.var, var->index);
+  } else if (auto* bv = std::get_if<BVar>(&v)) {
+    bprintf(b, st.bvar, d - bv->index - 1);
+  } else if (auto* app = std::get_if<App>(&v)) {
+    if (app->args.empty()) {
+      st.symbol(b, app->symbol);
+    } else if (!st.tptp && app->symbol == Symbol::Base::multiset) {
       b += '[';
-      print_args(st, d, b, x->args);
+      print_args(st, d, b, app->args);
       b += ']';
     } else {
-      st.symbol(b, x->symbol);
+      st.symbol(b, app->symbol);
       b += '(';
-      print_args(st, d, b, x->args);
+      print_args(st, d, b, app->args);
       b += ')';
     }
-  } else if (auto* x = std::get_if<Fun>(&v)) {
-    print_inner(st, d, b, x->arg);
+  } else if (auto* fun = std::get_if<Fun>(&v)) {
+    print_inner(st, d, b, fun->arg);
     b += st.arrow;
-    print(st, d, b, x->ret);
-  } else if (auto* x = std::get_if<Record>(&v)) {
+    print(st, d, b, fun->ret);
+  } else if (auto* rec = std::get_if<Record>(&v)) {
     if (st.tptp) throw Failure("cannot print record types in TPTP");
     b += '{';
     Util::pp_list(
@@ -70,10 +70,10 @@ void print(const Style& st, std::int64_t d, Buffer& b, t ty) {
           bb += ": ";
           print(st, d, bb, f.value);
         },
-        b, x->fields);
-    if (x->rest) {
+        b, rec->fields);
+    if (rec->rest) {
       b += "| ";
-      print(st, d, b, *x->rest);
+      print(st, d, b, *rec->rest);
     }
     b += '}';
   } else {

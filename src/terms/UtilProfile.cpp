@@ -136,14 +136,13 @@ extern "C" void tavrin_set_memory_limit(std::int64_t megabytes) {
     err = tavrin::Util::set_both(RLIMIT_AS, static_cast<rlim_t>(bytes));
   }
   if (err == 0) return;
-  tavrin::Util::eprintf("could not set the memory limit to %s bytes: %s\n", tavrin::Util::decimal(bytes),
-                        std::strerror(err));
-  std::exit(1);
+  throw tavrin::Fatal(tavrin::format("could not set the memory limit to %s bytes: %s", tavrin::Util::decimal(bytes),
+                                     std::strerror(err)),
+                      1);
 }
 
 extern "C" void tavrin_set_time_limit(std::int64_t seconds) {
   const int err = seconds > 0 ? tavrin::Util::set_both(RLIMIT_CPU, static_cast<rlim_t>(seconds)) : EINVAL;
   if (err == 0) return;
-  tavrin::Util::eprintf("could not set the time limit to %ds: %s\n", seconds, std::strerror(err));
-  std::exit(1);
+  throw tavrin::Fatal(tavrin::format("could not set the time limit to %ds: %s", seconds, std::strerror(err)), 1);
 }

@@ -54,7 +54,7 @@ inline void add_stat(stat& s, std::int64_t n) { s.counter += n; }
 void print_global_stats();
 
 // Limit the address space to n megabytes, or the processor time to n seconds.
-// n <= 0 raises InvalidArgument; a refused limit ends the process with status 1.
+// n <= 0 raises InvalidArgument; a refused limit raises Fatal with status 1.
 void set_memory_limit(std::int64_t megabytes);
 void set_time_limit(std::int64_t seconds);
 
@@ -64,6 +64,6 @@ void init_profile();
 }  // namespace tavrin::Util
 
 // The process entry points behind set_memory_limit and set_time_limit: they set
-// both the soft and the hard limit, or print why not and exit with status 1.
+// both the soft and the hard limit, or raise Fatal with status 1 saying why not.
 extern "C" void tavrin_set_memory_limit(std::int64_t megabytes);
 extern "C" void tavrin_set_time_limit(std::int64_t seconds);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -279,6 +281,16 @@ TEST_F(Dorvel, DeepInputUpToTheBound) {
             std::string::npos);
   const std::string last = "\ncnf(pi" + std::to_string(n - 2) + ",plain,f(c)=e0).\n";
   EXPECT_EQ(op.substr(op.size() - last.size()), last);
+}
+
+// A limit the system refuses: the library's report reaches standard error as it is,
+// and the program ends with status 1. 2^44 MB is 2^64 bytes, past any limit.
+TEST_F(Dorvel, RefusedMemoryLimitEndsTheRunWithStatusOne) {
+  const Outcome r = run("-mem-limit 17592186044416 p.tptp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("could not set the memory limit to 18446744073709551616 bytes: ") +
+                       std::strerror(EOVERFLOW) + "\n");
 }
 
 TEST_F(Dorvel, FlagsAndFilesInAnyOrder) {

@@ -41,9 +41,9 @@ TEST(FormulaPrint, BothForms) {
       {B::forall_ty({Ty::var(0)}, p), "∀ A0. p", "![Tb0:$tType]: p"},
       {empty_and, "", ""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(F::to_string(c.f), c.debug);
-    EXPECT_EQ(F::TPTP::to_string(c.f), c.tptp);
+  for (const auto& pc : cases) {
+    EXPECT_EQ(F::to_string(pc.f), pc.debug);
+    EXPECT_EQ(F::TPTP::to_string(pc.f), pc.tptp);
   }
 }
 

@@ -61,9 +61,13 @@ TEST(Substs, LookupAndMem) {
   EXPECT_TRUE(S::mem(s, x, 0));
   EXPECT_FALSE(S::mem(s, x, 1));
   EXPECT_FALSE(S::mem(S::empty, x, 0));
-  for (auto [v, sc, subst] : std::vector<std::tuple<t, S::scope, S::t>>{
-           {x, 0, S::empty}, {x, 1, s}, {c("a"), 0, s}, {X(2), 0, s}}) {
-    EXPECT_EQ(thrown([&] { S::lookup(subst, v, sc); }), "Not_found");
+  struct Miss {
+    t v;
+    S::scope sc;
+    S::t subst;
+  };
+  for (const Miss& m : std::vector<Miss>{{x, 0, S::empty}, {x, 1, s}, {c("a"), 0, s}, {X(2), 0, s}}) {
+    EXPECT_EQ(thrown([&] { S::lookup(m.subst, m.v, m.sc); }), "Not_found");
   }
 }
 

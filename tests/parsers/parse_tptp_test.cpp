@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 #include "src/terms/Exn.h"
 #include "src/terms/ParseLocation.h"
 #include "src/terms/PrologTerm.h"

@@ -52,30 +52,30 @@ inline std::string dump(const tavrin::PrologTerm::t& x) {
   auto list = [&s](const std::vector<PT::t>& xs) {
     for (size_t i = 0; i < xs.size(); ++i) s += (i ? "," : "") + dump(xs[i]);
   };
-  if (const auto* a = std::get_if<PT::Var>(&v)) {
-    s = a->name;
-  } else if (const auto* a = std::get_if<PT::Const>(&v)) {
-    s = sym_name(a->sym);
-  } else if (const auto* a = std::get_if<PT::App>(&v)) {
-    s = dump(a->head) + "(";
-    list(a->args);
+  if (const auto* var = std::get_if<PT::Var>(&v)) {
+    s = var->name;
+  } else if (const auto* con = std::get_if<PT::Const>(&v)) {
+    s = sym_name(con->sym);
+  } else if (const auto* app = std::get_if<PT::App>(&v)) {
+    s = dump(app->head) + "(";
+    list(app->args);
     s += ")";
-  } else if (const auto* a = std::get_if<PT::List>(&v)) {
+  } else if (const auto* lst = std::get_if<PT::List>(&v)) {
     s = "[";
-    list(a->elems);
+    list(lst->elems);
     s += "]";
-  } else if (const auto* a = std::get_if<PT::Record>(&v)) {
+  } else if (const auto* rec = std::get_if<PT::Record>(&v)) {
     s = "{";
-    for (size_t i = 0; i < a->fields.size(); ++i) s += (i ? "," : "") + a->fields[i].first + "=" + dump(a->fields[i].second);
-    if (a->rest) s += "|" + dump(a->rest);
+    for (size_t i = 0; i < rec->fields.size(); ++i) s += (i ? "," : "") + rec->fields[i].first + "=" + dump(rec->fields[i].second);
+    if (rec->rest) s += "|" + dump(rec->rest);
     s += "}";
-  } else if (const auto* a = std::get_if<PT::Bind>(&v)) {
-    s = sym_name(a->binder) + "[";
-    list(a->vars);
-    s += "]:" + dump(a->body);
-  } else if (const auto* a = std::get_if<PT::Syntactic>(&v);
-             a && a->sym == tavrin::Symbol::Base::arrow && a->args.size() == 2) {
-    s = "(" + dump(a->args[1]) + " -> " + dump(a->args[0]) + ")";
+  } else if (const auto* bnd = std::get_if<PT::Bind>(&v)) {
+    s = sym_name(bnd->binder) + "[";
+    list(bnd->vars);
+    s += "]:" + dump(bnd->body);
+  } else if (const auto* syn = std::get_if<PT::Syntactic>(&v);
+             syn && syn->sym == tavrin::Symbol::Base::arrow && syn->args.size() == 2) {
+    s = "(" + dump(syn->args[1]) + " -> " + dump(syn->args[0]) + ")";
   } else {
     s = "?" + PT::to_string(x);
   }

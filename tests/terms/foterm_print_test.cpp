@@ -122,8 +122,8 @@ TEST(FOTermPrint, HooksPrintNodesAndKeepTheTypeSuffix) {
   }
   // The global list: newest first, used by pp.
   static bool enabled = true;
-  F::add_hook([](std::int64_t, const F::Printer&, tavrin::Buffer& b, t u) {
-    if (!enabled || !F::is_var(u)) return false;
+  F::add_hook([](std::int64_t, const F::Printer&, tavrin::Buffer& b, t w) {
+    if (!enabled || !F::is_var(w)) return false;
     b += "V";
     return true;
   });

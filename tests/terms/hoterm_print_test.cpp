@@ -142,8 +142,8 @@ TEST(HOTermPrint, DebugForm) {
 }
 
 TEST(HOTermPrint, TPTPForm) {
-  Sig sg;
-  auto [f, g, a, b, x, h] = sg;
+  const Sig sg;
+  const t f = sg.f, g = sg.g, a = sg.a, b = sg.b, x = sg.x, h = sg.h;
   struct Row {
     t u;
     std::string text;

@@ -78,7 +78,9 @@ TEST(Options, HelpTexts) {
       {"-stats", " gather and print statistics"},
   };
   const auto opts = O::mk_global_opts();
-  for (const auto& [key, doc] : docs) {
+  for (const auto& entry : docs) {
+    const auto& key = entry.first;
+    const auto& doc = entry.second;
     auto it = std::find_if(opts.begin(), opts.end(), [&](const O::Entry& e) { return e.key == key; });
     ASSERT_NE(it, opts.end()) << key;
     EXPECT_EQ(it->doc, doc) << key;

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -201,25 +203,47 @@ rlim_t refusal_hard_limit() {
   return lim;
 }
 
+// What a program's outermost handler does with Fatal: its text and a line break on
+// standard error, then its status.
+template <class F>
+void at_the_edge(F f) {
+  try {
+    f();
+  } catch (const tavrin::Fatal& e) {
+    std::fprintf(stderr, "%s\n", e.text().c_str());
+    std::exit(e.status());
+  }
+}
+
 TEST(UtilLimits, RefusedLimitExitsWithStatusOne) {
   const rlim_t hard = refusal_hard_limit();
   const std::string refused =
       "could not set the memory limit to " + std::to_string(2 * hard) + " bytes: Operation not permitted\n";
-  EXPECT_EXIT(
-      {
-        lower_hard_limit(RLIMIT_AS, hard);
-        U::set_memory_limit(static_cast<int64_t>((2 * hard) >> 20));
-      },
-      testing::ExitedWithCode(1), refused);
+  EXPECT_EXIT(at_the_edge([&] {
+                lower_hard_limit(RLIMIT_AS, hard);
+                U::set_memory_limit(static_cast<int64_t>((2 * hard) >> 20));
+              }),
+              testing::ExitedWithCode(1), refused);
   // n * 2^20 beyond 64 bits is refused, not wrapped to a small limit.
-  EXPECT_EXIT(U::set_memory_limit(int64_t{1} << 44), testing::ExitedWithCode(1),
+  EXPECT_EXIT(at_the_edge([] { U::set_memory_limit(int64_t{1} << 44); }), testing::ExitedWithCode(1),
               "could not set the memory limit to 18446744073709551616 bytes: Value too large");
-  EXPECT_EXIT(
-      {
-        lower_hard_limit(RLIMIT_CPU, 10);
-        U::set_time_limit(100);
-      },
-      testing::ExitedWithCode(1), "could not set the time limit to 100s: Operation not permitted\n");
+  EXPECT_EXIT(at_the_edge([] {
+                lower_hard_limit(RLIMIT_CPU, 10);
+                U::set_time_limit(100);
+              }),
+              testing::ExitedWithCode(1), "could not set the time limit to 100s: Operation not permitted\n");
+}
+
+// The library raises and leaves the exit to the program.
+TEST(UtilLimits, RefusedLimitRaisesFatalWithStatusOne) {
+  try {
+    U::set_memory_limit(int64_t{1} << 44);
+    FAIL() << "no exception";
+  } catch (const tavrin::Fatal& e) {
+    EXPECT_EQ(e.status(), 1);
+    EXPECT_EQ(e.text(), std::string("could not set the memory limit to 18446744073709551616 bytes: ") +
+                            std::strerror(EOVERFLOW));
+  }
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-#include "src/terms/BigStack.h"
+#include "common/BigStack.h"
 
 #include <pthread.h>
 
 #include <exception>
-
-#include "src/terms/Exn.h"
 
 namespace tavrin {
 
