@@ -124,7 +124,8 @@ TEST(Tison, StepKeepsTheWholeSet) {
 // Tison's steps over every variable, in a random order of variables and of steps.
 TEST(Tison, AllStepsGivePrimeImplicates) {
   std::mt19937 rng(7);
-  for (const auto& [n, f] : random_sets()) {
+  for (const auto& [nvars, f] : random_sets()) {
+    const int n = nvars;  // a lambda below uses it: a structured binding cannot be captured here
     SolverFixture fx(n, vontra_test::random_order(rng, n));
     Zdd s = build_min(fx, f);
     capture([&] {
