@@ -193,8 +193,6 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"small_unsat.cnf -tison", 1, "", "The mode of switch -tison is not implemented.\n"},
       {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
       {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
-      {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
-      {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
       {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
       {"small_unsat.cnf -query 4", 1, "", "The variable 4 of -query is not in 1..3.\n"},
       {"small_unsat.cnf -query -2147483648", 1, "", "The variable -2147483648 of -query is not in 1..3.\n"},
@@ -218,9 +216,8 @@ TEST(EndToEnd, CommandLineStatuses) {
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
   const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
                             "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
-                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
-                            "-nessai 30", "-nessai 5"};
+                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-analyse stats",
+                            "-nessai 111", "-nessai 30",     "-nessai 5"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
