@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "solver/divers.h"
@@ -200,6 +201,8 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       flush();
       s = std::move(t);
     }
+    if (step == saveat || (nessai == 1234 && step == 5))
+      save_zbdd_and_stop(run, s.id(), *nomfichierCNF + "." + std::to_string(step) + "-cuts.zbdd");
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
     double count = tracked.members();

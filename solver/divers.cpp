@@ -14,6 +14,8 @@
 #include "solver/global.h"
 #include "solver/manip.h"
 #include "solver/state.h"
+#include "solver/store_read.h"
+#include "solver/store_write.h"
 #include "zdd/Zdd.h"
 
 namespace vontra {
@@ -342,6 +344,32 @@ Zdd binaryClauses(Manager& m, NodeId s) {
 NodeId cnf2dnf(Manager& m, NodeId s) {
   Dnf d(m);
   return m.retryWhileReordered([&] { return d.run(s); });
+}
+
+int save_zbdd(Run& run, NodeId s, const std::string& fname) {
+  std::printf("Saving bdd from zbdd to %s...", fname.c_str());
+  std::fflush(stdout);
+  StoreRequest req;
+  req.varnames = &run.nomNoeudZ;
+  req.metanames = &run.nomvars;
+  req.mode = 'A';
+  req.varinfo = kStoreVarNames;
+  const int ok = store_zdd(run.m(), s, req, fname);
+  if (ok) std::printf(" Done.\n");
+  std::fflush(stdout);
+  return ok;
+}
+
+void save_zbdd_and_stop(Run& run, NodeId s, const std::string& fname) {
+  if (save_zbdd(run, s, fname)) terminate_run(0);
+  std::fprintf(stderr, "The clause set could not be stored in %s.\n", fname.c_str());
+  terminate_run(1);
+}
+
+Zdd load_zbdd(Run& run, const std::string& fname) {
+  std::printf("Loading ZBDD from file %s...", fname.c_str());
+  std::fflush(stdout);
+  return load_zdd(run.m(), kLoadMatchPermIds, 'A', fname);
 }
 
 }  // namespace vontra

@@ -59,6 +59,17 @@ Zdd binaryClauses(Manager& m, NodeId s);
 int aux_sat_simple(Manager& m, NodeId s);
 // 1 when s is satisfiable, 0 otherwise.
 int sat_simple(Manager& m, NodeId s);
+// Stores the set in text mode, the names of nomNoeudZ on the node records and
+// nomvars as meta names: "Saving bdd from zbdd to %s..." and, on success only,
+// " Done.\n". Returns 1 on success, 0 on failure.
+int save_zbdd(Run& run, NodeId s, const std::string& fname);
+// Ends the run after a store by save_zbdd: status 0, or 1 with a line naming
+// the file on standard error when the store failed.
+[[noreturn]] void save_zbdd_and_stop(Run& run, NodeId s, const std::string& fname);
+// "Loading ZBDD from file %s..." and the first root of a stored file, loaded
+// into the run's manager with variables matched by level; an empty handle
+// when the load fails.
+Zdd load_zbdd(Run& run, const std::string& fname);
 // The disjunctive form of a clause set (unreferenced; kNull on memory out).
 NodeId cnf2dnf(Manager& m, NodeId s);
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "solver/arguments.h"
@@ -22,6 +23,7 @@
 #include "solver/state.h"
 #include "solver/tautologies.h"
 #include "solver/tison.h"
+#include "solver/store_read.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -46,11 +48,8 @@ void refuse_unbuilt_modes() {
       {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
-      {estfichierzbdd != 0, "-Zfile"},
-      {saveat > 0, "-saveat"},
-      {toZBDD_Reordered.has_value(), "-Brelk"},
       {analyse_ZBDD.has_value(), "-analyse"},
-      {nessai == 1234 || nessai == 111, "-nessai " + std::to_string(nessai)},
+      {nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
     if (m.on) {
@@ -61,6 +60,30 @@ void refuse_unbuilt_modes() {
     std::fprintf(stderr, "Heuristic %d needs the number of holes: give it with -nbhol.\n", heuri);
     terminate_run(1);
   }
+}
+
+// The -Zfile input: the stored clause set in a manager of its own, whose
+// variables are the stored ones in stored order; every variable is to be
+// eliminated.
+Zdd lecture_zfile(Run& run, const std::string& path) {
+  std::optional<LoadedManager> loaded =
+      load_store_manager(kLoadRootsByList, nullptr, kLoadMatchIds, 'A', path, nullptr, 256, 262144);
+  if (!loaded || loaded->roots.empty() || !loaded->roots.front()) {
+    flush();
+    std::fprintf(stderr, loaded ? "The store %s holds no first root.\n" : "The store %s cannot be loaded.\n",
+                 path.c_str());
+    terminate_run(1);
+  }
+  Zdd s = std::move(loaded->roots.front());
+  loaded->roots.clear();
+  run.zbdd_clause_vide = Zdd();  // it belongs to the manager being replaced
+  run.manager = std::move(loaded->manager);
+  oublie_comptes(run);
+  run.nomvars = std::move(loaded->names);
+  run.nbv = static_cast<int>(run.m().zddVarCount() / 2);
+  init_clause_vide(run);
+  init_vars(run);
+  return s;
 }
 
 // The elimination result: -20 unsatisfiable, -10 satisfiable, else its clause count.
@@ -256,7 +279,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   gone = Zdd();
   counts.track(n.id());
   s = std::move(n);
-  if (!noreorder) {
+  if (!noreorder && !estfichierzbdd) {
     std::printf("Reordering...");
     flush();
     m.reorder(ddk::ReorderMethod::Sift, run.nbv);
@@ -294,7 +317,7 @@ int solve(Run& run, int argc, const char* const* argv) {
   }
   if (madrecoudert) return essayemadrecoudert(run, *nomfichierCNF);
 
-  Zdd s = lectureCNF(run, *nomfichierCNF);
+  Zdd s = estfichierzbdd ? lecture_zfile(run, *nomfichierCNF) : lectureCNF(run, *nomfichierCNF);
   ddk::Manager& m = run.m();
   if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > run.nbv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
@@ -318,6 +341,18 @@ int solve(Run& run, int argc, const char* const* argv) {
   }
   if (nessai == 3) {
     run.own(cnf2dnf(m, s.id()));
+    return 0;
+  }
+  if (toZBDD_Reordered) {
+    std::printf("Brelk : Lancement Big_Reorder puis sauvegarde en ZBDD...\n");
+    flush();
+    Big_Reorder(m, run.nbv);
+    if (!save_zbdd(run, s.id(), *toZBDD_Reordered)) {
+      std::fprintf(stderr, "The clause set could not be stored in %s.\n", toZBDD_Reordered->c_str());
+      return 1;
+    }
+    std::printf("ZBDD de %s sauvegard\351 dans %s.\n", nomfichierCNF->c_str(), toZBDD_Reordered->c_str());
+    flush();
     return 0;
   }
   if (nessai == 1) {

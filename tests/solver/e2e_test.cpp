@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -194,8 +196,6 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
       {"-MC", 2, "Please give me a file name.\n", ""},
       {"small_unsat.cnf -MC", 0, "Nombre de MinTerms: 0\n", ""},
-      {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
-      {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
       {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
       {"small_unsat.cnf -query 4", 1, "", "The variable 4 of -query is not in 1..3.\n"},
       {"small_unsat.cnf -query -2147483648", 1, "", "The variable -2147483648 of -query is not in 1..3.\n"},
@@ -217,8 +217,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai",  "-DPLat 3",         "-QBF",           "-hole",        "-Zfile",
-                            "-saveat 1", "-Brelk out.zbdd", "-analyse stats", "-nessai 1234", "-nessai 111"};
+  const char* switches[] = {"-essai", "-DPLat 3", "-QBF", "-hole", "-analyse stats", "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
@@ -281,5 +280,138 @@ TEST(EndToEnd, BlocksAreEliminatedInFileOrderWithTheirTraces) {
   EXPECT_NE(read_file(dir + "/b.cnf.out-0.cnf").find(" Cut:2 "), std::string::npos);
   EXPECT_NE(read_file(dir + "/b.cnf.out-1.cnf").find(" Cut:3 "), std::string::npos);
 }
+
+namespace store {
+
+// A random 3-CNF text over n variables.
+std::string random_3cnf(std::mt19937& rng, int n, int clauses) {
+  std::string text = "p cnf " + std::to_string(n) + " " + std::to_string(clauses) + "\n";
+  for (int i = 0; i < clauses; i++) {
+    for (int j = 0; j < 3; j++) {
+      int v = 1 + static_cast<int>(rng() % n);
+      text += std::to_string(rng() % 2 ? v : -v) + " ";
+    }
+    text += "0\n";
+  }
+  return text;
+}
+
+// Stores at every step, then resumes from the store: the verdict is the
+// truth table's, as without the interruption; one step past the last stores
+// nothing.
+TEST(EndToEnd, SaveatThenZfileGivesTheUninterruptedVerdict) {
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const char* f : {"small_unsat.cnf", "sat_two.cnf", "empty_clause.cnf", "no_clauses.cnf", "tautology.cnf",
+                        "php_3_3.cnf", "php_4_3.cnf", "random3_sat_1.cnf", "random3_unsat_1.cnf"})
+    inputs.emplace_back(f, read_file(examples() + "/" + f));
+  std::mt19937 rng(1234);
+  for (int i = 0; i < 12; i++) {
+    int n = 3 + i % 6;
+    inputs.emplace_back("rand" + std::to_string(i) + ".cnf", random_3cnf(rng, n, (n * 426 + 50) / 100));
+  }
+  for (const auto& [name, text] : inputs) {
+    std::string path = vontra_test::write_temp(name, text);
+    std::string dir = fs::path(path).parent_path();
+    int n = 0;
+    vontra_test::Family f = dimacs_clauses(path, &n);
+    const int verdict = vontra_test::models(f, n).empty() ? 20 : 10;
+    for (int k = 1; k <= n + 1; k++) {
+      std::string stored = name + "." + std::to_string(k) + "-cuts.zbdd";
+      Outcome r = vontra(dir, name + " -saveat " + std::to_string(k));
+      if (k == n + 1) {
+        EXPECT_EQ(r.status, verdict) << name << " " << k;
+        EXPECT_FALSE(fs::exists(dir + "/" + stored)) << name;
+        continue;
+      }
+      EXPECT_EQ(r.status, 0) << name << " " << k << "\n" << r.err;
+      EXPECT_NE(r.out.find("Saving bdd from zbdd to " + stored + "... Done.\n"), std::string::npos) << name << k;
+      Outcome z = vontra(dir, stored + " -Zfile");
+      EXPECT_EQ(z.status, verdict) << name << " " << k << "\n" << z.err;
+      EXPECT_EQ(z.err, "") << name << " " << k;
+      EXPECT_NE(z.out.find("No reordering...\nDone.\n"), std::string::npos) << name;
+      EXPECT_NE(z.out.find("\n" + std::string(verdict == 10 ? "1" : "0") + " 0 "), std::string::npos) << name;
+    }
+  }
+}
+
+TEST(EndToEnd, BrelkAndNessai1234Store) {
+  std::string path = vontra_test::write_temp("p.cnf", read_file(examples() + "/php_4_3.cnf"));
+  std::string dir = fs::path(path).parent_path();
+  Outcome r = vontra(dir, "p.cnf -Brelk out.zbdd");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Brelk : Lancement Big_Reorder puis sauvegarde en ZBDD...\nBigReorder From "),
+            std::string::npos);
+  EXPECT_NE(r.out.find("Saving bdd from zbdd to out.zbdd... Done.\nZBDD de p.cnf sauvegard\351 dans out.zbdd.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("cutting launch"), std::string::npos);
+  EXPECT_EQ(vontra(dir, "out.zbdd -Zfile").status, 20);
+
+  r = vontra(dir, "p.cnf -nessai 1234");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Saving bdd from zbdd to p.cnf.5-cuts.zbdd... Done.\n"), std::string::npos);
+  EXPECT_EQ(vontra(dir, "p.cnf.5-cuts.zbdd -Zfile").status, 20);
+}
+
+TEST(EndToEnd, FailedStoresEndWithStatusOneAndKeepTheEarlierFile) {
+  std::mt19937 rng(7);
+  std::string path = vontra_test::write_temp("big.cnf", random_3cnf(rng, 40, 120));
+  std::string dir = fs::path(path).parent_path();
+  // A directory in the way.
+  fs::create_directory(dir + "/big.cnf.2-cuts.zbdd");
+  fs::create_directory(dir + "/d.zbdd");
+  struct Case {
+    std::string args, file;
+  };
+  for (const Case& c : {Case{"big.cnf -saveat 2", "big.cnf.2-cuts.zbdd"}, Case{"big.cnf -Brelk d.zbdd", "d.zbdd"}}) {
+    Outcome r = vontra(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, "The clause set could not be stored in " + c.file + ".\n") << c.args;
+    EXPECT_NE(r.out.find("DdStore: Error replacing " + c.file + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" Done."), std::string::npos);
+    EXPECT_EQ(r.out.find("sauvegard\351 dans"), std::string::npos);
+  }
+  // A file size limit of 1 KiB; standard output goes where the limit does not apply.
+  { std::ofstream(dir + "/big.cnf.1-cuts.zbdd") << "earlier\n"; }
+  std::string exe = suite_test::binary_dir() + "/vontra";
+  std::string err = dir + "/limit.err";
+  std::string cmd = "cd '" + dir + "' && (trap '' XFSZ; ulimit -f 1; '" + exe +
+                    "' big.cnf -saveat 1 > /dev/null 2> '" + err + "')";
+  int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(read_file(err), "The clause set could not be stored in big.cnf.1-cuts.zbdd.\n");
+  EXPECT_EQ(read_file(dir + "/big.cnf.1-cuts.zbdd"), "earlier\n");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(EndToEnd, ZfileFailuresNameTheFile) {
+  const std::string no_root =
+      ".ver DDDMP-1.0-ZBDD\n.mode A\n.varinfo 3\n.nnodes 0\n.nvars 0\n.nsuppvars 0\n.ids\n.permids\n"
+      ".metanames\n.nroots 0\n.rootids\n.nodes\n.end\n";
+  std::string dir = fs::path(vontra_test::write_temp("none.zbdd", no_root)).parent_path();
+  vontra_test::write_temp("bad.zbdd", ".ver DDDMP-1.0-ZBDD\n.mode A\n.nnodes x\n");
+  vontra_test::write_temp("p.cnf", read_file(examples() + "/small_unsat.cnf"));
+  struct Case {
+    const char* file;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"none.zbdd", "", "The store none.zbdd holds no first root.\n"},
+      {"bad.zbdd", "DdLoad Error: 'x' is not an integer that fits\n", "The store bad.zbdd cannot be loaded.\n"},
+      {"missing.zbdd", "DdLoad: Error opening missing.zbdd\n", "The store missing.zbdd cannot be loaded.\n"},
+      {"p.cnf", "DdLoad Error at\np\nline must begin with '.' or '#'\n", "The store p.cnf cannot be loaded.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vontra(dir, std::string(c.file) + " -Zfile");
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.err, c.err) << c.file;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_EQ(r.out.find("The formula"), std::string::npos) << c.file;
+  }
+}
+
+}  // namespace store
 
 }  // namespace
