@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "solver/divers.h"
+#include "solver/dpl.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
@@ -193,6 +194,10 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       }
       flush();
       s = std::move(t);
+    }
+    if (step == dplat) {
+      Big_Reorder(m, run.nbv);
+      essai_listeDPL(run, s.id());
     }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());

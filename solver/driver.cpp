@@ -46,7 +46,6 @@ void refuse_unbuilt_modes() {
       {domassive != 0, "-mass"},
       {sfres != 0, "-SFRes"},
       {resolvant_sfres != 0, "-minSFRes"},
-      {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
       {madrecoudert != 0, "-MC"},
