@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "solver/analyse.h"
 #include "solver/arguments.h"
 #include "solver/boucle.h"
 #include "solver/divers.h"
@@ -52,7 +53,6 @@ void refuse_unbuilt_modes() {
       {estfichierzbdd != 0, "-Zfile"},
       {saveat > 0, "-saveat"},
       {toZBDD_Reordered.has_value(), "-Brelk"},
-      {analyse_ZBDD.has_value(), "-analyse"},
       {nessai == 1234 || nessai == 111 || nessai == 30 || nessai == 5, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
@@ -217,6 +217,11 @@ int solve(Run& run, int argc, const char* const* argv) {
   if (nessai == 3) {
     run.own(cnf2dnf(m, s.id()));
     return 0;
+  }
+  if (analyse_ZBDD) {
+    std::printf("Fonctionnement en analyseur...\n");
+    flush();
+    return go_analyse(m, s.id(), *analyse_ZBDD);
   }
   if (nessai == 1) {
     zddPrintMetaSomme(run, s.id());

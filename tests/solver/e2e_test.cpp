@@ -219,7 +219,7 @@ TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
   const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
                             "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
                             "-QBF",            "-hole",          "-MC",            "-Zfile",
-                            "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
+                            "-saveat 1",  "-Brelk out.zbdd", "-nessai 1234",   "-nessai 111",
                             "-nessai 30", "-nessai 5"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
@@ -293,6 +293,27 @@ TEST(EndToEnd, DplAgreesWithTruthTables) {
       }
     }
   }
+}
+
+// -analyse P after preprocessing: the plot files land under the prefix, in the
+// current directory for a bare prefix.
+TEST(EndToEnd, AnalyseWritesPlotFiles) {
+  std::string file = vontra_test::write_temp("small.cnf", "p cnf 3 2\n1 -2 0\n3 0\n");
+  std::string dir = fs::path(file).parent_path();
+  Outcome r = vontra(dir, "small.cnf -noreorder -analyse P");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.ends_with("(clauses = 3).\nFonctionnement en analyseur...\n")) << r.out;
+  EXPECT_EQ(r.out.find("cutting launch"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/P.NombreNoeuds.gp"), "0 1\n1 0\n2 0\n3 1\n");
+  EXPECT_EQ(read_file(dir + "/P.lgArcSinon.max.gp"), "0 4\n1 0\n2 0\n3 1\n");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().rfind("P.", 0) == 0;
+  EXPECT_EQ(files, 41);
+  // A prefix in a missing directory: every file is reported, status 1.
+  r = vontra(dir, "small.cnf -noreorder -analyse no/such/P");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("\nErreur : impossible d'ouvrir le fichier no/such/P.NombreNoeuds.gp.", 0), 0u) << r.err;
 }
 
 TEST(EndToEnd, NessaiOnePrintsThePreprocessedSet) {
