@@ -128,6 +128,16 @@ TEST(Analyse, FailuresAreReported) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(io.err, "\nErreur : impossible d'ouvrir le fichier " + prefix2 + ".peres.min.gp.");
   EXPECT_TRUE(fs::is_regular_file(prefix2 + ".compression.mediane.gp"));
+
+  // A file whose writes fail (the full device) is reported too.
+  std::string prefix3 = vontra_test::temp_path("W");
+  fs::create_symlink("/dev/full", prefix3 + ".lgArcAlors.max.gp");
+  {
+    Zdd s = fx.build({{1, 2}, {-1}});
+    io = vontra_test::capture([&] { status = go_analyse(fx.m(), s.id(), prefix3); });
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(io.err, "\nErreur : impossible d'\351crire le fichier " + prefix3 + ".lgArcAlors.max.gp.");
 }
 
 }  // namespace

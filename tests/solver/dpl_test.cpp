@@ -235,6 +235,15 @@ TEST_F(Dpl, UnwritableModelFileKeepsTheVerdict) {
   EXPECT_NE(r.io.out.find("Formule Satisfiable.\n[v1 ~v2 ]\n1\n"), std::string::npos) << r.io.out;
   EXPECT_EQ(r.io.err.rfind("Cannot write the model file resultat.cnf: ", 0), 0u) << r.io.err;
   rmdir("resultat.cnf");
+  // Writes that fail (the full device) are reported in the same way.
+  ASSERT_EQ(symlink("/dev/full", "resultat.cnf"), 0);
+  {
+    Zdd s = fx.build({{1}, {-2}});
+    r = search(fx, s);
+  }
+  EXPECT_EQ(r.status, 10);
+  EXPECT_EQ(r.io.err, "Cannot write the model file resultat.cnf: No space left on device\n") << r.io.err;
+  unlink("resultat.cnf");
 }
 
 }  // namespace
