@@ -9,6 +9,8 @@
                                  one vertex of odd charge (unsatisfiable)
   vontra_gen.py regular V SEED   Tseitin parity formula of a random 3-regular
                                  graph on V vertices (V even), odd total charge
+  vontra_gen.py random3 N SEED   random 3-SAT over N variables at clause ratio
+                                 4.26, three distinct variables a clause
 
 The formula goes to standard output.
 """
@@ -89,6 +91,14 @@ def regular(nv, seed):
     tseitin(nv, edges, "tseitin random 3-regular graph, %d vertices, seed %d" % (nv, seed))
 
 
+def random3(n, seed):
+    rng = random.Random(seed)
+    clauses = []
+    for _ in range(round(4.26 * n)):
+        clauses.append([v if rng.random() < 0.5 else -v for v in rng.sample(range(1, n + 1), 3)])
+    emit(n, clauses, "random 3-SAT, %d variables, ratio 4.26, seed %d" % (n, seed))
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -103,6 +113,8 @@ def main(argv):
         if args[0] % 2:
             sys.exit("regular: the vertex count must be even")
         regular(*args)
+    elif kind == "random3":
+        random3(*args)
     else:
         sys.exit(__doc__)
 

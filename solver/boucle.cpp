@@ -7,6 +7,7 @@
 
 #include "solver/divers.h"
 #include "solver/filters.h"
+#include "solver/dpl.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
@@ -203,6 +204,10 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     }
     if (step == saveat || (nessai == 1234 && step == 5))
       save_zbdd_and_stop(run, s.id(), *nomfichierCNF + "." + std::to_string(step) + "-cuts.zbdd");
+    if (step == dplat) {
+      Big_Reorder(m, run.nbv);
+      essai_listeDPL(run, s.id());
+    }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
     double count = tracked.members();

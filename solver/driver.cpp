@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "solver/analyse.h"
 #include "solver/arguments.h"
 #include "solver/boucle.h"
 #include "solver/divers.h"
@@ -45,10 +46,8 @@ void refuse_unbuilt_modes() {
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {dplat > 0, "-DPLat"},
       {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
-      {analyse_ZBDD.has_value(), "-analyse"},
       {nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
@@ -354,6 +353,11 @@ int solve(Run& run, int argc, const char* const* argv) {
     std::printf("ZBDD de %s sauvegard\351 dans %s.\n", nomfichierCNF->c_str(), toZBDD_Reordered->c_str());
     flush();
     return 0;
+  }
+  if (analyse_ZBDD) {
+    std::printf("Fonctionnement en analyseur...\n");
+    flush();
+    return go_analyse(m, s.id(), *analyse_ZBDD);
   }
   if (nessai == 1) {
     zddPrintMetaSomme(run, s.id());

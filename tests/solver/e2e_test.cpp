@@ -217,7 +217,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai", "-DPLat 3", "-QBF", "-hole", "-analyse stats", "-nessai 111"};
+  const char* switches[] = {"-essai", "-QBF", "-hole", "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
@@ -225,6 +225,92 @@ TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
     EXPECT_EQ(r.err, "The mode of switch " + name + " is not implemented.\n") << sw;
     EXPECT_EQ(r.out.find("Reading"), std::string::npos) << sw;
   }
+}
+
+// Copies an example into the test's own directory, where vontra then runs.
+std::string copy_example(const std::string& name) {
+  std::string to = vontra_test::temp_path(name);
+  fs::copy_file(examples() + "/" + name, to, fs::copy_options::overwrite_existing);
+  return to;
+}
+
+// x above its negation: the unit on -x is met first (levels bottom-up), x is
+// then made false and the clause {x} is all false.
+TEST(EndToEnd, DplOnComplementaryUnits) {
+  std::string file = vontra_test::write_temp("units.cnf", "p cnf 1 2\n1 0\n-1 0\n");
+  std::string dir = fs::path(file).parent_path();
+  Outcome r = vontra(dir, "units.cnf -DPLat 1");
+  EXPECT_EQ(r.status, 20);
+  EXPECT_EQ(r.err, "");
+  std::string tail = r.out.substr(std::min(r.out.find("Longueur"), r.out.size()));
+  EXPECT_EQ(tail,
+            "Longueur de la clause la plus longue : 1\n"
+            "Heuristiques (pour nbc=2 et gamma=1) : initial = 1, pas = 1\n"
+            "Construction de la table de listes...Done. D\351coration des chemins...\n"
+            "0 backtracks.\nFormule Insatisfiable.\n0\n");
+  EXPECT_FALSE(fs::exists(dir + "/resultat.cnf"));
+  // A variable in no clause is made true by the pure-literal rule and written.
+  vontra_test::write_temp("free.cnf", "p cnf 2 1\n-1 0\n");
+  r = vontra(dir, "free.cnf -DPLat 1");
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.out.find("0 backtracks.\nFormule Satisfiable.\n"), std::string::npos) << r.out;
+  std::string model = read_file(dir + "/resultat.cnf");
+  EXPECT_TRUE(model == "-1 0\n2 0\n" || model == "2 0\n-1 0\n") << model;
+}
+
+// The search entered at step k gives the truth table's verdict; entered at
+// step 1 it sees every variable, and its model file satisfies the input.
+TEST(EndToEnd, DplAgreesWithTruthTables) {
+  const char* files[] = {"small_unsat.cnf",     "sat_two.cnf",        "empty_clause.cnf",    "no_clauses.cnf",
+                         "tautology.cnf",       "blocks.cnf",         "php_3_3.cnf",         "php_4_3.cnf",
+                         "random3_sat_1.cnf",   "random3_sat_2.cnf",  "random3_unsat_1.cnf", "random3_unsat_2.cnf"};
+  for (const char* name : files) {
+    std::string path = copy_example(name);
+    std::string dir = fs::path(path).parent_path();
+    int n = 0;
+    vontra_test::Family f = dimacs_clauses(path, &n);
+    bool sat = !vontra_test::models(f, n).empty();
+    for (int k : {1, 2, 3}) {
+      fs::remove(dir + "/resultat.cnf");
+      Outcome r = vontra(dir, std::string(name) + " -DPLat " + std::to_string(k));
+      EXPECT_EQ(r.status, sat ? 10 : 20) << name << " " << k << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << name << " " << k;
+      if (k != 1 || r.out.find("Formule Satisfiable.") == std::string::npos) continue;
+      std::istringstream model(read_file(dir + "/resultat.cnf"));
+      std::vector<int> value(n + 1, -1);
+      for (int lit, zero; model >> lit >> zero;) {
+        ASSERT_EQ(zero, 0) << name;
+        ASSERT_TRUE(std::abs(lit) >= 1 && std::abs(lit) <= n) << name;
+        value[std::abs(lit)] = lit > 0;
+      }
+      for (const vontra_test::Clause& c : f) {
+        bool ok = false;
+        for (int l : c) ok |= value[std::abs(l)] == (l > 0 ? 1 : 0);
+        EXPECT_TRUE(ok) << name << ": a clause is not satisfied by resultat.cnf";
+      }
+    }
+  }
+}
+
+// -analyse P after preprocessing: the plot files land under the prefix, in the
+// current directory for a bare prefix.
+TEST(EndToEnd, AnalyseWritesPlotFiles) {
+  std::string file = vontra_test::write_temp("small.cnf", "p cnf 3 2\n1 -2 0\n3 0\n");
+  std::string dir = fs::path(file).parent_path();
+  Outcome r = vontra(dir, "small.cnf -noreorder -analyse P");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.ends_with("(clauses = 3).\nFonctionnement en analyseur...\n")) << r.out;
+  EXPECT_EQ(r.out.find("cutting launch"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/P.NombreNoeuds.gp"), "0 1\n1 0\n2 0\n3 1\n");
+  EXPECT_EQ(read_file(dir + "/P.lgArcSinon.max.gp"), "0 4\n1 0\n2 0\n3 1\n");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().rfind("P.", 0) == 0;
+  EXPECT_EQ(files, 41);
+  // A prefix in a missing directory: every file is reported, status 1.
+  r = vontra(dir, "small.cnf -noreorder -analyse no/such/P");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("\nErreur : impossible d'ouvrir le fichier no/such/P.NombreNoeuds.gp.", 0), 0u) << r.err;
 }
 
 TEST(EndToEnd, NessaiOnePrintsThePreprocessedSet) {
