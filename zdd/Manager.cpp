@@ -397,21 +397,86 @@ void Manager::freeDeadIn(Subtable& st, bool killFloating) {
   }
 }
 
+// Two passes over the pool in id order, which reads memory in sequence
+// rather than chasing unique-table chains: the first kills the floating
+// nodes (their children die with them), the second frees the dead nodes and
+// rebuilds the chains of every level that had any, at the size the level
+// now needs. Freed nodes are marked for the computed-table purge.
 void Manager::collectGarbage() {
   const auto t0 = std::chrono::steady_clock::now();
-  // Top level first: a floating node dies and releases its children, which
-  // lie on lower levels, before those levels are swept. BDD variables keep
-  // their index order.
-  for (unsigned l = 0; l < zddVarCount(); ++l) {
-    Subtable& st = zddSub_[invpermZ_[l]];
-    freeDeadIn(st, true);
-    shrinkSubtable(st);
+  const std::size_t pages = pages_.size();
+  for (std::size_t p = 0; p < pages; ++p) {
+    Node* page = pages_[p].get();
+    for (NodeId i = p == 0 ? kFirstInternal : 0; i <= kPageMask; ++i) {
+      const Node& d = page[i];
+      if (d.ref == 0 && !(d.var & kDeadBit)) kill(static_cast<NodeId>(p << kPageBits | i));
+    }
   }
-  for (Subtable& st : bddSub_) {
-    freeDeadIn(st, true);
-    shrinkSubtable(st);
+  bool anyDead = false;
+  auto prepare = [&](Subtable& st) {
+    st.sweep = st.dead != 0;
+    if (!st.sweep) {
+      shrinkSubtable(st);
+      return;
+    }
+    anyDead = true;
+    std::size_t nb = st.buckets.size();
+    while (nb > kMinBuckets && (st.keys - st.dead) * 8 < nb) nb /= 2;
+    if (nb != st.buckets.size()) {
+      try {
+        std::vector<NodeId> fresh(nb, kNull);
+        bucketBytes_ = bucketBytes_ - st.buckets.size() * sizeof(NodeId) + nb * sizeof(NodeId);
+        st.buckets.swap(fresh);
+        st.shift = bucketShift(nb);
+        return;
+      } catch (const std::bad_alloc&) {
+        // Keep the present size.
+      }
+    }
+    std::fill(st.buckets.begin(), st.buckets.end(), kNull);
+  };
+  for (Subtable& st : zddSub_) prepare(st);
+  for (Subtable& st : bddSub_) prepare(st);
+  if (anyDead) {
+    freedBits_.assign((nodeCapacity() + 63) / 64, 0);
+    // Downwards, so that low ids come out of the free list first and each
+    // chain lists its nodes by rising id.
+    for (std::size_t p = pages; p-- > 0;) {
+      Node* page = pages_[p].get();
+      for (NodeId i = kPageMask + 1; i-- > (p == 0 ? kFirstInternal : 0);) {
+        Node& d = page[i];
+        if (d.var == kFreeVar) continue;
+        Subtable& st = subtableOf(d);
+        if (!st.sweep) continue;
+        const NodeId n = static_cast<NodeId>(p << kPageBits | i);
+        if (d.var & kDeadBit) {
+          const bool bdd = (d.var & kBddBit) != 0;
+          d = Node{kFreeVar, 0, kNull, kNull, freeList_};
+          freeList_ = n;
+          ++freeCount_;
+          --st.keys;
+          --st.dead;
+          if (bdd) {
+            --keysB_;
+            --deadB_;
+          } else {
+            --keysZ_;
+            --deadZ_;
+          }
+          ++stats_.freed;
+          freedBits_[n >> 6] |= std::uint64_t(1) << (n & 63);
+        } else {
+          NodeId& b = st.buckets[hashOf(d.hi, d.lo, st.shift)];
+          d.next = b;
+          b = n;
+        }
+      }
+    }
+    for (Subtable& st : zddSub_) st.sweep = false;
+    for (Subtable& st : bddSub_) st.sweep = false;
+    const std::size_t words = freedBits_.size();
+    cache_.purge([this, words](NodeId x) { return (x >> 6) < words && (freedBits_[x >> 6] >> (x & 63) & 1) != 0; });
   }
-  cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
   fitCache();
   gcAllocated_ = stats_.allocated;
   gcReclaimed_ = stats_.reclaimed;

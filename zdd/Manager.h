@@ -326,6 +326,7 @@ class Manager {
     unsigned shift = 64;          // 64 - log2(buckets.size())
     std::size_t keys = 0;
     std::size_t dead = 0;
+    bool sweep = false;  // collection scratch: the level has dead nodes to free
   };
 
   static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
@@ -528,6 +529,7 @@ class Manager {
   std::vector<NodeId> stack_;
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
+  std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
 };
 
 }  // namespace ddk
