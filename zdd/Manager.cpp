@@ -155,8 +155,10 @@ NodeId Manager::allocNode(bool mayCollect) {
     if (mayCollect && deadAll * 5 >= cap && (back <= made || cap >= kCollectAnyway)) {
       collectGarbage();
       ok = freeList_ != kNull;
-      // Keep some slack so that collections do not follow one another.
-      if (ok && freeCount_ * 8 < cap) addPage();
+      // Keep a third of the pool free, so that the next collection comes
+      // after at least half as many new nodes as there are live ones.
+      while (ok && freeCount_ * 3 < nodeCapacity() && addPage()) {
+      }
     }
     if (!ok) ok = addPage();
     if (!ok && mayCollect) {
@@ -329,6 +331,10 @@ void Manager::kill(NodeId n) {
     d.var |= kDeadBit;
     Subtable& st = subtableOf(d);
     ++st.dead;
+    if (!st.listed) {
+      st.listed = true;
+      deadLevels_.push_back(d.var & (kIndexMask | kBddBit));
+    }
     if (d.var & kBddBit) {
       ++deadB_;
     } else {
@@ -401,7 +407,10 @@ void Manager::freeDeadIn(Subtable& st, bool killFloating) {
 // rather than chasing unique-table chains: the first kills the floating
 // nodes (their children die with them), the second frees the dead nodes and
 // rebuilds the chains of every level that had any, at the size the level
-// now needs. Freed nodes are marked for the computed-table purge.
+// now needs. Only levels that had dead nodes are looked at (all of them
+// after swaps, which move keys between levels), so that a collection costs
+// the pool, not the number of variables. Freed nodes are marked for the
+// computed-table purge.
 void Manager::collectGarbage() {
   const auto t0 = std::chrono::steady_clock::now();
   const std::size_t pages = pages_.size();
@@ -412,12 +421,24 @@ void Manager::collectGarbage() {
       if (d.ref == 0 && !(d.var & kDeadBit)) kill(static_cast<NodeId>(p << kPageBits | i));
     }
   }
+  auto levelOfWord = [this](std::uint32_t w) -> Subtable& {
+    return (w & kBddBit) ? bddSub_[w & kIndexMask] : zddSub_[w & kIndexMask];
+  };
+  if (swapEpoch_ != swapEpochAtGc_) {
+    swapEpochAtGc_ = swapEpoch_;
+    for (Subtable& st : zddSub_)
+      if (!st.listed) shrinkSubtable(st);
+    for (Subtable& st : bddSub_)
+      if (!st.listed) shrinkSubtable(st);
+  }
+  // Empties the chains of a level with dead nodes, at the size it will need.
   bool anyDead = false;
-  auto prepare = [&](Subtable& st) {
-    st.sweep = st.dead != 0;
-    if (!st.sweep) {
+  for (std::uint32_t w : deadLevels_) {
+    Subtable& st = levelOfWord(w);
+    if (st.dead == 0) {
+      st.listed = false;
       shrinkSubtable(st);
-      return;
+      continue;
     }
     anyDead = true;
     std::size_t nb = st.buckets.size();
@@ -428,15 +449,13 @@ void Manager::collectGarbage() {
         bucketBytes_ = bucketBytes_ - st.buckets.size() * sizeof(NodeId) + nb * sizeof(NodeId);
         st.buckets.swap(fresh);
         st.shift = bucketShift(nb);
-        return;
+        continue;
       } catch (const std::bad_alloc&) {
         // Keep the present size.
       }
     }
     std::fill(st.buckets.begin(), st.buckets.end(), kNull);
-  };
-  for (Subtable& st : zddSub_) prepare(st);
-  for (Subtable& st : bddSub_) prepare(st);
+  }
   if (anyDead) {
     freedBits_.assign((nodeCapacity() + 63) / 64, 0);
     // Downwards, so that low ids come out of the free list first and each
@@ -447,7 +466,7 @@ void Manager::collectGarbage() {
         Node& d = page[i];
         if (d.var == kFreeVar) continue;
         Subtable& st = subtableOf(d);
-        if (!st.sweep) continue;
+        if (!st.listed) continue;
         const NodeId n = static_cast<NodeId>(p << kPageBits | i);
         if (d.var & kDeadBit) {
           const bool bdd = (d.var & kBddBit) != 0;
@@ -472,11 +491,11 @@ void Manager::collectGarbage() {
         }
       }
     }
-    for (Subtable& st : zddSub_) st.sweep = false;
-    for (Subtable& st : bddSub_) st.sweep = false;
     const std::size_t words = freedBits_.size();
     cache_.purge([this, words](NodeId x) { return (x >> 6) < words && (freedBits_[x >> 6] >> (x & 63) & 1) != 0; });
   }
+  for (std::uint32_t w : deadLevels_) levelOfWord(w).listed = false;
+  deadLevels_.clear();
   fitCache();
   gcAllocated_ = stats_.allocated;
   gcReclaimed_ = stats_.reclaimed;

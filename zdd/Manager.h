@@ -326,7 +326,7 @@ class Manager {
     unsigned shift = 64;          // 64 - log2(buckets.size())
     std::size_t keys = 0;
     std::size_t dead = 0;
-    bool sweep = false;  // collection scratch: the level has dead nodes to free
+    bool listed = false;  // on deadLevels_
   };
 
   static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
@@ -530,6 +530,11 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  // Levels that have had dead nodes since the last collection, by their
+  // variable word (index, BDD flag); a collection looks at these only,
+  // unless swaps ran since the last one.
+  std::vector<std::uint32_t> deadLevels_;
+  std::uint64_t swapEpochAtGc_ = 0;
 };
 
 }  // namespace ddk
