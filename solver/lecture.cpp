@@ -11,6 +11,7 @@
 #include "solver/global.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/union_clauses.h"
 
 namespace vontra {
 
@@ -425,44 +426,6 @@ void zddFixTree(ddk::Manager& m, ddk::Group* g) {
   }
 }
 
-namespace {
-
-// Unions of clause sets in a binary-counter pattern: the same family as one
-// union per clause in file order, without walking the whole set per clause.
-class SetBuilder {
- public:
-  explicit SetBuilder(ddk::Manager& m) : m_(m) {}
-  void add(NodeId c) {
-    int rank = 0;
-    while (!stack_.empty() && stack_.back().second == rank) {
-      NodeId u = held(m_.unite(stack_.back().first, c));
-      m_.release(stack_.back().first);
-      m_.release(c);
-      stack_.pop_back();
-      c = u;
-      rank++;
-    }
-    stack_.push_back({c, rank});
-  }
-  NodeId result() {
-    NodeId s = m_.zero();
-    while (!stack_.empty()) {
-      NodeId u = held(m_.unite(stack_.back().first, s));
-      m_.release(stack_.back().first);
-      m_.release(s);
-      stack_.pop_back();
-      s = u;
-    }
-    return s;
-  }
-
- private:
-  ddk::Manager& m_;
-  std::vector<std::pair<NodeId, int>> stack_;
-};
-
-}  // namespace
-
 NodeId lectureCNF(const std::string& path) {
   std::vector<liste> clauses;
   try {
@@ -501,10 +464,9 @@ NodeId lectureCNF(const std::string& path) {
   init_vars();
   if (!order.empty()) Reorder_ForCNF(*manager, order, nbv);
   std::printf("Done.\nConstruction of ZBDD...");
-  SetBuilder set(*manager);
-  for (const liste& cl : clauses) set.add(zdd_fromclause(cl));
+  for (const liste& cl : clauses) manager->release(zdd_fromclause(cl));
+  NodeId s = checked(union_of_clauses(*manager, clauses));
   clauses.clear();
-  NodeId s = set.result();
   std::printf("Done.\n");
   std::fflush(stdout);
   return s;

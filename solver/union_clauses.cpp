@@ -1,0 +1,86 @@
+#include "solver/union_clauses.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace vontra {
+
+namespace {
+
+// The one-member family of the diagram variables at these levels (top first).
+ddk::NodeId path_of(ddk::Manager& m, const std::uint32_t* first, const std::uint32_t* last) {
+  ddk::NodeId r = m.base();
+  m.ref(r);
+  for (const std::uint32_t* l = last; l != first;) {
+    const ddk::NodeId up = m.getNode(m.varAt(*--l), r, m.zero());
+    if (up == ddk::kNull) {
+      m.release(r);
+      return ddk::kNull;
+    }
+    m.ref(up);
+    m.release(r);
+    r = up;
+  }
+  return r;
+}
+
+}  // namespace
+
+ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses) {
+  // Each clause as its distinct levels, top first, in one flat array.
+  std::vector<std::uint32_t> levels;
+  std::vector<std::size_t> start(clauses.size() + 1, 0);
+  for (std::size_t k = 0; k < clauses.size(); ++k) {
+    const std::size_t from = levels.size();
+    for (int lit : clauses[k]) {
+      const int i = std::abs(lit) - 1;
+      levels.push_back(m.levelOf(static_cast<std::uint32_t>(lit > 0 ? 2 * i : 2 * i + 1)));
+    }
+    std::sort(levels.begin() + from, levels.end());
+    levels.erase(std::unique(levels.begin() + from, levels.end()), levels.end());
+    start[k + 1] = levels.size();
+  }
+  // Most comparisons end on the first two levels: they make a key, where a
+  // clause that has ended takes the largest value, so that it comes first.
+  auto at = [&](std::size_t k, std::size_t j) -> std::uint64_t {
+    return start[k] + j < start[k + 1] ? levels[start[k] + j] : 0xFFFFFFFFu;
+  };
+  struct Entry {
+    std::uint64_t key;
+    std::size_t clause;
+  };
+  std::vector<Entry> order(clauses.size());
+  for (std::size_t k = 0; k < clauses.size(); ++k) order[k] = {at(k, 0) << 32 | at(k, 1), k};
+  std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+    if (x.key != y.key) return x.key > y.key;
+    const std::uint32_t *pa = levels.data() + start[x.clause], *ea = levels.data() + start[x.clause + 1];
+    const std::uint32_t *pb = levels.data() + start[y.clause], *eb = levels.data() + start[y.clause + 1];
+    for (; pa != ea && pb != eb; ++pa, ++pb)
+      if (*pa != *pb) return *pa > *pb;
+    return pa == ea && pb != eb;
+  });
+  ddk::NodeId s = m.zero();
+  m.ref(s);
+  for (const Entry& e : order) {
+    const std::size_t k = e.clause;
+    const ddk::NodeId c = path_of(m, levels.data() + start[k], levels.data() + start[k + 1]);
+    if (c == ddk::kNull) {
+      m.release(s);
+      return ddk::kNull;
+    }
+    const ddk::NodeId u = m.unite(c, s);
+    if (u == ddk::kNull) {
+      m.release(c);
+      m.release(s);
+      return ddk::kNull;
+    }
+    m.ref(u);
+    m.release(c);
+    m.release(s);
+    s = u;
+  }
+  return s;
+}
+
+}  // namespace vontra

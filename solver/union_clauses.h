@@ -1,0 +1,18 @@
+// The clause set of a file built as one union of its clauses.
+#pragma once
+
+#include <vector>
+
+#include "solver/lecture.h"
+#include "zdd/Manager.h"
+
+namespace vontra {
+
+// The family of the clauses (an empty list is the empty clause): the same set
+// as their union in file order. The clauses join it sorted by their literals'
+// levels, the deeper level first at the first difference and a clause before
+// its extensions, so that each union only walks the nodes of the new clause.
+// Referenced; kNull on memory out.
+ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses);
+
+}  // namespace vontra
