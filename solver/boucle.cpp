@@ -37,23 +37,17 @@ NodeId coupe(NodeId s, int v) {
   std::printf("d");
   flush();
   debug_print("Entree :\n", s);
-  NodeId first = m.subset0(s, p);
-  if (first == ddk::kNull) {
+  const auto parts = m.splitBy(s, p, n);
+  if (!parts) {
     std::fflush(stdout);
     std::fprintf(stderr, "Internal Error.\n");
     terminate_run(1);
   }
-  m.ref(first);
-  NodeId sansvar = held(m.subset0(first, n));
-  m.release(first);
+  NodeId sansvar = held(parts->none);
+  NodeId varpos = held(parts->onlyA);
+  NodeId varneg = held(parts->onlyB);
   debug_print("sansvar :\n", sansvar);
-  NodeId pos = held(m.subset1(s, p));
-  NodeId varpos = held(m.subset0(pos, n));
-  m.release(pos);
   debug_print("varpos :\n", varpos);
-  NodeId neg = held(m.subset1(s, n));
-  NodeId varneg = held(m.subset0(neg, p));
-  m.release(neg);
   debug_print("varneg :\n", varneg);
 
   std::printf("p");
