@@ -198,6 +198,7 @@ NodeId main_boucle(Manager& m, NodeId s, std::vector<int>& tabvars, int nbv, int
     totalcut++;
     NodeId r = coupe(s, v);
     tracked.track(r);  // before s is released: the same nodes die as without it
+    choix.moved(m, s, r);
     m.release(s);
     tabvars[v] = 0;
     s = r;

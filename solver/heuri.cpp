@@ -109,7 +109,8 @@ Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
     : h_(h),
       tabvars_(tabvars),
       nbv_(nbv),
-      mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan) {
+      mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan),
+      nbc_(h, tabvars, nbv) {
   if (mode_ == Mode::Fixed) {
     std::vector<double> key(nbv);
     for (int i = 0; i < nbv; i++)
@@ -131,6 +132,7 @@ Choix::Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv)
 }
 
 int Choix::next(Manager& m, std::vector<double>& score, NodeId s) {
+  if (mode_ == Mode::Scan && (h_ == 1 || h_ == 12)) return nbc_.next(m, score, s);
   if (mode_ == Mode::Scan) return heuristique(h_, m, tabvars_, score, s, nbv_);
   std::printf("h");
   flush_progress();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "solver/choix_nbc.h"
 #include "zdd/Manager.h"
 
 namespace vontra {
@@ -26,6 +27,8 @@ class Choix {
  public:
   Choix(int h, Manager& m, const std::vector<int>& tabvars, int nbv);
   int next(Manager& m, std::vector<double>& score, NodeId s);
+  // The set went from `from` to `to`, both still referenced.
+  void moved(Manager& m, NodeId from, NodeId to) { nbc_.moved(m, from, to); }
 
  private:
   enum class Mode { Scan, Fixed, Random };
@@ -39,6 +42,7 @@ class Choix {
   std::vector<int> tree_;   // Random: a Fenwick tree of the marked variables
   int marked_ = 0;
   int last_ = -1;
+  ChoixNbc nbc_;  // heuristics 1 and 12
 };
 
 // Score of heuristic 10: the nodes that the positive and the negative
