@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "solver/comptage.h"
 #include "solver/divers.h"
@@ -465,8 +466,7 @@ NodeId lectureCNF(const std::string& path) {
   if (!order.empty()) Reorder_ForCNF(*manager, order, nbv);
   std::printf("Done.\nConstruction of ZBDD...");
   for (const liste& cl : clauses) manager->release(zdd_fromclause(cl));
-  NodeId s = checked(union_of_clauses(*manager, clauses));
-  clauses.clear();
+  NodeId s = checked(union_of_clauses(*manager, std::move(clauses)));
   std::printf("Done.\n");
   std::fflush(stdout);
   return s;

@@ -27,7 +27,7 @@ ddk::NodeId path_of(ddk::Manager& m, const std::uint32_t* first, const std::uint
 
 }  // namespace
 
-ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses) {
+ddk::NodeId union_of_clauses(ddk::Manager& m, std::vector<liste> clauses) {
   // Each clause as its distinct levels, top first, in one flat array.
   std::vector<std::uint32_t> levels;
   std::vector<std::size_t> start(clauses.size() + 1, 0);
@@ -41,6 +41,8 @@ ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses)
     levels.erase(std::unique(levels.begin() + from, levels.end()), levels.end());
     start[k + 1] = levels.size();
   }
+  const std::size_t count = clauses.size();
+  std::vector<liste>().swap(clauses);
   // Most comparisons end on the first two levels: they make a key, where a
   // clause that has ended takes the largest value, so that it comes first.
   auto at = [&](std::size_t k, std::size_t j) -> std::uint64_t {
@@ -50,8 +52,8 @@ ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses)
     std::uint64_t key;
     std::size_t clause;
   };
-  std::vector<Entry> order(clauses.size());
-  for (std::size_t k = 0; k < clauses.size(); ++k) order[k] = {at(k, 0) << 32 | at(k, 1), k};
+  std::vector<Entry> order(count);
+  for (std::size_t k = 0; k < count; ++k) order[k] = {at(k, 0) << 32 | at(k, 1), k};
   std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
     if (x.key != y.key) return x.key > y.key;
     const std::uint32_t *pa = levels.data() + start[x.clause], *ea = levels.data() + start[x.clause + 1];

@@ -12,7 +12,8 @@ namespace vontra {
 // as their union in file order. The clauses join it sorted by their literals'
 // levels, the deeper level first at the first difference and a clause before
 // its extensions, so that each union only walks the nodes of the new clause.
-// Referenced; kNull on memory out.
-ddk::NodeId union_of_clauses(ddk::Manager& m, const std::vector<liste>& clauses);
+// The lists are freed as soon as their levels are read. Referenced; kNull on
+// memory out.
+ddk::NodeId union_of_clauses(ddk::Manager& m, std::vector<liste> clauses);
 
 }  // namespace vontra
