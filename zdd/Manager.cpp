@@ -259,7 +259,10 @@ void Manager::fitCache() {
       return;
     }
   }
-  cacheGrowAt_ = std::max<std::size_t>(2 * nodes, 1024);
+  // The next fit comes when the nodes outgrow kCacheMinPerNode entries each
+  // (or double, for a table at its bound).
+  const std::size_t share = std::max(cache_.slots() / kCacheMinPerNode, nodes + 1);
+  cacheGrowAt_ = std::max<std::size_t>(cache_.slots() >= cacheMaxSlots_ ? 2 * nodes : std::min(2 * nodes, share), 1024);
 }
 
 NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {

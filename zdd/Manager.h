@@ -348,7 +348,8 @@ class Manager {
   static constexpr unsigned kPageBits = 14;
   static constexpr std::size_t kMinBuckets = 8;
   static constexpr std::size_t kCacheMinPerNode = 2;  // cache entries per node
-  static constexpr std::size_t kCacheMaxPerNode = 16;
+  // Past 4 per node the hit-rate growth costs more in resizes than its hits save.
+  static constexpr std::size_t kCacheMaxPerNode = 4;
   static constexpr std::size_t kCollectAnyway = std::size_t(1) << 20;  // pool nodes
   static constexpr std::size_t kCacheMinSlots = 1 << 14;
   static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
