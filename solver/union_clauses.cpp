@@ -54,14 +54,19 @@ ddk::NodeId union_of_clauses(ddk::Manager& m, std::vector<liste> clauses) {
   };
   std::vector<Entry> order(count);
   for (std::size_t k = 0; k < count; ++k) order[k] = {at(k, 0) << 32 | at(k, 1), k};
-  std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+  auto before = [&](const Entry& x, const Entry& y) {
     if (x.key != y.key) return x.key > y.key;
     const std::uint32_t *pa = levels.data() + start[x.clause], *ea = levels.data() + start[x.clause + 1];
     const std::uint32_t *pb = levels.data() + start[y.clause], *eb = levels.data() + start[y.clause + 1];
     for (; pa != ea && pb != eb; ++pa, ++pb)
       if (*pa != *pb) return *pa > *pb;
     return pa == ea && pb != eb;
-  });
+  };
+  // Files often list their clauses top level first: then a reversal does.
+  if (std::is_sorted(order.rbegin(), order.rend(), before))
+    std::reverse(order.begin(), order.end());
+  else
+    std::sort(order.begin(), order.end(), before);
   ddk::NodeId s = m.zero();
   m.ref(s);
   for (const Entry& e : order) {
