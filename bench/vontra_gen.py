@@ -11,6 +11,9 @@
                                  graph on V vertices (V even), odd total charge
   vontra_gen.py random3 N SEED   random 3-SAT over N variables at clause ratio
                                  4.26, three distinct variables a clause
+  vontra_gen.py shuffled N SEED  the xor chain of N blocks with its variables
+                                 renamed and its clauses shuffled
+  vontra_gen.py wide N           N variables declared, one clause "1 0"
 
 The formula goes to standard output.
 """
@@ -46,14 +49,33 @@ def php(n):
     emit((n + 1) * n, clauses, "pigeon hole: %d pigeons, %d holes" % (n + 1, n))
 
 
-def xor_chain(n):
+def xor_chain_clauses(n):
     m = 3 * n
     clauses = []
     for i in range(n):
         a, b, c, d = 3 * i, 3 * i + 1, 3 * i + 2, (3 * i + 3) % m
         clauses += xor_clauses([a + 1, b + 1, c + 1], 1 if i == 0 else 0)
         clauses += xor_clauses([b + 1, c + 1, d + 1], 0)
+    return m, clauses
+
+
+def xor_chain(n):
+    m, clauses = xor_chain_clauses(n)
     emit(m, clauses, "xor chain of %d blocks" % n)
+
+
+def shuffled_chain(n, seed):
+    rng = random.Random(seed)
+    m, clauses = xor_chain_clauses(n)
+    name = list(range(1, m + 1))
+    rng.shuffle(name)
+    clauses = [[name[abs(l) - 1] * (1 if l > 0 else -1) for l in c] for c in clauses]
+    rng.shuffle(clauses)
+    emit(m, clauses, "xor chain of %d blocks, renamed and shuffled, seed %d" % (n, seed))
+
+
+def wide(n):
+    emit(n, [[1]], "%d variables, one unit clause" % n)
 
 
 def tseitin(nvertices, edges, comment):
@@ -107,6 +129,10 @@ def main(argv):
         php(*args)
     elif kind == "xor":
         xor_chain(*args)
+    elif kind == "shuffled":
+        shuffled_chain(*args)
+    elif kind == "wide":
+        wide(*args)
     elif kind == "grid":
         grid(*args)
     elif kind == "regular":

@@ -42,23 +42,19 @@ Zdd coupe(Run& run, NodeId s, int v) {
   std::printf("d");
   flush();
   debug_print(run, "Entree :\n", s);
-  NodeId first_id = m.subset0(s, p);
-  if (first_id == ddk::kNull) {
+  // One walk gives the three parts: without the variable, with only its
+  // positive literal (removed), with only its negative literal (removed).
+  const auto parts = m.splitBy(s, p, n);
+  if (!parts) {
     std::fflush(stdout);
     std::fprintf(stderr, "Internal Error.\n");
     terminate_run(1);
   }
-  Zdd first(m, first_id);
-  Zdd sansvar = run.own(m.subset0(first.id(), n));
-  first = Zdd();
+  Zdd sansvar(m, parts->none);
+  Zdd varpos(m, parts->onlyA);
+  Zdd varneg(m, parts->onlyB);
   debug_print(run, "sansvar :\n", sansvar.id());
-  Zdd pos = run.own(m.subset1(s, p));
-  Zdd varpos = run.own(m.subset0(pos.id(), n));
-  pos = Zdd();
   debug_print(run, "varpos :\n", varpos.id());
-  Zdd neg = run.own(m.subset1(s, n));
-  Zdd varneg = run.own(m.subset0(neg.id(), p));
-  neg = Zdd();
   debug_print(run, "varneg :\n", varneg.id());
 
   std::printf("p");
@@ -219,6 +215,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     run.totalcut++;
     Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
+    choix.moved(s.id(), r.id());
     s = std::move(r);
     tabvars[v] = 0;
     if (stats) stats_piece(m);

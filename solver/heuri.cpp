@@ -108,7 +108,8 @@ Choix::Choix(int h, Run& run)
       run_(run),
       tabvars_(run.tabvars),
       nbv_(run.nbv),
-      mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan) {
+      mode_(h == 7 || h == 8 || h == 9 ? Mode::Fixed : h == 20 ? Mode::Random : Mode::Scan),
+      nbc_(h, run) {
   const std::vector<int>& tabvars = run.tabvars;
   const int nbv = run.nbv;
   if (mode_ == Mode::Fixed) {
@@ -131,7 +132,10 @@ Choix::Choix(int h, Run& run)
   }
 }
 
+void Choix::moved(NodeId from, NodeId to) { nbc_.moved(from, to); }
+
 int Choix::next(std::vector<double>& score, NodeId s) {
+  if (mode_ == Mode::Scan && (h_ == 1 || h_ == 12)) return nbc_.next(score, s);
   if (mode_ == Mode::Scan) return heuristique(h_, run_, score, s);
   std::printf("h");
   flush_progress();

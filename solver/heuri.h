@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "solver/choix_nbc.h"
 #include "zdd/Manager.h"
 
 namespace vontra {
@@ -28,6 +29,8 @@ class Choix {
  public:
   Choix(int h, Run& run);
   int next(std::vector<double>& score, NodeId s);
+  // The set went from `from` to `to`, both still referenced.
+  void moved(NodeId from, NodeId to);
 
  private:
   enum class Mode { Scan, Fixed, Random };
@@ -42,6 +45,7 @@ class Choix {
   std::vector<int> tree_;   // Random: a Fenwick tree of the marked variables
   int marked_ = 0;
   int last_ = -1;
+  ChoixNbc nbc_;  // heuristics 1 and 12
 };
 
 // Score of heuristic 10: the nodes that the positive and the negative

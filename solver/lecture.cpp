@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
 #include "solver/progress.h"
 #include "solver/state.h"
+#include "solver/union_clauses.h"
 
 namespace vontra {
 
@@ -491,40 +493,6 @@ void zddFixTree(ddk::Manager& m, ddk::Group* g) {
   }
 }
 
-namespace {
-
-// Unions of clause sets in a binary-counter pattern: the same family as one
-// union per clause in file order, without walking the whole set per clause.
-class SetBuilder {
- public:
-  explicit SetBuilder(ddk::Manager& m) : m_(m) {}
-  void add(Zdd c) {
-    int rank = 0;
-    while (!stack_.empty() && stack_.back().second == rank) {
-      Zdd u = own(m_, m_.unite(stack_.back().first.id(), c.id()));
-      stack_.pop_back();
-      c = std::move(u);
-      rank++;
-    }
-    stack_.emplace_back(std::move(c), rank);
-  }
-  Zdd result() {
-    Zdd s(m_, m_.zero());
-    while (!stack_.empty()) {
-      Zdd u = own(m_, m_.unite(stack_.back().first.id(), s.id()));
-      stack_.pop_back();
-      s = std::move(u);
-    }
-    return s;
-  }
-
- private:
-  ddk::Manager& m_;
-  std::vector<std::pair<Zdd, int>> stack_;
-};
-
-}  // namespace
-
 Zdd lectureCNF(Run& run, const std::string& path) {
   std::vector<liste> clauses;
   const int& nbv = run.nbv;
@@ -565,10 +533,11 @@ Zdd lectureCNF(Run& run, const std::string& path) {
   init_vars(run);
   if (!order.empty()) Reorder_ForCNF(run.m(), order, nbv);
   std::printf("Done.\nConstruction of ZBDD...");
-  SetBuilder set(run.m());
-  for (const liste& cl : clauses) set.add(zdd_fromclause(run, cl));
-  clauses.clear();
-  Zdd s = set.result();
+  // Each clause is made and printed in file order, then released; the set is
+  // built as one union over all of them.
+  for (const liste& cl : clauses) zdd_fromclause(run, cl);
+  Zdd s = union_of_clauses(run.m(), std::move(clauses));
+  if (!s) internal_error(&run.m());
   std::printf("Done.\n");
   std::fflush(stdout);
   return s;

@@ -155,8 +155,10 @@ NodeId Manager::allocNode(bool mayCollect) {
     if (mayCollect && deadAll * 5 >= cap && (back <= made || cap >= kCollectAnyway)) {
       collectGarbage();
       ok = freeList_ != kNull;
-      // Keep some slack so that collections do not follow one another.
-      if (ok && freeCount_ * 8 < cap) addPage();
+      // Keep a third of the pool free, so that the next collection comes
+      // after at least half as many new nodes as there are live ones.
+      while (ok && freeCount_ * 3 < nodeCapacity() && addPage()) {
+      }
     }
     if (!ok) ok = addPage();
     if (!ok && mayCollect) {
@@ -257,7 +259,10 @@ void Manager::fitCache() {
       return;
     }
   }
-  cacheGrowAt_ = std::max<std::size_t>(2 * nodes, 1024);
+  // The next fit comes when the nodes outgrow kCacheMinPerNode entries each
+  // (or double, for a table at its bound).
+  const std::size_t share = std::max(cache_.slots() / kCacheMinPerNode, nodes + 1);
+  cacheGrowAt_ = std::max<std::size_t>(cache_.slots() >= cacheMaxSlots_ ? 2 * nodes : std::min(2 * nodes, share), 1024);
 }
 
 NodeId Manager::uniqueNode(std::uint32_t v, NodeId t, NodeId e) {
@@ -329,6 +334,10 @@ void Manager::kill(NodeId n) {
     d.var |= kDeadBit;
     Subtable& st = subtableOf(d);
     ++st.dead;
+    if (!st.listed) {
+      st.listed = true;
+      deadLevels_.push_back(d.var & (kIndexMask | kBddBit));
+    }
     if (d.var & kBddBit) {
       ++deadB_;
     } else {
@@ -397,21 +406,99 @@ void Manager::freeDeadIn(Subtable& st, bool killFloating) {
   }
 }
 
+// Two passes over the pool in id order, which reads memory in sequence
+// rather than chasing unique-table chains: the first kills the floating
+// nodes (their children die with them), the second frees the dead nodes and
+// rebuilds the chains of every level that had any, at the size the level
+// now needs. Only levels that had dead nodes are looked at (all of them
+// after swaps, which move keys between levels), so that a collection costs
+// the pool, not the number of variables. Freed nodes are marked for the
+// computed-table purge.
 void Manager::collectGarbage() {
   const auto t0 = std::chrono::steady_clock::now();
-  // Top level first: a floating node dies and releases its children, which
-  // lie on lower levels, before those levels are swept. BDD variables keep
-  // their index order.
-  for (unsigned l = 0; l < zddVarCount(); ++l) {
-    Subtable& st = zddSub_[invpermZ_[l]];
-    freeDeadIn(st, true);
-    shrinkSubtable(st);
+  const std::size_t pages = pages_.size();
+  for (std::size_t p = 0; p < pages; ++p) {
+    Node* page = pages_[p].get();
+    for (NodeId i = p == 0 ? kFirstInternal : 0; i <= kPageMask; ++i) {
+      const Node& d = page[i];
+      if (d.ref == 0 && !(d.var & kDeadBit)) kill(static_cast<NodeId>(p << kPageBits | i));
+    }
   }
-  for (Subtable& st : bddSub_) {
-    freeDeadIn(st, true);
-    shrinkSubtable(st);
+  auto levelOfWord = [this](std::uint32_t w) -> Subtable& {
+    return (w & kBddBit) ? bddSub_[w & kIndexMask] : zddSub_[w & kIndexMask];
+  };
+  if (swapEpoch_ != swapEpochAtGc_) {
+    swapEpochAtGc_ = swapEpoch_;
+    for (Subtable& st : zddSub_)
+      if (!st.listed) shrinkSubtable(st);
+    for (Subtable& st : bddSub_)
+      if (!st.listed) shrinkSubtable(st);
   }
-  cache_.purge([this](NodeId x) { return x < nodeCapacity() && node(x).var == kFreeVar; });
+  // Empties the chains of a level with dead nodes, at the size it will need.
+  bool anyDead = false;
+  for (std::uint32_t w : deadLevels_) {
+    Subtable& st = levelOfWord(w);
+    if (st.dead == 0) {
+      st.listed = false;
+      shrinkSubtable(st);
+      continue;
+    }
+    anyDead = true;
+    std::size_t nb = st.buckets.size();
+    while (nb > kMinBuckets && (st.keys - st.dead) * 8 < nb) nb /= 2;
+    if (nb != st.buckets.size()) {
+      try {
+        std::vector<NodeId> fresh(nb, kNull);
+        bucketBytes_ = bucketBytes_ - st.buckets.size() * sizeof(NodeId) + nb * sizeof(NodeId);
+        st.buckets.swap(fresh);
+        st.shift = bucketShift(nb);
+        continue;
+      } catch (const std::bad_alloc&) {
+        // Keep the present size.
+      }
+    }
+    std::fill(st.buckets.begin(), st.buckets.end(), kNull);
+  }
+  if (anyDead) {
+    freedBits_.assign((nodeCapacity() + 63) / 64, 0);
+    // Downwards, so that low ids come out of the free list first and each
+    // chain lists its nodes by rising id.
+    for (std::size_t p = pages; p-- > 0;) {
+      Node* page = pages_[p].get();
+      for (NodeId i = kPageMask + 1; i-- > (p == 0 ? kFirstInternal : 0);) {
+        Node& d = page[i];
+        if (d.var == kFreeVar) continue;
+        Subtable& st = subtableOf(d);
+        if (!st.listed) continue;
+        const NodeId n = static_cast<NodeId>(p << kPageBits | i);
+        if (d.var & kDeadBit) {
+          const bool bdd = (d.var & kBddBit) != 0;
+          d = Node{kFreeVar, 0, kNull, kNull, freeList_};
+          freeList_ = n;
+          ++freeCount_;
+          --st.keys;
+          --st.dead;
+          if (bdd) {
+            --keysB_;
+            --deadB_;
+          } else {
+            --keysZ_;
+            --deadZ_;
+          }
+          ++stats_.freed;
+          freedBits_[n >> 6] |= std::uint64_t(1) << (n & 63);
+        } else {
+          NodeId& b = st.buckets[hashOf(d.hi, d.lo, st.shift)];
+          d.next = b;
+          b = n;
+        }
+      }
+    }
+    const std::size_t words = freedBits_.size();
+    cache_.purge([this, words](NodeId x) { return (x >> 6) < words && (freedBits_[x >> 6] >> (x & 63) & 1) != 0; });
+  }
+  for (std::uint32_t w : deadLevels_) levelOfWord(w).listed = false;
+  deadLevels_.clear();
   fitCache();
   gcAllocated_ = stats_.allocated;
   gcReclaimed_ = stats_.reclaimed;

@@ -207,6 +207,16 @@ class Manager {
   NodeId subset1(NodeId p, std::uint32_t v);  // members with v, v removed
   NodeId subset0(NodeId p, std::uint32_t v);  // members without v
   NodeId change(NodeId p, std::uint32_t v);   // v toggled in every member
+  // The members of p split by two variables a != b: `none` those without
+  // either, `onlyA` those with a and without b (a removed), `onlyB` those
+  // with b and without a (b removed). One walk over the nodes above the two
+  // levels, in place of the five subset walks; the three results are
+  // unreferenced (reference all three before making nodes). nullopt on
+  // memory out or a bad argument.
+  struct Split {
+    NodeId none, onlyA, onlyB;
+  };
+  std::optional<Split> splitBy(NodeId p, std::uint32_t a, std::uint32_t b);
 
   // ---- Counting ----------------------------------------------------------
   double count(NodeId p);                         // members; -1 on memory out
@@ -326,6 +336,7 @@ class Manager {
     unsigned shift = 64;          // 64 - log2(buckets.size())
     std::size_t keys = 0;
     std::size_t dead = 0;
+    bool listed = false;  // on deadLevels_
   };
 
   static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
@@ -337,7 +348,8 @@ class Manager {
   static constexpr unsigned kPageBits = 14;
   static constexpr std::size_t kMinBuckets = 8;
   static constexpr std::size_t kCacheMinPerNode = 2;  // cache entries per node
-  static constexpr std::size_t kCacheMaxPerNode = 16;
+  // Past 4 per node the hit-rate growth costs more in resizes than its hits save.
+  static constexpr std::size_t kCacheMaxPerNode = 4;
   static constexpr std::size_t kCollectAnyway = std::size_t(1) << 20;  // pool nodes
   static constexpr std::size_t kCacheMinSlots = 1 << 14;
   static constexpr std::uint32_t kPageMask = (1u << kPageBits) - 1;
@@ -416,6 +428,15 @@ class Manager {
   NodeId subset1Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
   NodeId subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
   NodeId changeRec(NodeId p, std::uint32_t v, std::uint32_t lv);
+  // splitBy's walk: the parts of q, referenced by the memo; false on memory out.
+  bool splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out);
+  struct SplitEntry {
+    NodeId key;  // kNull: empty
+    Split parts;
+  };
+  SplitEntry* splitFind(NodeId q);
+  bool splitInsert(NodeId q, const Split& parts);
+  void splitClear();
   double countRec(NodeId p, std::uint32_t epoch);
   // Visits every node reachable from the roots once, terminals included.
   template <class Visit>
@@ -528,6 +549,15 @@ class Manager {
   std::vector<NodeId> stack_;
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
+  std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  // splitBy's memo (open addressing by node id), empty between calls.
+  std::vector<SplitEntry> splitMemo_;
+  std::size_t splitUsed_ = 0;
+  // Levels that have had dead nodes since the last collection, by their
+  // variable word (index, BDD flag); a collection looks at these only,
+  // unless swaps ran since the last one.
+  std::vector<std::uint32_t> deadLevels_;
+  std::uint64_t swapEpochAtGc_ = 0;
 };
 
 }  // namespace ddk

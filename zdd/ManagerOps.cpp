@@ -7,6 +7,7 @@
 // computed-table insert. kNull from a recursion or from node creation
 // releases what is held and unwinds.
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "zdd/Manager.h"
@@ -147,6 +148,134 @@ NodeId Manager::subset0(NodeId p, std::uint32_t v) {
 NodeId Manager::change(NodeId p, std::uint32_t v) {
   if (p == kNull || v >= zddVarCount()) return kNull;
   return retryWhileReordered([&] { return changeRec(p, v, levelOf(v)); });
+}
+
+// ---- Split by two variables ----------------------------------------------
+
+Manager::SplitEntry* Manager::splitFind(NodeId q) {
+  if (splitMemo_.empty()) return nullptr;
+  const std::size_t mask = splitMemo_.size() - 1;
+  for (std::size_t i = hashOf(q, 0, 64 - std::countr_zero(splitMemo_.size())) & mask;; i = (i + 1) & mask) {
+    SplitEntry& e = splitMemo_[i];
+    if (e.key == q) return &e;
+    if (e.key == kNull) return nullptr;
+  }
+}
+
+bool Manager::splitInsert(NodeId q, const Split& parts) {
+  if (2 * (splitUsed_ + 1) > splitMemo_.size()) {
+    std::vector<SplitEntry> old;
+    try {
+      old.assign(std::max<std::size_t>(1024, 2 * splitMemo_.size()), SplitEntry{kNull, {}});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    old.swap(splitMemo_);
+    splitUsed_ = 0;
+    for (const SplitEntry& e : old)
+      if (e.key != kNull) splitInsert(e.key, e.parts);
+  }
+  const std::size_t mask = splitMemo_.size() - 1;
+  std::size_t i = hashOf(q, 0, 64 - std::countr_zero(splitMemo_.size())) & mask;
+  while (splitMemo_[i].key != kNull) i = (i + 1) & mask;
+  splitMemo_[i] = SplitEntry{q, parts};
+  ++splitUsed_;
+  return true;
+}
+
+// Releases what the memo holds; a memo far larger than this call needed
+// shrinks, so that the next clear stays cheap.
+void Manager::splitClear() {
+  for (SplitEntry& e : splitMemo_) {
+    if (e.key == kNull) continue;
+    release(e.parts.none);
+    release(e.parts.onlyA);
+    release(e.parts.onlyB);
+    e.key = kNull;
+  }
+  if (splitMemo_.size() > 1024 && splitUsed_ * 16 < splitMemo_.size())
+    std::vector<SplitEntry>(std::max<std::size_t>(1024, std::bit_ceil(4 * splitUsed_)), SplitEntry{kNull, {}})
+        .swap(splitMemo_);
+  splitUsed_ = 0;
+}
+
+bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
+  const std::uint32_t la = levelOf(a), lb = levelOf(b), lq = level(q);
+  if (lq > std::max(la, lb)) {
+    out = {q, kZero, kZero};
+    ref(q);
+    return true;
+  }
+  if (const SplitEntry* e = splitFind(q)) {
+    out = e->parts;
+    ref(out.none);
+    ref(out.onlyA);
+    ref(out.onlyB);
+    return true;
+  }
+  // Each part is referenced as soon as it exists; kNull releases the others.
+  Split r{kNull, kNull, kNull};
+  auto fail = [&] {
+    for (NodeId x : {r.none, r.onlyA, r.onlyB})
+      if (x != kNull) release(x);
+    return false;
+  };
+  auto keep = [&](NodeId& slot, NodeId x) {
+    if (x == kNull) return false;
+    ref(x);
+    slot = x;
+    return true;
+  };
+  if (lq == la) {
+    if (!keep(r.none, subset0Rec(lo(q), b, lb)) || !keep(r.onlyA, subset0Rec(hi(q), b, lb)) ||
+        !keep(r.onlyB, subset1Rec(lo(q), b, lb)))
+      return fail();
+  } else if (lq == lb) {
+    if (!keep(r.none, subset0Rec(lo(q), a, la)) || !keep(r.onlyA, subset1Rec(lo(q), a, la)) ||
+        !keep(r.onlyB, subset0Rec(hi(q), a, la)))
+      return fail();
+  } else {
+    Split t, e;
+    if (!splitRec(hi(q), a, b, t)) return false;
+    if (!splitRec(lo(q), a, b, e)) {
+      for (NodeId x : {t.none, t.onlyA, t.onlyB}) release(x);
+      return false;
+    }
+    const std::uint32_t v = var(q);
+    const bool ok = keep(r.none, t.none == hi(q) && e.none == lo(q) ? q : getNode(v, t.none, e.none)) &&
+                    keep(r.onlyA, getNode(v, t.onlyA, e.onlyA)) && keep(r.onlyB, getNode(v, t.onlyB, e.onlyB));
+    for (NodeId x : {t.none, t.onlyA, t.onlyB, e.none, e.onlyA, e.onlyB}) release(x);
+    if (!ok) return fail();
+  }
+  // The memo takes one reference of each part, the caller the other.
+  if (!splitInsert(q, r)) return fail();
+  ref(r.none);
+  ref(r.onlyA);
+  ref(r.onlyB);
+  out = r;
+  return true;
+}
+
+std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::uint32_t b) {
+  if (p == kNull || a >= zddVarCount() || b >= zddVarCount() || a == b) {
+    if (p != kNull) error_ = kInvalidArgument;
+    return std::nullopt;
+  }
+  Split r;
+  bool ok;
+  do {
+    reordered_ = false;
+    ok = splitRec(p, a, b, r);
+    splitClear();
+    if (ok && reordered_) {
+      for (NodeId x : {r.none, r.onlyA, r.onlyB}) release(x);
+    }
+  } while (ok && reordered_);
+  if (!ok) return std::nullopt;
+  derefNoFree(r.none);
+  derefNoFree(r.onlyA);
+  derefNoFree(r.onlyB);
+  return r;
 }
 
 // ---- Counts ---------------------------------------------------------------

@@ -70,6 +70,59 @@ TEST(ZddRefs, FloatingNodesReleaseTheirChildrenAtCollection) {
   (void)floating;
 }
 
+// Collections between swaps and between releases on many levels: the kept
+// families keep their members and are found again under their ids (the
+// unique-table chains are rebuilt right), every dead node goes, and results
+// computed afterwards hold no freed node.
+TEST(ZddRefs, CollectionsKeepLiveFamiliesFindableOnManyLevels) {
+  const unsigned vars = 40;
+  auto m = managerWith(vars);
+  ASSERT_TRUE(m);
+  std::mt19937 rng(5);
+  std::vector<Family> kept;
+  std::vector<NodeId> ids;
+  for (int round = 0; round < 12; ++round) {
+    for (int k = 0; k < 30; ++k) {
+      Family f = randomFamily(rng, vars, 12);
+      const NodeId p = build(*m, f);
+      if (rng() % 3 == 0) {
+        m->release(p);  // dead, or floating through its children
+      } else {
+        kept.push_back(std::move(f));
+        ids.push_back(p);
+      }
+    }
+    // A floating node left by a bare getNode dies at the collection.
+    (void)m->getNode(rng() % vars, ddk::kBase, ddk::kZero);
+    if (round % 3 == 1) {
+      ASSERT_TRUE(m->swapAdjacent(rng() % (vars - 1)));
+    }
+    m->collectGarbage();
+    EXPECT_EQ(m->dead(), 0u);
+    EXPECT_EQ(m->checkKeys(), 0);
+    EXPECT_EQ(m->debugCheck(), 0);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      ASSERT_EQ(members(*m, ids[i]), kept[i]) << "round " << round;
+      const NodeId again = build(*m, kept[i]);
+      EXPECT_EQ(again, ids[i]);
+      m->release(again);
+    }
+    // Drop half of the kept families.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (rng() % 2) continue;
+      m->release(ids[i]);
+      ids[i] = ids.back();
+      kept[i] = kept.back();
+      ids.pop_back();
+      kept.pop_back();
+    }
+  }
+  for (NodeId p : ids) m->release(p);
+  m->collectGarbage();
+  EXPECT_EQ(m->keys(), 0u);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
+
 TEST(ZddCache, HitInvalidateAndNoStaleAfterCollection) {
   auto m = managerWith(6);
   ASSERT_TRUE(m);

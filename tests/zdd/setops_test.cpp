@@ -107,6 +107,49 @@ TEST(ZddSetOps, AgreeWithModelOnRandomFamilies) {
   EXPECT_EQ(m->countReferencedNodes(), 0u);
 }
 
+// splitBy against the model for every ordered pair of variables, adjacent
+// or not, under shuffled orders; a collection right after leaves the parts
+// whole and its memo holds nothing once it returns.
+TEST(ZddSetOps, SplitByTwoVariablesAgreesWithModel) {
+  ddk::Config cfg;
+  cfg.zddVars = kVars;
+  cfg.cacheSlots = 1024;
+  auto m = Manager::create(cfg);
+  ASSERT_TRUE(m);
+  std::mt19937 rng(777);
+  for (int round = 0; round < 30; ++round) {
+    if (round % 10 == 5) {
+      std::vector<unsigned> order(kVars);
+      for (unsigned i = 0; i < kVars; ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), rng);
+      ASSERT_EQ(m->shuffle(order), 1);
+    }
+    const Family fa = randomFamily(rng, kVars, 30);
+    const NodeId a = build(*m, fa);
+    for (std::uint32_t x = 0; x < kVars; ++x) {
+      for (std::uint32_t y = 0; y < kVars; ++y) {
+        if (x == y) continue;
+        const auto parts = m->splitBy(a, x, y);
+        ASSERT_TRUE(parts);
+        m->ref(parts->none);
+        m->ref(parts->onlyA);
+        m->ref(parts->onlyB);
+        m->collectGarbage();  // nothing that the parts need may go
+        expectFamily(*m, parts->none, modelSubset0(modelSubset0(fa, x), y), "none");
+        expectFamily(*m, parts->onlyA, modelSubset0(modelSubset1(fa, x), y), "only a");
+        expectFamily(*m, parts->onlyB, modelSubset0(modelSubset1(fa, y), x), "only b");
+        for (NodeId r : {parts->none, parts->onlyA, parts->onlyB}) m->release(r);
+      }
+    }
+    m->release(a);
+  }
+  EXPECT_FALSE(m->splitBy(ddk::kBase, 0, 0)) << "the two variables must differ";
+  EXPECT_FALSE(m->splitBy(ddk::kBase, 0, kVars));
+  m->collectGarbage();
+  EXPECT_EQ(m->keys(), 0u) << "the walk's memo holds nothing afterwards";
+  EXPECT_EQ(m->debugCheck(), 0);
+}
+
 TEST(ZddSetOps, TerminalsAndSpecialFamilies) {
   auto m = smallManager();
   ASSERT_TRUE(m);
