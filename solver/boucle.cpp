@@ -9,6 +9,7 @@
 #include "solver/heuri.h"
 #include "solver/manip.h"
 #include "solver/progress.h"
+#include "solver/qbf.h"
 #include "solver/state.h"
 #include "zdd/ReachCounter.h"
 
@@ -211,6 +212,15 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("\n");
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
+    if (special_qbf) {
+      std::printf("[QBF:%d->", static_cast<int>(m.dagSize(s.id())));
+      flush();
+      Zdd reduced = run.own(LastForAllDelete(run, s.id()));
+      tracked.track(reduced.id());
+      s = std::move(reduced);
+      std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
+      flush();
+    }
     v = choix.next(score, s.id());
     // In 64 bits: a huge period ("only at the end") must not wrap around.
     if ((timeReport != 0 && static_cast<long long>(run.lastReportSeconds) + timeReport < get_cpu_time() / 1000) ||

@@ -15,7 +15,9 @@
 #include "solver/lecture.h"
 #include "solver/manip.h"
 #include "solver/progress.h"
+#include "solver/qbf.h"
 #include "solver/state.h"
+#include "solver/tautologies.h"
 #include "zdd/ReachCounter.h"
 
 namespace vontra {
@@ -31,6 +33,15 @@ int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
 // Switches whose modes this build does not hold end the run at once.
 void refuse_unbuilt_modes() {
+  // Universal reduction needs the prefix order, which these would change.
+  if (special_qbf && special_holes) {
+    std::fprintf(stderr, "The switch -QBF cannot be combined with -hole.\n");
+    terminate_run(1);
+  }
+  if (special_qbf && reord_debut != 1) {
+    std::fprintf(stderr, "The switch -QBF keeps the input order: -rd %d cannot be combined with it.\n", reord_debut);
+    terminate_run(1);
+  }
   struct Mode {
     bool on;
     std::string name;
@@ -47,7 +58,6 @@ void refuse_unbuilt_modes() {
       {sfres != 0, "-SFRes"},
       {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
-      {special_qbf != 0, "-QBF"},
       {special_holes != 0, "-hole"},
       {madrecoudert != 0, "-MC"},
       {estfichierzbdd != 0, "-Zfile"},
@@ -153,9 +163,10 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   counts.track(s.id());
   std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(m),
               static_cast<int>(counts.size()));
-  Zdd t = run.own(recupere_tauto(m, s.id()));
+  // Under -QBF a clause holding x and -x would be reduced on a universal x.
+  Zdd t = run.own(special_qbf ? tautologies(m, s.id()) : recupere_tauto(m, s.id()));
   std::printf("Tautologies : %.0f...", m.count(t.id()));
-  Zdd without = run.own(zdd_mydiff(m, s.id(), t.id()));
+  Zdd without = run.own(m.minus(s.id(), t.id()));
   t = Zdd();
   counts.track(without.id());
   s = std::move(without);
@@ -204,6 +215,7 @@ int solve(Run& run, int argc, const char* const* argv) {
 
   Zdd s = lectureCNF(run, *nomfichierCNF);
   ddk::Manager& m = run.m();
+  if (special_qbf) qbf_start_stats(run);
   if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > run.nbv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
     return 1;
@@ -238,6 +250,10 @@ int solve(Run& run, int argc, const char* const* argv) {
   }
   std::printf("cutting launch...\n");
   flush();
+  if (special_qbf) {
+    s = main_qbf(run, std::move(s), heuri);
+    return final_report(run, std::move(s), time_init, time_prep);
+  }
   if (queryTarnelo != 0) query(run, std::move(s));
   s = main_boucle(run, std::move(s), heuri);
   return final_report(run, std::move(s), time_init, time_prep);

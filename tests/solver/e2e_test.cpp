@@ -191,7 +191,8 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
       {"small_unsat.cnf -tison", 1, "", "The mode of switch -tison is not implemented.\n"},
-      {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
+      // Without a prefix every variable is free: nothing is eliminated.
+      {"small_unsat.cnf -QBF", 0, "QBF stats~: \n", ""},
       {"-MC", 1, "", "The mode of switch -MC is not implemented.\n"},
       {"small_unsat.cnf -saveat 2", 1, "", "The mode of switch -saveat is not implemented.\n"},
       {"small_unsat.cnf -nessai 1234", 1, "", "The mode of switch -nessai 1234 is not implemented.\n"},
@@ -218,7 +219,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
   const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
                             "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-QBF",            "-hole",          "-MC",            "-Zfile",
+                            "-DPLat 3",   "-hole",          "-MC",            "-Zfile",
                             "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
                             "-nessai 30", "-nessai 5"};
   for (std::string sw : switches) {
