@@ -160,6 +160,20 @@ void stats_piece(Manager& m) {
   flush();
 }
 
+// The graph of s in "<input file>.<step>.dot".
+void dump_step(Run& run, NodeId s, int step) {
+  std::string path = nomfichierCNF.value_or("") + "." + std::to_string(step) + ".dot";
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+    return;
+  }
+  NodeId roots[1] = {s};
+  run.m().dumpDot(roots, run.nomNoeudZ, {}, out);
+  if (std::fclose(out) != 0) std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+}
+
 }  // namespace
 
 void report_trace(Run& run, NodeId s) {
@@ -229,6 +243,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       report_trace(run, s.id());
       run.lastReportSeconds = get_cpu_time() / 1000;
     }
+    if (sauve_trace && special_holes) dump_step(run, s.id(), step);
   }
   return s;
 }

@@ -58,7 +58,6 @@ void refuse_unbuilt_modes() {
       {sfres != 0, "-SFRes"},
       {resolvant_sfres != 0, "-minSFRes"},
       {dplat > 0, "-DPLat"},
-      {special_holes != 0, "-hole"},
       {madrecoudert != 0, "-MC"},
       {estfichierzbdd != 0, "-Zfile"},
       {saveat > 0, "-saveat"},
@@ -71,6 +70,10 @@ void refuse_unbuilt_modes() {
       std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name.c_str());
       terminate_run(1);
     }
+  if (nbpigeons < 0 || nbtrous < 0) {
+    std::fprintf(stderr, "The counts of -nbpig and -nbhol cannot be negative.\n");
+    terminate_run(1);
+  }
   if ((heuri == 8 || heuri == 9) && nbtrous == 0) {
     std::fprintf(stderr, "Heuristic %d needs the number of holes: give it with -nbhol.\n", heuri);
     terminate_run(1);
@@ -178,7 +181,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   gone = Zdd();
   counts.track(n.id());
   s = std::move(n);
-  if (!noreorder) {
+  if (!noreorder && !special_holes) {
     std::printf("Reordering...");
     flush();
     m.reorder(ddk::ReorderMethod::Sift, run.nbv);

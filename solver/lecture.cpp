@@ -10,6 +10,7 @@
 #include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/orders.h"
 #include "solver/progress.h"
 #include "solver/qbf.h"
 #include "solver/state.h"
@@ -433,6 +434,7 @@ void init_vars(Run& run) {
   tabvars.assign(nbv + 1, 1);
   if (special_qbf) init_groups_qbf(run);
   for (int i = 0; i < nbv; i++) run.m().makeGroup(2 * i, 2, ddk::GroupKind::Fixed);
+  if (special_holes && !Reorder_ForHole(run)) internal_error(&run.m());
   if (!run.pvarelimine.empty()) {
     for (int i = 0; i < nbv; i++) tabvars[i] = 2;
     for (int v : run.pvarelimine) tabvars[v - 1] = 1;
@@ -599,7 +601,9 @@ Zdd lectureCNF(Run& run, const std::string& path) {
     terminate_run(1);
   }
   std::vector<int> order;
-  if (reord_debut == 0 || reord_debut == 2) {
+  if (special_holes) {
+    std::printf("Hole special order is selected.\n");
+  } else if (reord_debut == 0 || reord_debut == 2) {
     std::printf("Order suggested by topological sort on clauses...");
     Matrix mat = rempli_matrice_adj(clauses, nbv);
     std::vector<int> deg = compte_degres(mat, nbv);

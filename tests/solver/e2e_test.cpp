@@ -219,7 +219,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
   const char* switches[] = {"-essai",     "-satureBi",       "-tison",         "-minTison",      "-ipia",
                             "-negate",    "-minImplicants",  "-mass",          "-SFRes 1",       "-minSFRes 2",
-                            "-DPLat 3",   "-hole",          "-MC",            "-Zfile",
+                            "-DPLat 3",   "-MC",            "-Zfile",
                             "-saveat 1",  "-Brelk out.zbdd", "-analyse stats", "-nessai 1234",   "-nessai 111",
                             "-nessai 30", "-nessai 5"};
   for (std::string sw : switches) {
