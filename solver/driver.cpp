@@ -253,12 +253,9 @@ int solve(Run& run, int argc, const char* const* argv) {
   }
   std::printf("cutting launch...\n");
   flush();
-  if (special_qbf) {
-    s = main_qbf(run, std::move(s), heuri);
-    return final_report(run, std::move(s), time_init, time_prep);
-  }
+  if (special_qbf) s = main_qbf(run, std::move(s), heuri);
   if (queryTarnelo != 0) query(run, std::move(s));
-  s = main_boucle(run, std::move(s), heuri);
+  if (!special_qbf) s = main_boucle(run, std::move(s), heuri);
   return final_report(run, std::move(s), time_init, time_prep);
 }
 
