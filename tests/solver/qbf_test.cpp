@@ -292,10 +292,13 @@ TEST_F(Qbf, GroupsKeepThePrefixOrderThroughReorderings) {
 // ---- Whole runs
 // --------------------------------------------------------------
 
-// The output without the compiler line and the closing figures.
+// Processor seconds count for the whole test process: shown as "Ns".
+std::string no_seconds(const std::string& text) { return std::regex_replace(text, std::regex(" +[0-9]+s "), " Ns "); }
+
+// The output without the compiler line and the closing figures, seconds masked.
 std::string stable(const std::string& out) {
   std::string r = std::regex_replace(out, std::regex("Built with [^\n]*\n"), "");
-  return std::regex_replace(r, std::regex("\n[0-9][^\n]*\n$"), "\n");
+  return no_seconds(std::regex_replace(r, std::regex("\n[0-9][^\n]*\n$"), "\n"));
 }
 
 TEST_F(Qbf, SatisfiableExampleFullOutput) {
@@ -303,52 +306,51 @@ TEST_F(Qbf, SatisfiableExampleFullOutput) {
   Outcome o = run_vontra({"-QBF", path});
   EXPECT_EQ(o.status, 10);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(stable(o.out),
-            "vontra 1.0: satisfiability by resolution on zero-suppressed "
-            "decision diagrams\n"
-            "Reading " +
-                path +
-                "...(CNF : 2 var. 2 clauses)...Attempts to read a QBF file...\n"
-                "Ok (Using internal permutation for zdd ordering.)\n"
-                "Done.\n"
-                "CUDD manager initialization...Done.\n"
-                "Construction of ZBDD...Zero :\n()\nPrinted Zero\n{}\n"
-                "Changing value for index 0 to 1 [0,1] :  v1\n"
-                "Changing value for index 1 to 1 [2,3] :  v1 v2\n"
-                "{0 2}\n"
-                "Zero :\n()\nPrinted Zero\n{}\n"
-                "Changing value for index 0 to -1 [0,1] :  ~v1\n"
-                "Changing value for index 1 to -1 [2,3] :  ~v1 ~v2\n"
-                "{1 3}\n"
-                "Done.\n"
-                "QBF stats~: E(1) A(1) \n"
-                "2 Clauses, number of nodes : (manager = 4), (clauses = 4).\n"
-                "Tautologies : 0...Subsumed clauses... 0 deleted clauses... "
-                "Reordering...Done.\n"
-                "2 Clauses, number of nodes: (manager = 4), (clauses = 4).\n"
-                "cutting launch...\n"
-                "QBF-Solving.\n"
-                "Next step: ExistentialQuantifier (1 vars).\n"
-                " Deleting Variables:\n"
-                "(0 (0 (0 (0 1 F) 1 S) (2 (2 3 F) 3 S) 3 F) 3)\n"
-                "  Time | N.Cut |  Nb. Cl.  | Nb.Litt. (Nb.Nod.) |  Var.Name | "
-                "Nb.Cl+(Nodes+) / Nb.Cl-(Nodes-) | Added Cl. (Nodes)\n"
-                "-------|-------|-----------|--------------------|-----------|-"
-                "--------------------------------|------------------\n"
-                "h   0s |    1  |       2 C |       4 L ( 4 n) | dp     v2 |   "
-                "    1C+ (1n) /       1C- (1n) |       0C (0n) a\n"
-                "[QBF:0->0]hNext step: UniversalQuantifier (1 vars).\n"
-                " Call to function Forall_simplify...\n"
-                "FORALL:    0s   |       0 C |       0 L ( 0 n) ->    0s  |    "
-                "   0 C |       0 L ( 0 n)\n"
-                "\n"
-                "\n"
-                "END.\n"
-                "Number of clauses in resolvent: 0 in 0 nodes.\n"
-                "Number of nodes: (manager = 0), (clauses = 0).\n"
-                "The formula is SATISFIABLE.\n"
-                "SAT NbC NbV MaxNbClauses MaxNbNoeuds PeakNodes PeakLiveNodes "
-                "Time TimeInit TimePrep TimeGC TimeReord\n");
+  EXPECT_EQ(stable(o.out), no_seconds("vontra 1.0: satisfiability by resolution on zero-suppressed "
+                                      "decision diagrams\n"
+                                      "Reading " +
+                                      path +
+                                      "...(CNF : 2 var. 2 clauses)...Attempts to read a QBF file...\n"
+                                      "Ok (Using internal permutation for zdd ordering.)\n"
+                                      "Done.\n"
+                                      "CUDD manager initialization...Done.\n"
+                                      "Construction of ZBDD...Zero :\n()\nPrinted Zero\n{}\n"
+                                      "Changing value for index 0 to 1 [0,1] :  v1\n"
+                                      "Changing value for index 1 to 1 [2,3] :  v1 v2\n"
+                                      "{0 2}\n"
+                                      "Zero :\n()\nPrinted Zero\n{}\n"
+                                      "Changing value for index 0 to -1 [0,1] :  ~v1\n"
+                                      "Changing value for index 1 to -1 [2,3] :  ~v1 ~v2\n"
+                                      "{1 3}\n"
+                                      "Done.\n"
+                                      "QBF stats~: E(1) A(1) \n"
+                                      "2 Clauses, number of nodes : (manager = 4), (clauses = 4).\n"
+                                      "Tautologies : 0...Subsumed clauses... 0 deleted clauses... "
+                                      "Reordering...Done.\n"
+                                      "2 Clauses, number of nodes: (manager = 4), (clauses = 4).\n"
+                                      "cutting launch...\n"
+                                      "QBF-Solving.\n"
+                                      "Next step: ExistentialQuantifier (1 vars).\n"
+                                      " Deleting Variables:\n"
+                                      "(0 (0 (0 (0 1 F) 1 S) (2 (2 3 F) 3 S) 3 F) 3)\n"
+                                      "  Time | N.Cut |  Nb. Cl.  | Nb.Litt. (Nb.Nod.) |  Var.Name | "
+                                      "Nb.Cl+(Nodes+) / Nb.Cl-(Nodes-) | Added Cl. (Nodes)\n"
+                                      "-------|-------|-----------|--------------------|-----------|-"
+                                      "--------------------------------|------------------\n"
+                                      "h   0s |    1  |       2 C |       4 L ( 4 n) | dp     v2 |   "
+                                      "    1C+ (1n) /       1C- (1n) |       0C (0n) a\n"
+                                      "[QBF:0->0]hNext step: UniversalQuantifier (1 vars).\n"
+                                      " Call to function Forall_simplify...\n"
+                                      "FORALL:    0s   |       0 C |       0 L ( 0 n) ->    0s  |    "
+                                      "   0 C |       0 L ( 0 n)\n"
+                                      "\n"
+                                      "\n"
+                                      "END.\n"
+                                      "Number of clauses in resolvent: 0 in 0 nodes.\n"
+                                      "Number of nodes: (manager = 0), (clauses = 0).\n"
+                                      "The formula is SATISFIABLE.\n"
+                                      "SAT NbC NbV MaxNbClauses MaxNbNoeuds PeakNodes PeakLiveNodes "
+                                      "Time TimeInit TimePrep TimeGC TimeReord\n"));
 }
 
 TEST_F(Qbf, RunsAndRefusals) {
@@ -397,9 +399,10 @@ TEST_F(Qbf, RunsAndRefusals) {
     args.push_back(path);
     Outcome o = run_vontra(args);
     EXPECT_EQ(o.status, c.status) << c.text << o.out << o.err;
-    const std::string& where = c.status == 1 && c.pieces.size() == 1 ? o.err : o.out;
+    const std::string where = no_seconds(c.status == 1 && c.pieces.size() == 1 ? o.err : o.out);
     std::size_t at = 0;
-    for (const std::string& p : c.pieces) {
+    for (const std::string& piece : c.pieces) {
+      const std::string p = no_seconds(piece);
       std::size_t f = where.find(p, at);
       EXPECT_NE(f, std::string::npos) << c.text << "missing: " << p << "\n" << where;
       if (f != std::string::npos) at = f + p.size();
