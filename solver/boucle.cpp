@@ -13,6 +13,7 @@
 #include "solver/manip.h"
 #include "solver/negation.h"
 #include "solver/progress.h"
+#include "solver/qbf.h"
 #include "solver/state.h"
 #include "solver/tison.h"
 #include "zdd/ReachCounter.h"
@@ -163,6 +164,20 @@ void stats_piece(Manager& m) {
   flush();
 }
 
+// The graph of s in "<input file>.<step>.dot".
+void dump_step(Run& run, NodeId s, int step) {
+  std::string path = nomfichierCNF.value_or("") + "." + std::to_string(step) + ".dot";
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+    return;
+  }
+  NodeId roots[1] = {s};
+  run.m().dumpDot(roots, run.nomNoeudZ, {}, out);
+  if (std::fclose(out) != 0) std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+}
+
 }  // namespace
 
 void report_trace(Run& run, NodeId s) {
@@ -227,6 +242,15 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("\n");
     flush();
     if (!special_holes) fait_le_reordonnancement(m);
+    if (special_qbf) {
+      std::printf("[QBF:%d->", static_cast<int>(m.dagSize(s.id())));
+      flush();
+      Zdd reduced = run.own(LastForAllDelete(run, s.id()));
+      tracked.track(reduced.id());
+      s = std::move(reduced);
+      std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
+      flush();
+    }
     v = choix.next(score, s.id());
     if (nessai == 5 && step == 125) {
       donegate = 1;  // the driver goes on with the double negation
@@ -239,6 +263,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       report_trace(run, with_dead_clauses(run, s.id()).id());
       run.lastReportSeconds = get_cpu_time() / 1000;
     }
+    if (sauve_trace && special_holes) dump_step(run, s.id(), step);
   }
   return s;
 }

@@ -21,6 +21,7 @@
 #include "solver/negation.h"
 #include "solver/modelcount.h"
 #include "solver/progress.h"
+#include "solver/qbf.h"
 #include "solver/state.h"
 #include "solver/tautologies.h"
 #include "solver/tison.h"
@@ -40,14 +41,21 @@ int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
 // Switches whose modes this build does not hold end the run at once.
 void refuse_unbuilt_modes() {
+  // Universal reduction needs the prefix order, which these would change.
+  if (special_qbf && special_holes) {
+    std::fprintf(stderr, "The switch -QBF cannot be combined with -hole.\n");
+    terminate_run(1);
+  }
+  if (special_qbf && reord_debut != 1) {
+    std::fprintf(stderr, "The switch -QBF keeps the input order: -rd %d cannot be combined with it.\n", reord_debut);
+    terminate_run(1);
+  }
   struct Mode {
     bool on;
     std::string name;
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {special_qbf != 0, "-QBF"},
-      {special_holes != 0, "-hole"},
       {nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
@@ -55,6 +63,10 @@ void refuse_unbuilt_modes() {
       std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name.c_str());
       terminate_run(1);
     }
+  if (nbpigeons < 0 || nbtrous < 0) {
+    std::fprintf(stderr, "The counts of -nbpig and -nbhol cannot be negative.\n");
+    terminate_run(1);
+  }
   if ((heuri == 8 || heuri == 9) && nbtrous == 0) {
     std::fprintf(stderr, "Heuristic %d needs the number of holes: give it with -nbhol.\n", heuri);
     terminate_run(1);
@@ -264,9 +276,11 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   counts.track(s.id());
   std::printf("%.0f Clauses, number of nodes : (manager = %d), (clauses = %d).\n", counts.members(), live(m),
               static_cast<int>(counts.size()));
-  Zdd t = run.own(prime_implicate_mode() ? tautologies(m, s.id()) : recupere_tauto(m, s.id()));
+  // The prime-implicate modes keep no tautology; under -QBF a clause holding x
+  // and -x would be reduced on a universal x.
+  Zdd t = run.own(prime_implicate_mode() || special_qbf ? tautologies(m, s.id()) : recupere_tauto(m, s.id()));
   std::printf("Tautologies : %.0f...", m.count(t.id()));
-  Zdd without = run.own(zdd_mydiff(m, s.id(), t.id()));
+  Zdd without = run.own(m.minus(s.id(), t.id()));
   t = Zdd();
   counts.track(without.id());
   s = std::move(without);
@@ -278,7 +292,7 @@ Zdd preprocess(Run& run, Zdd s, double time_init, double& time_prep) {
   gone = Zdd();
   counts.track(n.id());
   s = std::move(n);
-  if (!noreorder && !estfichierzbdd) {
+  if (!noreorder && !estfichierzbdd && !special_holes) {
     std::printf("Reordering...");
     flush();
     m.reorder(ddk::ReorderMethod::Sift, run.nbv);
@@ -318,6 +332,7 @@ int solve(Run& run, int argc, const char* const* argv) {
 
   Zdd s = estfichierzbdd ? lecture_zfile(run, *nomfichierCNF) : lectureCNF(run, *nomfichierCNF);
   ddk::Manager& m = run.m();
+  if (special_qbf) qbf_start_stats(run);
   if (queryTarnelo != 0 && std::abs(static_cast<long long>(queryTarnelo)) > run.nbv) {
     std::fprintf(stderr, "The variable %d of -query is not in 1..%d.\n", queryTarnelo, run.nbv);
     return 1;
@@ -378,8 +393,9 @@ int solve(Run& run, int argc, const char* const* argv) {
   }
   std::printf("cutting launch...\n");
   flush();
+  if (special_qbf) s = main_qbf(run, std::move(s), heuri);
   if (queryTarnelo != 0) query(run, std::move(s));
-  if (!doipia && !donegate) {
+  if (!doipia && !donegate && !special_qbf) {
     s = main_boucle(run, std::move(s), heuri);
     s = second_pass(run, std::move(s));
   }

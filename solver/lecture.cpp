@@ -11,7 +11,9 @@
 #include "solver/comptage.h"
 #include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/orders.h"
 #include "solver/progress.h"
+#include "solver/qbf.h"
 #include "solver/state.h"
 #include "solver/union_clauses.h"
 
@@ -196,6 +198,59 @@ void lit_lliste(Reader& in, lliste& blockliste, std::vector<Directive>& seen) {
   blockliste.push_back(block);
 }
 
+// The Q-DIMACS prefix after the header: lines "e", "a" or "r", each with
+// variables up to a 0, outermost first. Variables are renumbered in prefix
+// order; the others follow in file order.
+void read_qbf_part(Reader& in, Run& run, int nbv) {
+  run.qbfpermut.assign(nbv + 1, 0);
+  run.qbfvartype.assign(nbv + 1, 0);
+  run.qbfvarlevel.assign(nbv + 1, 0);
+  run.qbfliste.clear();
+  std::printf("Attempts to read a QBF file...\n");
+  std::fflush(stdout);
+  int next = 1;
+  for (int index = 0;; index++) {
+    if (!in.skip_space(true)) break;
+    const std::size_t at = in.pos();
+    const int c = in.get();
+    const int quant = c == 'a' ? 1 : c == 'e' ? 2 : c == 'r' ? 3 : 0;
+    if (quant == 0) {
+      in.seek(at);
+      break;
+    }
+    const int line = in.line();
+    QbfBlock block;
+    block.quant = quant;
+    for (;;) {
+      int v = 0;
+      switch (in.read_int(&v)) {
+        case Reader::kEof:
+          in.fail("end of file inside the quantifier line", line);
+        case Reader::kNotInt:
+          in.fail(in.word() + " is not an integer");
+        case Reader::kValue:
+          break;
+      }
+      if (v == 0) break;
+      if (v < 0 || v > nbv)
+        in.fail("quantified variable " + std::to_string(v) + " outside 1.." + std::to_string(nbv));
+      if (run.qbfpermut[v] != 0) in.fail("variable " + std::to_string(v) + " is quantified twice");
+      run.qbfpermut[v] = next;
+      run.qbfvarlevel[next] = index;
+      run.qbfvartype[next] = quant;
+      block.val.push_back(next++);
+    }
+    // The rest of the line is passed over.
+    for (int ch = in.get(); ch != EOF && !is_line_end(ch); ch = in.get()) {
+    }
+    run.qbfliste.insert(run.qbfliste.begin(), std::move(block));
+  }
+  for (int v = 1; v <= nbv; v++)
+    if (run.qbfpermut[v] == 0) run.qbfpermut[v] = next++;
+  std::printf("Ok (Using internal permutation for zdd ordering.)\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, int* nbc, bool prints) {
@@ -221,6 +276,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
   }
   Reader in(path, std::move(text));
   std::vector<Directive> directives;
+  int first_directive = 0;  // the line of the first "cd" or "cb", for a message
 
   // Comment lines, with the "cd" and "cb" directives; blank lines are passed over.
   int c = in.get();
@@ -229,6 +285,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
     if (c != 'c') break;
     int line = in.line();
     c = in.get();
+    if ((c == 'd' || c == 'b') && first_directive == 0) first_directive = line;
     if (c == 'd') {
       int v = in.expect_int("a \"cd\" line");
       directives.push_back({v, line});
@@ -255,6 +312,11 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
   if (prints) std::printf("(CNF : %d var. %d clauses)...", v, n);
   std::fflush(stdout);
 
+  // The prefix renumbers the variables and decides the elimination order.
+  if (special_qbf && first_directive != 0)
+    in.fail("\"cd\" and \"cb\" lines cannot be used with -QBF", first_directive);
+  if (special_qbf) read_qbf_part(in, run, v);
+
   for (const Directive& d : directives)
     if (d.var < 1 || d.var > v)
       in.fail("variable " + std::to_string(d.var) + " outside 1.." + std::to_string(v), d.line);
@@ -278,7 +340,7 @@ std::vector<liste> lit_cnf_liste(Run& run, const std::string& path, int* nbv, in
       if (lit == 0) break;
       if (lit < -v || lit > v)
         in.fail("literal " + std::to_string(lit) + " outside 1.." + std::to_string(v));
-      cl.push_back(lit);
+      cl.push_back(special_qbf ? (lit > 0 ? run.qbfpermut[lit] : -run.qbfpermut[-lit]) : lit);
     }
   }
   read_trailer(in, n);
@@ -372,7 +434,9 @@ void init_vars(Run& run) {
   std::vector<int>& tabvars = run.tabvars;
   run.tabheuri.assign(nbv + 1, 0.0);
   tabvars.assign(nbv + 1, 1);
+  if (special_qbf) init_groups_qbf(run);
   for (int i = 0; i < nbv; i++) run.m().makeGroup(2 * i, 2, ddk::GroupKind::Fixed);
+  if (special_holes && !Reorder_ForHole(run)) internal_error(&run.m());
   if (!run.pvarelimine.empty()) {
     for (int i = 0; i < nbv; i++) tabvars[i] = 2;
     for (int v : run.pvarelimine) tabvars[v - 1] = 1;
@@ -505,7 +569,9 @@ Zdd lectureCNF(Run& run, const std::string& path) {
     terminate_run(1);
   }
   std::vector<int> order;
-  if (reord_debut == 0 || reord_debut == 2) {
+  if (special_holes) {
+    std::printf("Hole special order is selected.\n");
+  } else if (reord_debut == 0 || reord_debut == 2) {
     std::printf("Order suggested by topological sort on clauses...");
     Matrix mat = rempli_matrice_adj(clauses, nbv);
     std::vector<int> deg = compte_degres(mat, nbv);

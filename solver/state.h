@@ -31,6 +31,13 @@ using ddk::Zdd;
 using liste = std::vector<int>;     // literals of a clause, or variables of a block
 using lliste = std::vector<liste>;  // blocks of variables
 
+// A quantifier block of a Q-DIMACS prefix: its type (1 universal, 2
+// existential, 3 random) and its variables by their new numbers, in file order.
+struct QbfBlock {
+  int quant = 0;
+  liste val;
+};
+
 struct Run {
   Run() = default;
   Run(const Run&) = delete;
@@ -49,6 +56,13 @@ struct Run {
   // Variables named by "cd" lines (1-based, file order) and "cb" blocks.
   liste pvarelimine;
   lliste blockliste;
+  // Under -QBF, each with nbv+1 entries: the new number of a file variable;
+  // the type (QbfBlock::quant, 0 for none) and the prefix line (from 0) of a
+  // new number. The blocks, innermost first.
+  std::vector<int> qbfpermut;
+  std::vector<int> qbfvartype;
+  std::vector<int> qbfvarlevel;
+  std::vector<QbfBlock> qbfliste;
 
   // Elimination-loop counters.
   int numcoupure = 0;

@@ -5,10 +5,8 @@
 
 namespace vontra {
 
-using ddk::Manager;
-using ddk::NodeId;
-
-// Unreferenced; kNull when memory ran out.
-NodeId tautologies(Manager& m, NodeId s);
+// Relies on each variable's positive literal lying directly above its
+// negative one. Unreferenced; kNull on memory out.
+ddk::NodeId tautologies(ddk::Manager& m, ddk::NodeId s);
 
 }  // namespace vontra

@@ -193,7 +193,8 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
       {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
-      {"small_unsat.cnf -QBF", 1, "", "The mode of switch -QBF is not implemented.\n"},
+      // Without a prefix every variable is free: nothing is eliminated.
+      {"small_unsat.cnf -QBF", 0, "QBF stats~: \n", ""},
       {"-MC", 2, "Please give me a file name.\n", ""},
       {"small_unsat.cnf -MC", 0, "Nombre de MinTerms: 0\n", ""},
       {"small_unsat.cnf -h 8", 1, "", "Heuristic 8 needs the number of holes: give it with -nbhol.\n"},
@@ -217,7 +218,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai", "-QBF", "-hole", "-nessai 111"};
+  const char* switches[] = {"-essai", "-nessai 111"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
