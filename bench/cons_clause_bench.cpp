@@ -116,13 +116,15 @@ BENCHMARK(BM_ConsClauseFunLstRm)->Apply(list_sizes)->Complexity();
 
 constexpr std::size_t sort_n = 1000000;
 
-// std::stable_sort of a fresh copy of the list each round by cmp.
+// std::stable_sort of a fresh copy of the list each round by cmp; making the
+// copy and freeing the last one are outside the timed part.
 template <class Less>
 void sort_rounds(benchmark::State& state, Less less) {
   const CCF::cClauses l = cclause_list(3, sort_n);
+  CCF::cClauses work;
   for (auto _ : state) {
     state.PauseTiming();
-    CCF::cClauses work = l;
+    work = l;
     state.ResumeTiming();
     std::stable_sort(work.begin(), work.end(), less);
     benchmark::DoNotOptimize(work.data());

@@ -181,11 +181,6 @@ std::pair<LitFun::lits, t> extract_redund_pos_lits(const LitFun::lits& hyps, con
   return {std::move(redundant), Literals{std::move(others)}};
 }
 
-int clause_length(const t& c) {
-  const Literals* l = as_literals(c);
-  return l == nullptr ? 0 : static_cast<int>(l->lits.size());
-}
-
 int compare_ordered(const t& a, const t& b) {
   const int ka = clause_length(a), kb = clause_length(b);
   if (ka != kb) return ka - kb;

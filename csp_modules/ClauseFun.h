@@ -87,7 +87,10 @@ std::vector<FOTerm::t> scan_clauses_for_terms(const clauses& cs);
 std::pair<LitFun::lits, t> extract_redund_pos_lits(const LitFun::lits& hyps, const LitFun::t& goal, const t& c);
 
 // 0 for Tautology, else the number of literals.
-int clause_length(const t& c);
+inline int clause_length(const t& c) {
+  const Literals* l = std::get_if<Literals>(&c);
+  return l == nullptr ? 0 : static_cast<int>(l->lits.size());
+}
 // The difference of the lengths when they differ, else the first non-zero
 // LitFun::compare of the literals in order (Tautology and the empty clause give 0).
 int compare_ordered(const t& a, const t& b);
