@@ -23,12 +23,13 @@ if(undefined MATCHES "tavrin")
   message(FATAL_ERROR "${CONSCLAUSE} needs the toolkit:\n${undefined}")
 endif()
 
-# consclause.o starts nothing. The sanitizers' own module constructor (priority 99)
-# is the only start-up entry a sanitizer build may add.
+# consclause.o starts nothing. The sanitizers' own module constructor (in
+# .init_array.00099 from gcc, .init_array.1 from clang) is the only start-up
+# entry a sanitizer build may add.
 run(sections ${READELF} -S -W ${CONSCLAUSE})
 string(REGEX MATCHALL "\\.(init_array|ctors)[.0-9]*" starts "${sections}")
 foreach(s ${starts})
-  if(NOT (SANITIZE AND s STREQUAL ".init_array.00099"))
+  if(NOT (SANITIZE AND s MATCHES "^\\.init_array\\.(00099|1)$"))
     message(FATAL_ERROR "${CONSCLAUSE} has the start-up section ${s}")
   endif()
 endforeach()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BigStack.h"
 #include "src/terms/PrologTerm.h"
 #include "src/terms/Symbol.h"
 #include "src/parsers/Ast_ho.h"
@@ -375,19 +376,26 @@ TEST(ParseHo, RandomFormulasReadBackFromBothPrinters) {
 
 // ---- deep nesting, parsed and released on the default stack
 
+// Deep nesting recurses: it is read on a large stack, as a program reads it.
 TEST(ParseHo, DeepNesting) {
-  const int n = 2000;
-  std::string parens = std::string(n, '(') + "a" + std::string(n, ')');
-  std::string nots, imps, lists = std::string(n, '[') + "a" + std::string(n, ']');
-  for (int i = 0; i < n; ++i) nots += "~ ";
-  nots += "a";
-  for (int i = 0; i < n; ++i) imps += "a => ";
-  imps += "a";
-  for (const std::string& s : {parens, nots, imps, lists}) {
-    auto t = L::term_of_string(s);
-    ASSERT_TRUE(t.has_value()) << s.substr(0, 20);
-  }
-  auto d = L::decls_of_string("p <- " + imps + ".\nval f : " + std::string(n, '(') + "a" + std::string(n, ')') + ".");
-  ASSERT_TRUE(d.ok());
-  EXPECT_EQ(d.value().size(), 2u);
+  auto read_all = [] {
+    const int n = 2000;
+    std::string parens = std::string(n, '(') + "a" + std::string(n, ')');
+    std::string nots, imps, lists = std::string(n, '[') + "a" + std::string(n, ']');
+    for (int i = 0; i < n; ++i) nots += "~ ";
+    nots += "a";
+    for (int i = 0; i < n; ++i) imps += "a => ";
+    imps += "a";
+    for (const std::string& s : {parens, nots, imps, lists}) {
+      auto t = L::term_of_string(s);
+      ASSERT_TRUE(t.has_value()) << s.substr(0, 20);
+    }
+    auto d = L::decls_of_string("p <- " + imps + ".\nval f : " + std::string(n, '(') + "a" + std::string(n, ')') + ".");
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.value().size(), 2u);
+  };
+  tavrin::run_with_big_stack([&] {
+    read_all();
+    return 0;
+  });
 }
