@@ -20,24 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using vontra_test::read_file;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using vontra_test::Outcome;
 
-// Runs vontra with `args` from directory `dir`.
-Outcome vontra(const std::string& dir, const std::string& args) {
-  // The programs sit one level above the test binaries (build/tests/).
-  std::string exe = suite_test::binary_dir() + "/vontra";
-  std::string out = vontra_test::temp_path("run.out"), err = vontra_test::temp_path("run.err");
-  std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > '" + out + "' 2> '" + err + "'";
-  int raw = std::system(cmd.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = read_file(out);
-  r.err = read_file(err);
-  return r;
-}
+using vontra_test::vontra;
 
 std::string examples() { return vontra_test::source_dir() + "/examples"; }
 

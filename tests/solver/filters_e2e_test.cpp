@@ -16,23 +16,12 @@ namespace fs = std::filesystem;
 using vontra_test::Family;
 using vontra_test::read_file;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using vontra_test::Outcome;
 
 // Runs vontra on `text` written as `name` in the test's directory.
 Outcome vontra_on(const std::string& name, const std::string& text, const std::string& args) {
-  std::string path = vontra_test::write_temp(name, text), dir = fs::path(path).parent_path();
-  std::string exe = suite_test::binary_dir() + "/vontra";
-  std::string out = dir + "/run.out", err = dir + "/run.err";
-  std::string cmd = "cd '" + dir + "' && '" + exe + "' " + name + " " + args + " > run.out 2> run.err";
-  int raw = std::system(cmd.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = read_file(out);
-  r.err = read_file(err);
-  return r;
+  const std::string path = vontra_test::write_temp(name, text);
+  return vontra_test::vontra(fs::path(path).parent_path(), name + " " + args);
 }
 
 // The clauses of a DIMACS text (comments and the header skipped).

@@ -180,20 +180,11 @@ TEST(ModelCount, OneRoundingToTheNearestDouble) {
   }
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using vontra_test::Outcome;
 
 Outcome vontra_mc(const std::string& text, const std::string& args = "-MC t.cnf") {
-  std::string path = vontra_test::write_temp("t.cnf", text), dir = std::filesystem::path(path).parent_path();
-  std::string cmd = "cd '" + dir + "' && '" + suite_test::binary_dir() + "/vontra' " + args + " > run.out 2> run.err";
-  int raw = std::system(cmd.c_str());
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = vontra_test::read_file(dir + "/run.out");
-  o.err = vontra_test::read_file(dir + "/run.err");
-  return o;
+  const std::string path = vontra_test::write_temp("t.cnf", text);
+  return vontra_test::vontra(std::filesystem::path(path).parent_path(), args);
 }
 
 // The whole output after the banner's two lines.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vontra_test {
@@ -59,6 +60,26 @@ inline Captured capture(const std::function<void()>& f) {
   c.out = testing::internal::GetCapturedStdout();
   c.err = testing::internal::GetCapturedStderr();
   return c;
+}
+
+// What a run of the vontra program gave.
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the vontra program with `args` from directory `dir` (the programs sit
+// one level above the test binaries, in build/).
+inline Outcome vontra(const std::string& dir, const std::string& args) {
+  const std::string exe = suite_test::binary_dir() + "/vontra";
+  const std::string out = temp_path("run.out"), err = temp_path("run.err");
+  const std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > '" + out + "' 2> '" + err + "'";
+  const int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(out);
+  r.err = read_file(err);
+  return r;
 }
 
 }  // namespace vontra_test
