@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "solver/comptage.h"
+#include "solver/driver.h"
+#include "solver/global.h"
 #include "solver/lecture.h"
 #include "solver/state.h"
+#include "support.h"
 
 namespace vontra_test {
 
@@ -179,6 +183,20 @@ inline std::vector<int> random_order(std::mt19937& rng, int n) {
   for (int i = 0; i < n; i++) order[i] = i;
   std::shuffle(order.begin(), order.end(), rng);
   return order;
+}
+
+// Runs vontra's main in this process with `args` (without the program name),
+// capturing its output, and puts the options back to their defaults after.
+inline Outcome run_vontra(std::vector<std::string> args) {
+  args.insert(args.begin(), "vontra");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Outcome o;
+  const Captured c = capture([&] { o.status = vontra::vontra_main(static_cast<int>(argv.size()), argv.data()); });
+  o.out = c.out;
+  o.err = c.err;
+  vontra::option_init();
+  return o;
 }
 
 }  // namespace vontra_test

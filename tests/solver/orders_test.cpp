@@ -123,22 +123,8 @@ TEST_F(Orders, RandomOrderKeepsPairsAndTheSet) {
   }
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run_vontra(std::vector<std::string> args) {
-  args.insert(args.begin(), "vontra");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Outcome o{};
-  vontra_test::Captured c = capture([&] { o.status = vontra_main(static_cast<int>(argv.size()), argv.data()); });
-  o.out = c.out;
-  o.err = c.err;
-  option_init();
-  return o;
-}
+using vontra_test::Outcome;
+using vontra_test::run_vontra;
 
 // n+1 pigeons in n holes; pigeon p, hole h is p*n + h + 1.
 std::string php(int n) {

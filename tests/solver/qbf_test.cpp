@@ -78,22 +78,8 @@ std::string qdimacs(const std::vector<Block>& prefix, const std::vector<std::vec
   return o.str();
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run_vontra(std::vector<std::string> args) {
-  args.insert(args.begin(), "vontra");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Outcome o{};
-  vontra_test::Captured c = capture([&] { o.status = vontra_main(static_cast<int>(argv.size()), argv.data()); });
-  o.out = c.out;
-  o.err = c.err;
-  option_init();
-  return o;
-}
+using vontra_test::Outcome;
+using vontra_test::run_vontra;
 
 // KBKF(t): false for every t.
 std::string kbkf(int t) {
