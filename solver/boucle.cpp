@@ -14,6 +14,7 @@
 #include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/qbf.h"
+#include "solver/stalmarck.h"
 #include "solver/state.h"
 #include "solver/tison.h"
 #include "zdd/ReachCounter.h"
@@ -233,6 +234,11 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     choix.moved(s.id(), r.id());
     s = std::move(r);
     tabvars[v] = 0;
+    if (nessai == 111) {
+      Zdd t = essai_stalmarck(run, s);
+      tracked.track(t.id());
+      s = std::move(t);
+    }
     if (stats) stats_piece(m);
     if (satureBinaire) {
       Zdd b = sature_binaire(run, s.id());

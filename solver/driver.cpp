@@ -56,7 +56,6 @@ void refuse_unbuilt_modes() {
   };
   const Mode modes[] = {
       {essai != 0, "-essai"},
-      {nessai == 111, "-nessai " + std::to_string(nessai)},
   };
   for (const Mode& m : modes)
     if (m.on) {

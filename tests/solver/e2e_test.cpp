@@ -218,7 +218,7 @@ TEST(EndToEnd, CommandLineStatuses) {
 }
 
 TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai", "-nessai 111"};
+  const char* switches[] = {"-essai"};
   for (std::string sw : switches) {
     Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
     EXPECT_EQ(r.status, 1) << sw;
@@ -496,6 +496,36 @@ TEST(EndToEnd, ZfileFailuresNameTheFile) {
     EXPECT_EQ(r.err, c.err) << c.file;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.file << "\n" << r.out;
     EXPECT_EQ(r.out.find("The formula"), std::string::npos) << c.file;
+  }
+}
+
+// The saturation after every step keeps the truth table's verdict on the
+// examples and on random 3-CNFs, and its dot file lands in the current
+// directory.
+TEST(EndToEnd, SaturationKeepsTheVerdict) {
+  std::mt19937 rng(111);
+  std::vector<std::string> inputs;
+  const char* files[] = {"small_unsat.cnf",     "sat_two.cnf",        "empty_clause.cnf",    "no_clauses.cnf",
+                         "tautology.cnf",       "blocks.cnf",         "php_3_3.cnf",         "php_4_3.cnf",
+                         "random3_sat_1.cnf",   "random3_sat_2.cnf",  "random3_unsat_1.cnf", "random3_unsat_2.cnf"};
+  for (const char* name : files) inputs.push_back(copy_example(name));
+  for (int i = 0; i < 30; i++) {
+    int n = 3 + i % 8;
+    std::string name = "r" + std::to_string(i) + ".cnf";
+    inputs.push_back(vontra_test::write_temp(name, random_3cnf(rng, n, 2 + static_cast<int>(rng() % (5 * n)))));
+  }
+  for (const std::string& path : inputs) {
+    std::string name = fs::path(path).filename();
+    std::string dir = fs::path(path).parent_path();
+    fs::remove(dir + "/essai.dot");
+    int n = 0;
+    vontra_test::Family f = dimacs_clauses(path, &n);
+    bool sat = !vontra_test::models(f, n).empty();
+    Outcome r = vontra(dir, std::string(name) + " -nessai 111");
+    EXPECT_EQ(r.status, sat ? 10 : 20) << name << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_NE(r.out.find(" | "), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(dir + "/essai.dot")) << name;
   }
 }
 
