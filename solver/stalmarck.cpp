@@ -45,6 +45,15 @@ class Pass {
   int do_stalmarck();
   // The set rebuilt from the learned facts.
   Zdd rebuildFromStal();
+  // Facts in slot 0 as if learned.
+  void assume_node(NodeId n, bool value) {
+    for (Record& r : rec_)
+      if (r.zdd == n) r.valstal[0] = value ? kOne : kNil;
+  }
+  void assume_position(int k, bool value) {
+    valvar_.at(2 * k)[0] = value ? kOne : kNil;
+    valvar_.at(2 * k + 1)[0] = value ? kNil : kOne;
+  }
 
  private:
   void build();
@@ -321,6 +330,15 @@ Zdd Pass::rebuildFromStal() {
 }
 
 }  // namespace
+
+Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, bool>>& nodes,
+                       const std::vector<std::pair<int, bool>>& positions) {
+  Pass pass(run, s);
+  if (pass.nbn() == 0) return Zdd(run.m(), s);
+  for (auto [n, value] : nodes) pass.assume_node(n, value);
+  for (auto [k, value] : positions) pass.assume_position(k, value);
+  return pass.rebuildFromStal();
+}
 
 Zdd essai_stalmarck(Run& run, const Zdd& s) {
   ddk::Manager& m = run.m();

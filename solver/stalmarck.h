@@ -7,6 +7,9 @@
 // asserted, so only facts holding for every assignment are learned.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "solver/state.h"
 
 namespace vontra {
@@ -17,5 +20,11 @@ namespace vontra {
 // status 20 when both branches of a trial contradict themselves, and with
 // status 1 when the diagram breaks an invariant of the rebuild.
 Zdd essai_stalmarck(Run& run, const Zdd& s);
+
+// The rebuild of one pass over s, the facts given instead of learned: the
+// nodes known true or false, and the values of pair positions (the positive
+// literal's; the negative one gets the opposite). For tests of its paths.
+Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, bool>>& nodes,
+                       const std::vector<std::pair<int, bool>>& positions);
 
 }  // namespace vontra

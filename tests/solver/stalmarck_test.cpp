@@ -127,9 +127,46 @@ TEST_F(Stalmarck, RandomSetsKeepTheirTruthTable) {
     Outcome r = saturate(fx, f);
     ASSERT_EQ(r.status, -1) << "round " << round << "\n" << r.io.out << r.io.err;
     EXPECT_EQ(vontra_test::models(r.result, n), vontra_test::models(f, n)) << "round " << round;
+    EXPECT_EQ(r.result, vontra_test::minimal(r.result)) << "round " << round;
     if (r.io.out.find('.') != std::string::npos) learned++;
   }
   EXPECT_GT(learned, 20);
+}
+
+// The clauses of f with variable v set to b, subsumed ones removed.
+Family restrict(const Family& f, int v, bool b) {
+  Family r;
+  int truelit = b ? v : -v;
+  for (const Clause& c : f) {
+    if (c.count(truelit)) continue;
+    Clause d = c;
+    d.erase(-truelit);
+    r.insert(d);
+  }
+  return vontra_test::minimal(r);
+}
+
+// The rebuild paths of facts that a pass cannot learn on sound diagrams
+// (the root is never asserted, so no literal gets a value): a variable given
+// a value leaves the restricted set; a root known true or false gives a
+// terminal.
+TEST_F(Stalmarck, RebuildPaths) {
+  std::mt19937 rng(3721);
+  for (int round = 0; round < 300; round++) {
+    int n = 1 + static_cast<int>(rng() % 6);
+    Family f = vontra_test::minimal(vontra_test::random_family(rng, n, 10, 4));
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = fx.build(f);
+    int v = 1 + static_cast<int>(rng() % n);
+    bool b = rng() % 2;
+    int k = static_cast<int>(fx.m().levelOf(vontra_test::diagram_var(v))) / 2;
+    // Gates above the fixed variable keep their own subsumed clauses.
+    EXPECT_EQ(vontra_test::minimal(fx.read(rebuild_with_facts(fx.run, s.id(), {}, {{k, b}}))), restrict(f, v, b))
+        << "round " << round;
+    if (fx.m().isConstant(s.id())) continue;
+    EXPECT_EQ(fx.read(rebuild_with_facts(fx.run, s.id(), {{s.id(), false}}, {})), Family{{}});
+    EXPECT_EQ(fx.read(rebuild_with_facts(fx.run, s.id(), {{s.id(), true}}, {})), Family{});
+  }
 }
 
 // "essai.dot" is written in the current directory; when it cannot be, a
