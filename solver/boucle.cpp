@@ -8,6 +8,7 @@
 #include "solver/divers.h"
 #include "solver/filters.h"
 #include "solver/dpl.h"
+#include "solver/equivalence.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
@@ -214,6 +215,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       flush();
       s = std::move(t);
     }
+    if (essai == 1) rechercheEquivalences(run, s.id());
     if (step == saveat || (nessai == 1234 && step == 5))
       save_zbdd_and_stop(run, s.id(), *nomfichierCNF + "." + std::to_string(step) + "-cuts.zbdd");
     if (step == dplat) {

@@ -50,18 +50,6 @@ void refuse_unbuilt_modes() {
     std::fprintf(stderr, "The switch -QBF keeps the input order: -rd %d cannot be combined with it.\n", reord_debut);
     terminate_run(1);
   }
-  struct Mode {
-    bool on;
-    std::string name;
-  };
-  const Mode modes[] = {
-      {essai != 0, "-essai"},
-  };
-  for (const Mode& m : modes)
-    if (m.on) {
-      std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name.c_str());
-      terminate_run(1);
-    }
   if (nbpigeons < 0 || nbtrous < 0) {
     std::fprintf(stderr, "The counts of -nbpig and -nbhol cannot be negative.\n");
     terminate_run(1);

@@ -192,7 +192,6 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"-help", 0, "Available switches:\n  -help : Print this help and stop.\n", ""},
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
-      {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
       // Without a prefix every variable is free: nothing is eliminated.
       {"small_unsat.cnf -QBF", 0, "QBF stats~: \n", ""},
       {"-MC", 2, "Please give me a file name.\n", ""},
@@ -217,15 +216,41 @@ TEST(EndToEnd, CommandLineStatuses) {
   }
 }
 
-TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai"};
-  for (std::string sw : switches) {
-    Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
-    EXPECT_EQ(r.status, 1) << sw;
-    std::string name = sw.rfind("-nessai", 0) == 0 ? sw : sw.substr(0, sw.find(' '));
-    EXPECT_EQ(r.err, "The mode of switch " + name + " is not implemented.\n") << sw;
-    EXPECT_EQ(r.out.find("Reading"), std::string::npos) << sw;
+// -essai in the input order: the exclusive or of three variables is one
+// chain of four clauses (of either parity), two variables make no chain, and
+// a file that cannot be written ends the run with status 1.
+TEST(EndToEnd, EquivalenceSearch) {
+  std::string dir = fs::path(vontra_test::write_temp("xor.cnf", "p cnf 3 4\n1 2 3 0\n1 -2 -3 0\n-1 2 -3 0\n-1 -2 3 0\n"))
+                        .parent_path();
+  vontra_test::write_temp("eq.cnf", "p cnf 2 2\n1 -2 0\n-1 2 0\n");
+  vontra_test::write_temp("xor0.cnf", "p cnf 3 4\n-1 2 3 0\n-1 -2 -3 0\n1 2 -3 0\n1 -2 3 0\n");
+  struct Case {
+    const char* file;
+    const char* count;
+    const char* dot;
+  };
+  const Case cases[] = {
+      {"xor.cnf", "1 Equivalency clauses (4 CNF clauses)\n",
+       "digraph equ{\n  2 [label=\"+v1\"];\n  2 -> 1;\n  1 [label=\"+v2\"];\n  1 -> 0;\n  0 [label=\"+v3\"];\n}\n"},
+      // Found through the negative literal of the first variable.
+      {"xor0.cnf", "1 Equivalency clauses (4 CNF clauses)\n",
+       "digraph equ{\n  2 [label=\"-v1\"];\n  2 -> 1;\n  1 [label=\"+v2\"];\n  1 -> 0;\n  0 [label=\"+v3\"];\n}\n"},
+      {"eq.cnf", "1 Equivalency clauses (0.5 CNF clauses)\n", "digraph equ{\n}\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir + "/equivalence.dot");
+    Outcome r = vontra(dir, std::string(c.file) + " -essai -noreorder");
+    EXPECT_EQ(r.status, 0) << c.file << "\n" << r.err;
+    EXPECT_NE(r.out.find(std::string("Trouv\xe9s : ") + c.count), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_EQ(r.out.find("END."), std::string::npos) << c.file;
+    EXPECT_EQ(read_file(dir + "/equivalence.dot"), c.dot) << c.file;
   }
+  fs::remove(dir + "/equivalence.dot");
+  fs::create_directory(dir + "/equivalence.dot");
+  Outcome r = vontra(dir, "xor.cnf -essai -noreorder");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write the file equivalence.dot.\n");
+  fs::remove(dir + "/equivalence.dot");
 }
 
 // Copies an example into the test's own directory, where vontra then runs.
