@@ -39,7 +39,7 @@ double seconds() { return get_cpu_time() / 1000.0; }
 int nodes(ddk::Manager& m, NodeId s) { return static_cast<int>(m.dagSize(s)); }
 int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
-// Switches whose modes this build does not hold end the run at once.
+// Switch combinations and values that cannot run end the run at once.
 void refuse_unbuilt_modes() {
   // Universal reduction needs the prefix order, which these would change.
   if (special_qbf && special_holes) {
