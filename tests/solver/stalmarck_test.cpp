@@ -167,6 +167,12 @@ TEST_F(Stalmarck, RebuildPaths) {
     EXPECT_EQ(fx.read(rebuild_with_facts(fx.run, s.id(), {{s.id(), false}}, {})), Family{{}});
     EXPECT_EQ(fx.read(rebuild_with_facts(fx.run, s.id(), {{s.id(), true}}, {})), Family{});
   }
+  // Without facts a set comes back as it was, the empty clause as an
+  // else-child included.
+  SolverFixture fx(2);
+  const Family f = {{}, {1, 2}, {-2}};
+  Zdd s = fx.build(f);
+  EXPECT_EQ(fx.read(rebuild_with_facts(fx.run, s.id(), {}, {})), f);
 }
 
 // "essai.dot" is written in the current directory; when it cannot be, a
