@@ -8,12 +8,14 @@
 #include "solver/divers.h"
 #include "solver/filters.h"
 #include "solver/dpl.h"
+#include "solver/equivalence.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
 #include "solver/negation.h"
 #include "solver/progress.h"
 #include "solver/qbf.h"
+#include "solver/stalmarck.h"
 #include "solver/state.h"
 #include "solver/tison.h"
 #include "zdd/ReachCounter.h"
@@ -213,6 +215,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       flush();
       s = std::move(t);
     }
+    if (essai == 1) rechercheEquivalences(run, s.id());
     if (step == saveat || (nessai == 1234 && step == 5))
       save_zbdd_and_stop(run, s.id(), *nomfichierCNF + "." + std::to_string(step) + "-cuts.zbdd");
     if (step == dplat) {
@@ -233,6 +236,11 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     choix.moved(s.id(), r.id());
     s = std::move(r);
     tabvars[v] = 0;
+    if (nessai == 111) {
+      Zdd t = essai_stalmarck(run, s);
+      tracked.track(t.id());
+      s = std::move(t);
+    }
     if (stats) stats_piece(m);
     if (satureBinaire) {
       Zdd b = sature_binaire(run, s.id());

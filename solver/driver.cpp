@@ -39,7 +39,7 @@ double seconds() { return get_cpu_time() / 1000.0; }
 int nodes(ddk::Manager& m, NodeId s) { return static_cast<int>(m.dagSize(s)); }
 int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
-// Switches whose modes this build does not hold end the run at once.
+// Switch combinations and values that cannot run end the run at once.
 void refuse_unbuilt_modes() {
   // Universal reduction needs the prefix order, which these would change.
   if (special_qbf && special_holes) {
@@ -50,19 +50,6 @@ void refuse_unbuilt_modes() {
     std::fprintf(stderr, "The switch -QBF keeps the input order: -rd %d cannot be combined with it.\n", reord_debut);
     terminate_run(1);
   }
-  struct Mode {
-    bool on;
-    std::string name;
-  };
-  const Mode modes[] = {
-      {essai != 0, "-essai"},
-      {nessai == 111, "-nessai " + std::to_string(nessai)},
-  };
-  for (const Mode& m : modes)
-    if (m.on) {
-      std::fprintf(stderr, "The mode of switch %s is not implemented.\n", m.name.c_str());
-      terminate_run(1);
-    }
   if (nbpigeons < 0 || nbtrous < 0) {
     std::fprintf(stderr, "The counts of -nbpig and -nbhol cannot be negative.\n");
     terminate_run(1);

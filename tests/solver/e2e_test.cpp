@@ -177,7 +177,6 @@ TEST(EndToEnd, CommandLineStatuses) {
       {"-help", 0, "Available switches:\n  -help : Print this help and stop.\n", ""},
       {"f.cnf -nope", 1, "Error: the argument -nope doesn't seem to exist.\nStop.\nUsage: vontra file", ""},
       {"small_unsat.cnf -rd 7", 1, "Error: the int '7' of switch -rd names no order (0, 1 or 2).\n", ""},
-      {"small_unsat.cnf -essai", 1, "", "The mode of switch -essai is not implemented.\n"},
       // Without a prefix every variable is free: nothing is eliminated.
       {"small_unsat.cnf -QBF", 0, "QBF stats~: \n", ""},
       {"-MC", 2, "Please give me a file name.\n", ""},
@@ -202,15 +201,41 @@ TEST(EndToEnd, CommandLineStatuses) {
   }
 }
 
-TEST(EndToEnd, ModesOfLaterWorkSayTheyAreNotImplemented) {
-  const char* switches[] = {"-essai", "-nessai 111"};
-  for (std::string sw : switches) {
-    Outcome r = vontra(examples(), "small_unsat.cnf " + sw);
-    EXPECT_EQ(r.status, 1) << sw;
-    std::string name = sw.rfind("-nessai", 0) == 0 ? sw : sw.substr(0, sw.find(' '));
-    EXPECT_EQ(r.err, "The mode of switch " + name + " is not implemented.\n") << sw;
-    EXPECT_EQ(r.out.find("Reading"), std::string::npos) << sw;
+// -essai in the input order: the exclusive or of three variables is one
+// chain of four clauses (of either parity), two variables make no chain, and
+// a file that cannot be written ends the run with status 1.
+TEST(EndToEnd, EquivalenceSearch) {
+  std::string dir = fs::path(vontra_test::write_temp("xor.cnf", "p cnf 3 4\n1 2 3 0\n1 -2 -3 0\n-1 2 -3 0\n-1 -2 3 0\n"))
+                        .parent_path();
+  vontra_test::write_temp("eq.cnf", "p cnf 2 2\n1 -2 0\n-1 2 0\n");
+  vontra_test::write_temp("xor0.cnf", "p cnf 3 4\n-1 2 3 0\n-1 -2 -3 0\n1 2 -3 0\n1 -2 3 0\n");
+  struct Case {
+    const char* file;
+    const char* count;
+    const char* dot;
+  };
+  const Case cases[] = {
+      {"xor.cnf", "1 Equivalency clauses (4 CNF clauses)\n",
+       "digraph equ{\n  2 [label=\"+v1\"];\n  2 -> 1;\n  1 [label=\"+v2\"];\n  1 -> 0;\n  0 [label=\"+v3\"];\n}\n"},
+      // Found through the negative literal of the first variable.
+      {"xor0.cnf", "1 Equivalency clauses (4 CNF clauses)\n",
+       "digraph equ{\n  2 [label=\"-v1\"];\n  2 -> 1;\n  1 [label=\"+v2\"];\n  1 -> 0;\n  0 [label=\"+v3\"];\n}\n"},
+      {"eq.cnf", "1 Equivalency clauses (0.5 CNF clauses)\n", "digraph equ{\n}\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir + "/equivalence.dot");
+    Outcome r = vontra(dir, std::string(c.file) + " -essai -noreorder");
+    EXPECT_EQ(r.status, 0) << c.file << "\n" << r.err;
+    EXPECT_NE(r.out.find(std::string("Trouv\xe9s : ") + c.count), std::string::npos) << c.file << "\n" << r.out;
+    EXPECT_EQ(r.out.find("END."), std::string::npos) << c.file;
+    EXPECT_EQ(read_file(dir + "/equivalence.dot"), c.dot) << c.file;
   }
+  fs::remove(dir + "/equivalence.dot");
+  fs::create_directory(dir + "/equivalence.dot");
+  Outcome r = vontra(dir, "xor.cnf -essai -noreorder");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write the file equivalence.dot.\n");
+  fs::remove(dir + "/equivalence.dot");
 }
 
 // Copies an example into the test's own directory, where vontra then runs.
@@ -481,6 +506,36 @@ TEST(EndToEnd, ZfileFailuresNameTheFile) {
     EXPECT_EQ(r.err, c.err) << c.file;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.file << "\n" << r.out;
     EXPECT_EQ(r.out.find("The formula"), std::string::npos) << c.file;
+  }
+}
+
+// The saturation after every step keeps the truth table's verdict on the
+// examples and on random 3-CNFs, and its dot file lands in the current
+// directory.
+TEST(EndToEnd, SaturationKeepsTheVerdict) {
+  std::mt19937 rng(111);
+  std::vector<std::string> inputs;
+  const char* files[] = {"small_unsat.cnf",     "sat_two.cnf",        "empty_clause.cnf",    "no_clauses.cnf",
+                         "tautology.cnf",       "blocks.cnf",         "php_3_3.cnf",         "php_4_3.cnf",
+                         "random3_sat_1.cnf",   "random3_sat_2.cnf",  "random3_unsat_1.cnf", "random3_unsat_2.cnf"};
+  for (const char* name : files) inputs.push_back(copy_example(name));
+  for (int i = 0; i < 30; i++) {
+    int n = 3 + i % 8;
+    std::string name = "r" + std::to_string(i) + ".cnf";
+    inputs.push_back(vontra_test::write_temp(name, random_3cnf(rng, n, 2 + static_cast<int>(rng() % (5 * n)))));
+  }
+  for (const std::string& path : inputs) {
+    std::string name = fs::path(path).filename();
+    std::string dir = fs::path(path).parent_path();
+    fs::remove(dir + "/essai.dot");
+    int n = 0;
+    vontra_test::Family f = dimacs_clauses(path, &n);
+    bool sat = !vontra_test::models(f, n).empty();
+    Outcome r = vontra(dir, std::string(name) + " -nessai 111");
+    EXPECT_EQ(r.status, sat ? 10 : 20) << name << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_NE(r.out.find(" | "), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(dir + "/essai.dot")) << name;
   }
 }
 

@@ -1,0 +1,30 @@
+// Saturation of a clause set read as a circuit of gates: an internal node N
+// with literal l, then-child T and else-child E is the gate N = (l v T) ^ E,
+// the base family being false and the empty family true. Each node formula
+// and each variable is tried true and false with propagation; what both
+// branches agree on, or what the surviving branch gives when the other one
+// contradicts itself, rebuilds a smaller equivalent set. The root is not
+// asserted, so only facts holding for every assignment are learned.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "solver/state.h"
+
+namespace vontra {
+
+// Sifts the manager's order once, then repeats learning passes on s until
+// one learns nothing, rewriting "essai.dot" on each pass. Gives back the
+// equivalent set (s itself when nothing was learned). Ends the run with
+// status 20 when both branches of a trial contradict themselves, and with
+// status 1 when the diagram breaks an invariant of the rebuild.
+Zdd essai_stalmarck(Run& run, const Zdd& s);
+
+// The rebuild of one pass over s, the facts given instead of learned: the
+// nodes known true or false, and the values of pair positions (the positive
+// literal's; the negative one gets the opposite). For tests of its paths.
+Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, bool>>& nodes,
+                       const std::vector<std::pair<int, bool>>& positions);
+
+}  // namespace vontra
