@@ -40,7 +40,7 @@ int nodes(ddk::Manager& m, NodeId s) { return static_cast<int>(m.dagSize(s)); }
 int live(ddk::Manager& m) { return static_cast<int>(m.liveNodes()); }
 
 // Switch combinations and values that cannot run end the run at once.
-void refuse_unbuilt_modes() {
+void refuse_bad_switch_values() {
   // Universal reduction needs the prefix order, which these would change.
   if (special_qbf && special_holes) {
     std::fprintf(stderr, "The switch -QBF cannot be combined with -hole.\n");
@@ -308,7 +308,7 @@ int solve(Run& run, int argc, const char* const* argv) {
   option_init();
   main_arguments(argc, argv);
   init_heuri_rand();
-  refuse_unbuilt_modes();
+  refuse_bad_switch_values();
   check_sf_options();
   if (!nomfichierCNF) {
     std::printf("Please give me a file name.\nTry '-help' for more infos.\nStop.\n");
