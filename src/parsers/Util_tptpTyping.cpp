@@ -98,17 +98,35 @@ T::declaration infer_decl(Ctx::t& ctx, const U::declaration& d) {
 // bindings are the same, so every later result is too.
 class SubstTrimmer {
  public:
-  // Trims when the substitution has doubled since the last trim, so the walks add up
-  // to a linear cost.
+  // Trims when the substitution has grown by what was kept and the symbols still to
+  // walk since the last trim, so the walks add up to a linear cost.
   void after_statement(Ctx::t& ctx) {
     const std::optional<Substs::detail::Map>& m = ctx.subst.map();
-    if (!m || m->size() < 2 * kept_ + 1024) return;
+    if (!m || m->size() < 2 * kept_ + open_.size() + 1024) return;
     ctx.subst = live_part(ctx);
     kept_ = ctx.subst.map()->size();
   }
 
  private:
-  static Substs::t live_part(const Ctx::t& ctx) {
+  // Brings open_ up to date: the indices, in table order, of the symbols whose types
+  // still have variables. A symbol's type, once ground, stays so (it is only ever
+  // replaced by a ground one), and a ground type leads nowhere, so the symbols left
+  // out are exactly those the walk would find nothing in.
+  void update_open(const Ctx::t& ctx) {
+    const auto& syms = ctx.symbols.bindings();
+    if (syms.size() < seen_) {  // the table was emptied
+      open_.clear();
+      seen_ = 0;
+    }
+    std::size_t n = 0;
+    for (const std::size_t i : open_)
+      if (!ScopedTerm::ground(syms[i].second)) open_[n++] = i;
+    open_.resize(n);
+    for (; seen_ < syms.size(); ++seen_)
+      if (!ScopedTerm::ground(syms[seen_].second)) open_.push_back(seen_);
+  }
+
+  Substs::t live_part(const Ctx::t& ctx) {
     const Substs::detail::Map& all = *ctx.subst.map();
     Substs::detail::Map live;
     std::vector<Substs::scoped> todo;
@@ -119,7 +137,8 @@ class SubstTrimmer {
       const bool fresh = k.first.node() == ScopedTerm::Node::Var && k.first.index() < 0 && k.second == 0;
       if (!fresh) todo.push_back(k);
     });
-    for (const auto& [sym, ty] : ctx.symbols.bindings()) reach(ty, 0);
+    update_open(ctx);
+    for (const std::size_t i : open_) reach(ctx.symbols.bindings()[i].second, 0);
     for (const auto& [name, l] : ctx.vars.names)
       for (const auto& [i, ty] : l) reach(ty, 0);
     while (!todo.empty()) {
@@ -135,6 +154,8 @@ class SubstTrimmer {
   }
 
   std::size_t kept_ = 0;
+  std::vector<std::size_t> open_;
+  std::size_t seen_ = 0;  // symbols examined for open_
 };
 
 // Collects the signature; a type error in a formula ends only that formula's
