@@ -375,6 +375,23 @@ void Manager::release(NodeId n) {
 
 // ---- Garbage collection ---------------------------------------------------
 
+void Manager::freeDeadNode(NodeId n, Node& d, Subtable& st) {
+  const bool bdd = (d.var & kBddBit) != 0;
+  d = Node{kFreeVar, 0, kNull, kNull, freeList_};
+  freeList_ = n;
+  ++freeCount_;
+  --st.keys;
+  --st.dead;
+  if (bdd) {
+    --keysB_;
+    --deadB_;
+  } else {
+    --keysZ_;
+    --deadZ_;
+  }
+  ++stats_.freed;
+}
+
 void Manager::freeDeadIn(Subtable& st, bool killFloating) {
   if (st.dead == 0 && !killFloating) return;
   for (NodeId& head : st.buckets) {
@@ -385,20 +402,7 @@ void Manager::freeDeadIn(Subtable& st, bool killFloating) {
       if (killFloating && d.ref == 0 && !(d.var & kDeadBit)) kill(n);
       if (d.var & kDeadBit) {
         *link = d.next;
-        const bool bdd = (d.var & kBddBit) != 0;
-        d = Node{kFreeVar, 0, kNull, kNull, freeList_};
-        freeList_ = n;
-        ++freeCount_;
-        --st.keys;
-        --st.dead;
-        if (bdd) {
-          --keysB_;
-          --deadB_;
-        } else {
-          --keysZ_;
-          --deadZ_;
-        }
-        ++stats_.freed;
+        freeDeadNode(n, d, st);
       } else {
         link = &d.next;
       }
@@ -472,20 +476,7 @@ void Manager::collectGarbage() {
         if (!st.listed) continue;
         const NodeId n = static_cast<NodeId>(p << kPageBits | i);
         if (d.var & kDeadBit) {
-          const bool bdd = (d.var & kBddBit) != 0;
-          d = Node{kFreeVar, 0, kNull, kNull, freeList_};
-          freeList_ = n;
-          ++freeCount_;
-          --st.keys;
-          --st.dead;
-          if (bdd) {
-            --keysB_;
-            --deadB_;
-          } else {
-            --keysZ_;
-            --deadZ_;
-          }
-          ++stats_.freed;
+          freeDeadNode(n, d, st);
           freedBits_[n >> 6] |= std::uint64_t(1) << (n & 63);
         } else {
           NodeId& b = st.buckets[hashOf(d.hi, d.lo, st.shift)];

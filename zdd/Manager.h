@@ -372,6 +372,9 @@ class Manager {
   void kill(NodeId n);
   // Frees the dead nodes of one level (first killing floating ones if asked).
   void freeDeadIn(Subtable& st, bool killFloating = false);
+  // Puts the dead node n (record d, in subtable st) on the free list and
+  // takes it off the counts; its unique-table link is the caller's.
+  void freeDeadNode(NodeId n, Node& d, Subtable& st);
   void noteSize();
   void fitCache();
   void resetUniverse();
