@@ -413,22 +413,11 @@ TEST(FiltersMemory, ExhaustedMemoryEndsTheRunWithOne) {
     cfg.maxMemory = 1 << 20;
     SolverFixture fx(cfg, n);
     if (!fx.run.manager) GTEST_SKIP() << "no manager within 1 MiB";
-    Manager& m = fx.m();
     sf_setup(fx.run);
     int status = -1;
     auto c = capture([&] {
       try {
-        // Random clauses {+-1, a, b, c, d}: the resolvents on variable 1 outgrow the bound.
-        std::mt19937 rng(7);
-        Zdd s(m, m.zero());
-        for (int k = 0; k < 4000; k++) {
-          Zdd cl = fx.run.own(m.change(fx.run.zbdd_clause_vide.id(), k % 2));
-          for (int j = 0; j < 4; j++) {
-            int v = 1 + static_cast<int>(rng() % (n - 1));
-            cl = fx.run.own(m.change(cl.id(), 2 * v + rng() % 2));
-          }
-          s = fx.run.own(m.unite(s.id(), cl.id()));
-        }
+        const Zdd s = vontra_test::resolvents_outgrow_memory(fx, n);
         sf_step(fx.run, s.id(), 0);
       } catch (const RunExit& e) {
         status = e.status;

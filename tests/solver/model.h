@@ -199,4 +199,22 @@ inline Outcome run_vontra(std::vector<std::string> args) {
   return o;
 }
 
+// 4000 random clauses {+-1, a, b, c, d} over n variables: the resolvents on
+// variable 1 outgrow a 1 MiB manager. Ends the run (RunExit) when the set
+// itself does not fit.
+inline vontra::Zdd resolvents_outgrow_memory(SolverFixture& fx, int n) {
+  ddk::Manager& m = fx.m();
+  std::mt19937 rng(7);
+  vontra::Zdd s(m, m.zero());
+  for (int k = 0; k < 4000; k++) {
+    vontra::Zdd cl = fx.run.own(m.change(fx.run.zbdd_clause_vide.id(), k % 2));
+    for (int j = 0; j < 4; j++) {
+      const int v = 1 + static_cast<int>(rng() % (n - 1));
+      cl = fx.run.own(m.change(cl.id(), 2 * v + rng() % 2));
+    }
+    s = fx.run.own(m.unite(s.id(), cl.id()));
+  }
+  return s;
+}
+
 }  // namespace vontra_test
