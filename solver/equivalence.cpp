@@ -58,6 +58,10 @@ class Search {
  private:
   bool constant(NodeId n) const { return m_.isConstant(n); }
   bool same_variable(NodeId p, NodeId q) const { return m_.var(p) / 2 == m_.var(q) / 2; }
+  // A positive literal's node whose else-child is its variable's negative literal.
+  bool pivot(NodeId n) const {
+    return m_.var(n) % 2 == 0 && !constant(m_.lo(n)) && m_.var(m_.lo(n)) == m_.var(n) + 1;
+  }
 
   const ddk::Manager& m_;
   std::vector<EquTree> pool_;
@@ -86,9 +90,12 @@ List Search::rechercheEqui_bis(NodeId p, NodeId q, int flag) {
       p = m_.lo(p);
       continue;
     }
+    // P and Q must each hold both literals of the variable, the positive one
+    // with the negative one as its else-child: otherwise the else-children
+    // belong to other variables and the chain found is not in the set.
     NodeId pe = m_.lo(p), qe = m_.lo(q);
-    if (same_variable(p, q) && !constant(pe) && !constant(qe) && !constant(pt) && !constant(qt) &&
-        !constant(m_.hi(pe)) && !constant(m_.hi(qe))) {
+    if (same_variable(p, q) && pivot(p) && pivot(q) && !constant(pt) && !constant(qt) && !constant(m_.hi(pe)) &&
+        !constant(m_.hi(qe))) {
       NodeId a, b;
       if (synchronise(m_, pt, m_.hi(qe), &a) && synchronise(m_, m_.hi(pe), qt, &b)) {
         List r = rechercheEqui_bis(a, b, flag == 0 ? 1 : 0);
