@@ -9,6 +9,7 @@
 #include "solver/filters.h"
 #include "solver/dpl.h"
 #include "solver/equivalence.h"
+#include "solver/essais.h"
 #include "solver/global.h"
 #include "solver/heuri.h"
 #include "solver/manip.h"
@@ -199,7 +200,10 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
   std::vector<double> score(run.nbv + 1, 0.0);
   Choix choix(heuristic, run);
   ddk::ReachCounter tracked(m);
-  int v = choix.next(score, s.id());
+  // The trial experiment may eliminate another variable than the one chosen,
+  // which the incremental choices do not follow: it asks the plain heuristic.
+  auto choose = [&](NodeId set) { return essai == 2 ? heuristique(heuristic, run, score, set) : choix.next(score, set); };
+  int v = choose(s.id());
   int step = 0;
   while (v >= 0) {
     run.numcoupure = ++step;
@@ -221,6 +225,15 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     if (step == dplat) {
       Big_Reorder(m, run.nbv);
       essai_listeDPL(run, s.id());
+    }
+    // The trial experiment comes after the store and the search, before the
+    // row of the step: it may change the variable of the step.
+    if (essai == 2) {
+      essai_store(run, s.id(), step);
+      const int best = essai_best_variable(run, s.id());
+      if (best >= 0) v = best;
+      std::printf("\n\n##");
+      flush();
     }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
@@ -259,7 +272,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
       flush();
     }
-    v = choix.next(score, s.id());
+    v = choose(s.id());
     if (nessai == 5 && step == 125) {
       donegate = 1;  // the driver goes on with the double negation
       return s;
