@@ -202,7 +202,9 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
   ddk::ReachCounter tracked(m);
   // The trial experiment may eliminate another variable than the one chosen,
   // which the incremental choices do not follow: it asks the plain heuristic.
-  auto choose = [&](NodeId set) { return essai == 2 ? heuristique(heuristic, run, score, set) : choix.next(score, set); };
+  auto choose = [&](NodeId set) {
+    return essai == 2 ? heuristique(heuristic, run, score, set) : choix.next(score, set);
+  };
   int v = choose(s.id());
   int step = 0;
   while (v >= 0) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,8 +45,7 @@ Forest parse_forest(const std::string& text) {
     f.problem = "frame lines";
     return f;
   }
-  const std::regex label_re(R"re(  (\d+) \[label="([+-]v\d+)"\];)re"),
-      edge_re(R"re(  (\d+) -> (\d+);)re");
+  const std::regex label_re(R"re(  (\d+) \[label="([+-]v\d+)"\];)re"), edge_re(R"re(  (\d+) -> (\d+);)re");
   for (std::size_t i = 1; i + 1 < lines.size() && f.problem.empty(); i++) {
     std::smatch m;
     if (std::regex_match(lines[i], m, label_re)) {

@@ -125,8 +125,8 @@ TEST(EquivalenceExperiments, SimplifiedSetOfTheWidestVariable) {
           rest.erase(widest);
           a.insert(rest);
         }
-      expected += "subset1 : " + std::to_string(naive_size(a, fx.m())) + " noeuds et " + printf_g(a.size()) +
-                  " clauses\n";
+      expected +=
+          "subset1 : " + std::to_string(naive_size(a, fx.m())) + " noeuds et " + printf_g(a.size()) + " clauses\n";
       int unused = -1;
       expected += widest_line(a, fx.m(), &unused);
       expected += "N\xe9gation : ";
@@ -177,8 +177,7 @@ TEST(EquivalenceExperiments, ComplementAgainstTheModel) {
     const VarFamily u = minimal(both);
     vontra_test::Captured io = vontra_test::capture([&] { essai_extended(fx.run, s.id()); });
     const std::string head = "Calcul du compl\xe9ment... Tautologies : 0...Subsomptions... Ok. (" +
-                             std::to_string(naive_size(d, fx.m())) + " noeuds " + printf_g(d.size()) +
-                             " clauses)\n";
+                             std::to_string(naive_size(d, fx.m())) + " noeuds " + printf_g(d.size()) + " clauses)\n";
     ASSERT_EQ(io.out.substr(0, head.size()), head) << round << "\n" << io.out;
     const std::size_t neg = io.out.find(" negation du complement : ");
     ASSERT_NE(neg, std::string::npos) << io.out;

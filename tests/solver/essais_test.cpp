@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,47 +180,48 @@ TEST_F(Essais, LoopWithTrialsStoresEveryTwentyFifthStep) {
   const int n = 30;
   for (bool sat : {true, false}) {
     for (bool failing : {false, true}) {
-     for (int heuristic : {1, 20}) {
-      fs::remove_all(essai_store_name(25));
-      if (failing) fs::create_directory(essai_store_name(25));
-      SolverFixture fx(n);
-      Family f;
-      for (int v = 1; v < n; v++) f.insert({-v, v + 1});
-      f.insert({1});
-      if (!sat) f.insert({-n});
-      essai = 2;
-      Zdd r;
-      const vontra_test::Captured io = vontra_test::capture([&] { r = main_boucle(fx.run, fx.build(f), heuristic); });
-      EXPECT_EQ(fx.read(r), sat ? Family{} : Family{{}});
-      std::size_t rows = 0;
-      for (std::size_t at = io.out.find("\n\n##"); at != std::string::npos; at = io.out.find("\n\n##", at + 1)) rows++;
-      EXPECT_EQ(rows, static_cast<std::size_t>(n));
-      const std::string saving = "Saving bdd from zbdd to par32-1-c-hideal-1000coupes.zbdd...";
-      EXPECT_NE(io.out.find("BigReorder From "), std::string::npos);
-      EXPECT_NE(io.out.find(saving), std::string::npos);
-      EXPECT_EQ(io.out.find("Saving bdd", io.out.find(saving) + 1), std::string::npos);  // only step 25
-      if (failing) {
-        EXPECT_EQ(io.out.find(saving + " Done."), std::string::npos);
-        EXPECT_NE(io.err.find("The clause set could not be stored in par32-1-c-hideal-1000coupes.zbdd.\n"),
-                  std::string::npos)
-            << io.err;
-        EXPECT_TRUE(fs::is_directory(essai_store_name(25)));
-      } else {
-        EXPECT_NE(io.out.find(saving + " Done."), std::string::npos);
-        EXPECT_EQ(io.err, "");
-        std::optional<LoadedManager> loaded;
-        vontra_test::capture([&] {
-          loaded = load_store_manager(kLoadRootsByList, nullptr, kLoadMatchIds, 'A', essai_store_name(25), nullptr,
-                                      256, 262144);
-        });
-        ASSERT_TRUE(loaded.has_value());
-        ASSERT_EQ(loaded->roots.size(), 1u);
-        EXPECT_TRUE(loaded->roots[0].valid());
+      for (int heuristic : {1, 20}) {
+        fs::remove_all(essai_store_name(25));
+        if (failing) fs::create_directory(essai_store_name(25));
+        SolverFixture fx(n);
+        Family f;
+        for (int v = 1; v < n; v++) f.insert({-v, v + 1});
+        f.insert({1});
+        if (!sat) f.insert({-n});
+        essai = 2;
+        Zdd r;
+        const vontra_test::Captured io = vontra_test::capture([&] { r = main_boucle(fx.run, fx.build(f), heuristic); });
+        EXPECT_EQ(fx.read(r), sat ? Family{} : Family{{}});
+        std::size_t rows = 0;
+        for (std::size_t at = io.out.find("\n\n##"); at != std::string::npos; at = io.out.find("\n\n##", at + 1))
+          rows++;
+        EXPECT_EQ(rows, static_cast<std::size_t>(n));
+        const std::string saving = "Saving bdd from zbdd to par32-1-c-hideal-1000coupes.zbdd...";
+        EXPECT_NE(io.out.find("BigReorder From "), std::string::npos);
+        EXPECT_NE(io.out.find(saving), std::string::npos);
+        EXPECT_EQ(io.out.find("Saving bdd", io.out.find(saving) + 1), std::string::npos);  // only step 25
+        if (failing) {
+          EXPECT_EQ(io.out.find(saving + " Done."), std::string::npos);
+          EXPECT_NE(io.err.find("The clause set could not be stored in par32-1-c-hideal-1000coupes.zbdd.\n"),
+                    std::string::npos)
+              << io.err;
+          EXPECT_TRUE(fs::is_directory(essai_store_name(25)));
+        } else {
+          EXPECT_NE(io.out.find(saving + " Done."), std::string::npos);
+          EXPECT_EQ(io.err, "");
+          std::optional<LoadedManager> loaded;
+          vontra_test::capture([&] {
+            loaded = load_store_manager(kLoadRootsByList, nullptr, kLoadMatchIds, 'A', essai_store_name(25), nullptr,
+                                        256, 262144);
+          });
+          ASSERT_TRUE(loaded.has_value());
+          ASSERT_EQ(loaded->roots.size(), 1u);
+          EXPECT_TRUE(loaded->roots[0].valid());
+        }
+        // Each variable eliminated once, whichever the heuristic proposed.
+        for (int v = 0; v < n; v++) EXPECT_EQ(fx.run.tabvars[v], 0) << heuristic;
+        option_init();
       }
-      // Each variable eliminated once, whichever the heuristic proposed.
-      for (int v = 0; v < n; v++) EXPECT_EQ(fx.run.tabvars[v], 0) << heuristic;
-      option_init();
-     }
     }
   }
 }
@@ -318,8 +319,7 @@ TEST_F(Essais, DoubleNegationKeepsTheTruthTable) {
                         },
                         naive_replace};
     Zdd r;
-    const std::string out =
-        vontra_test::capture([&] { r = essai_double_negation(fx.run, fx.build(f), search); }).out;
+    const std::string out = vontra_test::capture([&] { r = essai_double_negation(fx.run, fx.build(f), search); }).out;
     EXPECT_EQ(vontra_test::models(fx.read(r), n), vontra_test::models(f, n)) << round << "\n" << out;
     std::size_t shown = 0;
     for (std::size_t at = out.find("R"); at != std::string::npos; at = out.find("R", at + 1)) shown++;
