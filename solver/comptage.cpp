@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "solver/divers.h"
@@ -155,12 +154,7 @@ Compte_Multi Aux_RechercheSubTree(Manager& m, NodeId n, TableCompteMulti& table)
 }
 
 int Initialise_RechercheSubTree(Manager& m, NodeId s, TableCompteMulti& table) {
-  try {
-    Aux_RechercheSubTree(m, s, table);
-  } catch (const std::bad_alloc&) {
-    m.setErrorCode(ddk::kMemoryOut);
-    internal_error(&m);
-  }
+  Aux_RechercheSubTree(m, s, table);
   return 0;
 }
 

@@ -139,7 +139,7 @@ class TableCompteMulti {
 };
 
 // Fills the table with the record of every node of s; 0 (a failed allocation
-// ends the run with "Internal Error(1).").
+// throws std::bad_alloc, which ends the run with "Internal Error(1).").
 int Initialise_RechercheSubTree(Manager& m, NodeId s, TableCompteMulti& table);
 // The record of n, made (with those below it) when the table lacks it.
 Compte_Multi Aux_RechercheSubTree(Manager& m, NodeId n, TableCompteMulti& table);

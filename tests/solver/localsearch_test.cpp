@@ -385,3 +385,37 @@ TEST(LocalSearch, DiagramWalks) {
 
 }  // namespace
 }  // namespace vontra
+
+namespace vontra {
+namespace {
+
+// Memory running out in the loop under an assignment ends the run with the
+// manager's error code and status 1, the spare table given back.
+TEST(LocalSearchMemory, ExhaustedMemoryEndsTheRunWithOne) {
+  option_init();
+  const int n = 40;
+  ddk::Config cfg = SolverFixture::config(n);
+  cfg.cacheSlots = 1024;
+  cfg.maxMemory = 1 << 20;
+  SolverFixture fx(cfg, n);
+  if (!fx.run.manager) GTEST_SKIP() << "no manager within 1 MiB";
+  int status = -1;
+  bool built = false;
+  const vontra_test::Captured c = vontra_test::capture([&] {
+    try {
+      const Zdd s = vontra_test::resolvents_outgrow_memory(fx, n);
+      built = true;
+      Zdd t = Boucle_affect(fx.run, s.id(), 1);
+    } catch (const RunExit& e) {
+      status = e.status;
+    }
+  });
+  EXPECT_TRUE(built);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(c.err, "Internal Error(1).\n");
+  EXPECT_NE(c.out.find("[0]\nCheck affectation :\n"), std::string::npos);
+  EXPECT_EQ(fx.run.tabvars, std::vector<int>(n + 1, 1));
+}
+
+}  // namespace
+}  // namespace vontra
