@@ -411,7 +411,7 @@ TEST(LocalSearchMemory, ExhaustedMemoryEndsTheRunWithOne) {
     }
   });
   EXPECT_TRUE(built);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 1) << c.out.substr(c.out.size() > 3000 ? c.out.size() - 3000 : 0);
   EXPECT_EQ(c.err, "Internal Error(1).\n");
   EXPECT_NE(c.out.find("[0]\nCheck affectation :\n"), std::string::npos);
   EXPECT_EQ(fx.run.tabvars, std::vector<int>(n + 1, 1));
