@@ -1,6 +1,7 @@
 #include "solver/subdag.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "zdd/NodeMap.h"
@@ -10,10 +11,47 @@ namespace vontra {
 
 namespace {
 
+// Node counts of sub-diagrams, terminals included, that stop at a bound: the
+// search only compares them with its limit, and an exact count per node
+// would make the lists quadratic in the diagram size.
+class BoundedSize {
+ public:
+  BoundedSize(const Manager& m, int bound) : m_(m), bound_(bound), stamp_(m.nodeCapacity(), 0) {}
+
+  int operator()(NodeId n) {
+    if (++epoch_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      epoch_ = 1;
+    }
+    int count = 0;
+    todo_.assign(1, n);
+    while (!todo_.empty() && count < bound_) {
+      const NodeId x = todo_.back();
+      todo_.pop_back();
+      if (stamp_[x] == epoch_) continue;
+      stamp_[x] = epoch_;
+      count++;
+      if (!m_.isConstant(x)) {
+        todo_.push_back(m_.lo(x));
+        todo_.push_back(m_.hi(x));
+      }
+    }
+    return count;
+  }
+
+ private:
+  const Manager& m_;
+  int bound_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t epoch_ = 0;
+  std::vector<NodeId> todo_;
+};
+
 struct ListBuilder {
   Manager& m;
   SubGGraph& graph;
   ddk::NodeMap<int> made;
+  BoundedSize size;
 
   int child(NodeId c) {
     if (m.isConstant(c)) return c == ddk::kBase ? kSubGOne : kSubGZero;
@@ -26,7 +64,7 @@ struct ListBuilder {
     if (const int* known = made.find(n)) return *known;
     const int at = static_cast<int>(graph.records.size());
     int& head = graph.heads[m.level(n)];
-    graph.records.push_back({n, 0, 0, static_cast<int>(m.dagSizeWithConstants(n)), kSubGZero, kSubGZero, head});
+    graph.records.push_back({n, 0, 0, size(n), kSubGZero, kSubGZero, head});
     head = at;
     const int e = child(m.lo(n));
     graph.records[at].E = e;
@@ -181,19 +219,19 @@ class Replacer {
 
 }  // namespace
 
-SubGGraph zdd_ToSubGList(Manager& m, NodeId zdd, int nbv) {
+SubGGraph zdd_ToSubGList(Manager& m, NodeId zdd, int nbv, int size_bound) {
   SubGGraph graph;
   graph.heads.assign(std::max<std::size_t>(2 * static_cast<std::size_t>(std::max(nbv, 0)), m.zddVarCount()), -1);
   if (m.isConstant(zdd)) return graph;
   graph.records.reserve(m.dagSize(zdd));
-  ListBuilder{m, graph, ddk::NodeMap<int>(m.nodeCapacity())}.record(zdd);
+  ListBuilder{m, graph, ddk::NodeMap<int>(m.nodeCapacity()), BoundedSize(m, std::max(size_bound, 1))}.record(zdd);
   return graph;
 }
 
 NodeId findSubG(Manager& m, SubGGraph& graph, int nbMaxNodes) { return Search(m, graph, nbMaxNodes).run(); }
 
 NodeId zdd_TryFindSubG(Manager& m, NodeId zdd, int nbv) {
-  SubGGraph graph = zdd_ToSubGList(m, zdd, nbv);
+  SubGGraph graph = zdd_ToSubGList(m, zdd, nbv, kSubGMaxNodes);
   return findSubG(m, graph, kSubGMaxNodes);
 }
 

@@ -11,6 +11,7 @@
 // counted) is proposed, even one with fathers left unprocessed.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "zdd/Manager.h"
@@ -29,7 +30,7 @@ struct SubGList {
   NodeId node;     // not referenced
   int id;          // its group
   int nbFatUnexp;  // arcs in from nodes not processed yet; -1 once closed
-  int nbNodes;     // nodes of its sub-diagram, terminals included
+  int nbNodes;     // nodes of its sub-diagram, terminals included (at most the lists' bound)
   int E, T;        // the children's records, or kSubGZero / kSubGOne
   int next;        // the next record of its level, -1 at the end
 };
@@ -45,10 +46,10 @@ struct SubGGraph {
 inline constexpr int kSubGMaxNodes = 100;
 
 // The level lists of zdd; every record's nbFatUnexp counts the arcs into its
-// node (an arc pair with T = E twice).
-SubGGraph zdd_ToSubGList(Manager& m, NodeId zdd, int nbv);
+// node (an arc pair with T = E twice). Sizes stop at size_bound.
+SubGGraph zdd_ToSubGList(Manager& m, NodeId zdd, int nbv, int size_bound = std::numeric_limits<int>::max());
 // The search over the lists (which it rewrites): the proposed node, or the
-// zero terminal.
+// zero terminal. Lists whose sizes stop at a bound serve any limit up to it.
 NodeId findSubG(Manager& m, SubGGraph& graph, int nbMaxNodes);
 // The proposed node of zdd (not referenced, a node of zdd), or the zero
 // terminal when none qualifies.

@@ -96,7 +96,7 @@ TEST(SubDag, Proposals) {
 }
 
 // On random sets: the proposal is a node of the set (or the zero terminal)
-// under the limit.
+// under the limit, also from lists whose sizes stop at a bound.
 TEST(SubDag, RandomProposals) {
   std::mt19937 rng(17);
   int proposed = 0;
@@ -107,7 +107,14 @@ TEST(SubDag, RandomProposals) {
     Zdd s = fx.build(f);
     const int limit = 3 + static_cast<int>(rng() % 20);
     SubGGraph graph = zdd_ToSubGList(fx.m(), s.id(), n);
+    // Lists whose sizes stop at a bound give the same proposal.
+    const int bound = limit + static_cast<int>(rng() % 3);
+    SubGGraph bounded = zdd_ToSubGList(fx.m(), s.id(), n, bound);
+    ASSERT_EQ(bounded.records.size(), graph.records.size());
+    for (std::size_t i = 0; i < graph.records.size(); i++)
+      EXPECT_EQ(bounded.records[i].nbNodes, std::min(graph.records[i].nbNodes, bound));
     const NodeId p = findSubG(fx.m(), graph, limit);
+    EXPECT_EQ(findSubG(fx.m(), bounded, limit), p) << "round " << round;
     if (p == fx.m().zero()) continue;
     proposed++;
     bool member = false;
