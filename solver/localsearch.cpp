@@ -193,7 +193,7 @@ Zdd Ajout_Connaissance(Run& run, NodeId s, const std::vector<int>& tabvars) {
   Zdd clause = run.zbdd_clause_vide;
   for (int i = 0; i < n; i++) {
     const int v = variable_at(run, i);
-    if (tabvars[v]) {
+    if (static_cast<std::size_t>(v) < tabvars.size() && tabvars[v]) {
       const std::uint32_t p = m.varAt(2 * i);
       clause = run.own(m.change(clause.id(), affect[i] ? p + 1 : p));
     } else {

@@ -115,7 +115,7 @@ class Search {
         join(rec(t).id, r);
       } else {
         const int a = rec(t).id, b = rec(e).id;
-        merge(r, a, b, open_group(r));
+        mergeUpdateSearchSubG(r, a, b, open_group(r));
       }
     }
   }
@@ -137,7 +137,7 @@ class Search {
 
   // The members of a (the then-child's group) and b (the else-child's), merged
   // deepest first, examined and moved into g, then top after them.
-  void merge(int top, int a, int b, int g) {
+  void mergeUpdateSearchSubG(int top, int a, int b, int g) {
     int x = groups_[a].first, y = groups_[b].first, last = -1, first = -1;
     while (x >= 0 || y >= 0) {
       int taken;
@@ -148,7 +148,7 @@ class Search {
         taken = y;
         y = next_[y];
       }
-      examine(taken);
+      comparesubG(taken);
       rec(taken).id = g;
       if (last < 0) {
         first = taken;
@@ -164,7 +164,7 @@ class Search {
 
   bool closed(int r) { return r >= 0 && rec(r).nbFatUnexp == -1; }
 
-  void examine(int r) {
+  void comparesubG(int r) {
     SubGList& g = rec(r);
     if (g.nbNodes >= max_) return;
     if (closed(r) && g.nbNodes > best_size_) {
