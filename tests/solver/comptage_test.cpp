@@ -134,7 +134,7 @@ TEST(SubTreeMeasures, ScoreAndPlacement) {
     Compte_Multi rec;
   };
   const Placed seq[] = {
-      {10, {3, 1, 1, 0, 0, 0}}, {11, {4, 2, 2, 0, 0, 0}}, {12, {5, 2, 3, 0, 0, 0}},
+      {10, {3, 1, 1, 0, 0, 0}}, {11, {4, 2, 2, 0, 0, 0}},  {12, {5, 2, 3, 0, 0, 0}},
       {13, {5, 0, 5, 0, 0, 0}}, {14, {9, 9, 20, 0, 0, 0}}, {15, {1, 1e300, 1, 0, 0, 0}},
   };
   std::vector<Multi_Meilleur> best(3, kMeilleurVide);
@@ -159,7 +159,8 @@ TEST(SubTreeMeasures, ContradictorySubDiagram) {
     Zdd s = fx.build({{1, 2}, {1, -2}});
     NodeId out = ddk::kNull;
     int found = -1;
-    const vontra_test::Captured io = vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 3, &out); });
+    const vontra_test::Captured io =
+        vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 3, &out); });
     EXPECT_EQ(found, 1);
     EXPECT_EQ(out, fx.m().hi(s.id()));
     EXPECT_EQ(io.out, "UF\nUnconsistent subTree Of 4 nodes, 2 prof and 2 clauses found. v2\n ~v2\n");
@@ -169,7 +170,8 @@ TEST(SubTreeMeasures, ContradictorySubDiagram) {
     Zdd s = fx.build({{1}, {-1}});
     NodeId out = ddk::kNull;
     int found = -1;
-    const vontra_test::Captured io = vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 2, &out); });
+    const vontra_test::Captured io =
+        vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 2, &out); });
     EXPECT_EQ(found, 1);
     EXPECT_EQ(out, s.id());
     EXPECT_EQ(io.out, "UF\nUnconsistent subTree Of 4 nodes, 2 prof and 2 clauses found. v1\n ~v1\n");
@@ -179,7 +181,8 @@ TEST(SubTreeMeasures, ContradictorySubDiagram) {
     Zdd s = fx.build({{1, 2}, {-1}});
     NodeId out = ddk::kNull;
     int found = -1;
-    const vontra_test::Captured io = vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 40, &out); });
+    const vontra_test::Captured io =
+        vontra_test::capture([&] { found = Find_UnconsistentSubTree(fx.run, s.id(), 40, &out); });
     EXPECT_EQ(found, 0);
     EXPECT_EQ(out, fx.m().zero());
     EXPECT_EQ(io.out, std::string("U") + chaine_youpi + "Finding ");
@@ -255,14 +258,17 @@ TEST(SubTreeMeasures, CountByLevel) {
 TEST(SubTreeMeasures, NodeCountTowardsALevel) {
   struct Case {
     const char* what;
-    int start;        // 0 the root, 1 A, 2 C
-    unsigned index;   // the diagram variable whose level counts
+    int start;       // 0 the root, 1 A, 2 C
+    unsigned index;  // the diagram variable whose level counts
     int expected;
     std::vector<std::string> names;  // +v1, -v1, +v2, -v2, +v3, -v3 after
   };
   const Case cases[] = {
       {"both children on the level", 0, 2, 3, {"+v1 : 3", "-v1", "+v2 : 1 : 1", "-v2", "+v3", "-v3"}},
-      {"a -1 then side leaves the else side alone", 0, 4, 1,
+      {"a -1 then side leaves the else side alone",
+       0,
+       4,
+       1,
        {"+v1 : 1", "-v1", "+v2 : -1 : 1", "-v2", "+v3 : 1", "-v3"}},
       {"the root on the level, then child below", 0, 0, 2, {"+v1 : 2", "-v1", "+v2 : 1", "-v2", "+v3", "-v3"}},
       {"a final -1 is 0", 1, 4, 0, {"+v1", "-v1", "+v2 : -1", "-v2", "+v3", "-v3"}},

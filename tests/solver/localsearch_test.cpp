@@ -212,7 +212,8 @@ TEST(LocalSearch, LocalTrialPrintsNearModels) {
     fx.m().seedRandom(round);
     Zdd s = fx.build(f);
     Family result;
-    const vontra_test::Captured io = vontra_test::capture([&] { result = fx.read(essai_affect_local(fx.run, s.id())); });
+    const vontra_test::Captured io =
+        vontra_test::capture([&] { result = fx.read(essai_affect_local(fx.run, s.id())); });
     const auto shown = printed_assignment(io.out);
     if (shown.empty()) {
       EXPECT_GE(result.size(), 2u) << "round " << round;
@@ -279,7 +280,8 @@ TEST(LocalSearch, LearnedClause) {
   Zdd s = fx.build({{5, 6}, {-5, 6}});
   std::vector<int> tabvars(7, 1);
   Family learned;
-  const vontra_test::Captured io = vontra_test::capture([&] { learned = fx.read(Ajout_Connaissance(fx.run, s.id(), tabvars)); });
+  const vontra_test::Captured io =
+      vontra_test::capture([&] { learned = fx.read(Ajout_Connaissance(fx.run, s.id(), tabvars)); });
   EXPECT_EQ(learned, Family{});
   EXPECT_EQ(io.out, "");
 }

@@ -154,7 +154,8 @@ TEST(SubDag, Replacement) {
   Zdd p = fx.build({{1, 2, 3}, {-1, 2, 3}, {4}});
   Zdd q = fx.build({{2, 3}});
   Zdd r = fx.build({{3}, {4}});
-  EXPECT_EQ(fx.take(zdd_ReplaceSubDag(fx.m(), p.id(), q.id(), r.id())), (Family{{1, 3}, {1, 4}, {-1, 3}, {-1, 4}, {4}}));
+  EXPECT_EQ(fx.take(zdd_ReplaceSubDag(fx.m(), p.id(), q.id(), r.id())),
+            (Family{{1, 3}, {1, 4}, {-1, 3}, {-1, 4}, {4}}));
   // A node that does not occur gives p itself; p itself gives r.
   Zdd absent = fx.build({{2, -3}});
   EXPECT_EQ(zdd_ReplaceSubDag(fx.m(), p.id(), absent.id(), r.id()), p.id());
