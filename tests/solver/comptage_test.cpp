@@ -275,6 +275,14 @@ TEST(SubTreeMeasures, NodeCountTowardsALevel) {
       {"a start below the level", 2, 2, 0, {"+v1", "-v1", "+v2", "-v2", "+v3", "-v3"}},
       {"an index beyond the variables", 0, 40, 0, {"+v1", "-v1", "+v2", "-v2", "+v3", "-v3"}},
   };
+  // {{1, 2}, {-1}}: the root's else child -v1 has no node on or above the
+  // level of +v2, so that side is left out: 1 + 1.
+  {
+    SolverFixture fx(2);
+    Zdd s = fx.build({{1, 2}, {-1}});
+    EXPECT_EQ(my_zddDagSize(fx.run, s.id(), 2), 2);
+    EXPECT_EQ(fx.run.nomNoeudZ, (std::vector<std::string>{"+v1 : 2", "-v1 : -1", "+v2 : 1", "-v2"}));
+  }
   for (const Case& c : cases) {
     SolverFixture fx(3);
     Zdd s = fx.build({{1, 2}, {2}, {3}});

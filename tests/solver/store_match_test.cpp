@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,15 @@ TEST(StoreMatching, EachModeExchangesTwoVariables) {
     LoadMatchTables aux;
     aux.auxids = &manager_aux;
     const Loaded a = load(path, kLoadMatchAuxIds, aux);
-    // An entry whose variable's partner is not in the support is forced.
-    if (a.out.empty()) {
+    // Every entry finds its target when the other variable's same literal is
+    // stored too; otherwise some entry is forced, with a warning.
+    std::set<int> literals;
+    for (const Clause& c : f) literals.insert(c.begin(), c.end());
+    bool closed = true;
+    for (int l : literals)
+      if (std::abs(l) <= 2 && !literals.count(l > 0 ? 3 - l : -(3 + l))) closed = false;
+    EXPECT_EQ(a.out.empty(), closed) << round << "\n" << a.out;
+    if (closed) {
       by_aux++;
       ASSERT_TRUE(a.ok) << round;
       EXPECT_EQ(a.family, expected) << round;
@@ -102,10 +110,9 @@ TEST(StoreMatching, EachModeExchangesTwoVariables) {
     LoadMatchTables byname;
     byname.varnames = &names;
     const Loaded n = load(store(fx, s.id(), nullptr), kLoadMatchNames, byname);
-    if (n.out.empty()) {
-      ASSERT_TRUE(n.ok) << round;
-      EXPECT_EQ(n.family, expected) << round;
-    }
+    ASSERT_TRUE(n.ok) << round << n.out;
+    EXPECT_EQ(n.family, expected) << round;
+    EXPECT_EQ(n.out, "");
 
     LoadMatchTables compose;
     compose.composeids = &sigma;
