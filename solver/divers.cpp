@@ -331,6 +331,8 @@ int aux_sat_simple(Manager& m, NodeId s) {
 
 int sat_simple(Manager& m, NodeId s) { return aux_sat_simple(m, s) ? 0 : 1; }
 
+int sat_simple_with_table(Manager& m, NodeId s, const void*) { return sat_simple(m, s); }
+
 Zdd binaryClauses(Manager& m, NodeId s) {
   Zdd r;
   {

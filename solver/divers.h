@@ -59,6 +59,8 @@ Zdd binaryClauses(Manager& m, NodeId s);
 int aux_sat_simple(Manager& m, NodeId s);
 // 1 when s is satisfiable, 0 otherwise.
 int sat_simple(Manager& m, NodeId s);
+// The same; the table is not read.
+int sat_simple_with_table(Manager& m, NodeId s, const void* table);
 // Stores the set in text mode, the names of nomNoeudZ on the node records and
 // nomvars as meta names: "Saving bdd from zbdd to %s..." and, on success only,
 // " Done.\n". Returns 1 on success, 0 on failure.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "solver/store_write.h"
@@ -132,7 +133,7 @@ class Loader {
 
   bool read_header();
   // The matching targets by support position, for the manager at hand.
-  bool match(ddk::Manager& m, LoadVarMatch varmatch);
+  bool match(ddk::Manager& m, LoadVarMatch varmatch, const LoadMatchTables& tables);
   bool read_nodes(ddk::Manager& m, RecordNodes& nodes);
   bool read_end();
   // The compacted index of each support entry and the pair names.
@@ -152,6 +153,9 @@ class Loader {
   bool compact_record(ddk::Manager& m, RecordNodes& nodes, int k);
   bool compact_int(std::uint32_t& x);
   bool make_node(ddk::Manager& m, RecordNodes& nodes, int k, int pos, int t, int e);
+  // The targets of the matchings by auxiliary ids and by names, per entry.
+  void match_auxids(ddk::Manager& m, const std::vector<int>* auxids, std::vector<long>& target);
+  void match_names(ddk::Manager& m, const std::vector<std::string>* names, std::vector<long>& target);
 
   Scanner in_;
   bool manager_loader_;
@@ -443,24 +447,114 @@ bool Loader::compact(std::vector<std::string>& names) {
   return true;
 }
 
-bool Loader::match(ddk::Manager& m, LoadVarMatch varmatch) {
+void Loader::match_auxids(ddk::Manager& m, const std::vector<int>* auxids, std::vector<long>& target) {
+  const std::vector<int> none;
+  const std::vector<int>& aux = auxids ? *auxids : none;
+  const std::size_t vars = std::min<std::size_t>(aux.size(), m.zddVarCount());
+  int maxaux = -1;
+  for (std::size_t i = 0; i < vars; i++) maxaux = std::max(maxaux, aux[i]);
+  // Manager auxiliary id -> stored index, over the stored indices.
+  std::unordered_map<int, int> byAux;
+  for (int j = 0; j < h.nsuppvars; j++) {
+    const std::size_t idx = static_cast<std::size_t>(h.ids[j]);
+    if (idx < vars && aux[idx] >= 0) byAux[aux[idx]] = h.ids[j];
+  }
+  for (int j = 0; j < h.nsuppvars; j++) {
+    const int a = h.auxids[j];
+    const auto found = a > maxaux ? byAux.end() : byAux.find(a);
+    if (found == byAux.end()) {
+      std::printf("DdLoad Error: auxid %d not found in DD manager. ID matching forced (%d)\n", a, j);
+      say("Beware of possible overlappings with other variables\n");
+      target[j] = j;
+    } else {
+      target[j] = found->second;
+    }
+  }
+}
+
+void Loader::match_names(ddk::Manager& m, const std::vector<std::string>* names, std::vector<long>& target) {
+  std::vector<std::string> sorted(h.varnames.begin(), h.varnames.begin() + h.nsuppvars);
+  std::sort(sorted.begin(), sorted.end());
+  // The position of an equal name in the sorted table, by halving; -1.
+  const auto find = [&](const std::string& name) {
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name);
+    return at != sorted.end() && *at == name ? static_cast<int>(at - sorted.begin()) : -1;
+  };
+  std::vector<long> varAt(sorted.size(), -1);
+  for (unsigned i = 0; i < m.zddVarCount(); i++) {
+    if (!names || i >= names->size() || (*names)[i].empty()) {
+      std::printf("DdLoad Warning: NULL match variable name (id: %u). Ignored.\n", i);
+      continue;
+    }
+    const int at = find((*names)[i]);
+    if (at >= 0) varAt[at] = i;
+  }
+  for (int j = 0; j < h.nsuppvars; j++) {
+    const int at = find(h.varnames[j]);
+    if (at < 0 || varAt[at] < 0) {
+      std::printf("DdLoad Error: varname %s not found in DD manager. ID matching forced (%d)\n", h.varnames[j].c_str(),
+                  j);
+      target[j] = j;
+    } else {
+      target[j] = varAt[at];
+    }
+  }
+}
+
+bool Loader::match(ddk::Manager& m, LoadVarMatch varmatch, const LoadMatchTables& tables) {
+  if (varmatch == kLoadMatchAuxIds && !h.seen[kAuxids]) {
+    say("DdLoad Error: variable auxids matching requested\n");
+    say("but .auxids not found in BDD file\n");
+    say("Matching IDs forced.\n");
+    varmatch = kLoadMatchIds;
+  }
+  if (varmatch == kLoadMatchNames && !h.seen[kVarnames]) {
+    say("DdLoad Error: variable names matching requested\n");
+    say("but .varnames not found in BDD file\n");
+    say("Matching IDs forced.\n");
+    varmatch = kLoadMatchIds;
+  }
+  std::vector<long> target(h.nsuppvars, 0);
+  switch (varmatch) {
+    case kLoadMatchIds:
+      for (int j = 0; j < h.nsuppvars; j++) target[j] = manager_loader_ ? compacted[j] : h.ids[j];
+      break;
+    case kLoadMatchPermIds:
+      for (int j = 0; j < h.nsuppvars; j++) {
+        if (static_cast<unsigned>(h.permids[j]) >= m.zddVarCount()) {
+          std::printf("DdLoad Error: level %d outside the manager's %u variables\n", h.permids[j], m.zddVarCount());
+          return false;
+        }
+        target[j] = m.varAt(static_cast<std::uint32_t>(h.permids[j]));
+      }
+      break;
+    case kLoadMatchAuxIds:
+      match_auxids(m, tables.auxids, target);
+      break;
+    case kLoadMatchNames:
+      match_names(m, tables.varnames, target);
+      break;
+    case kLoadComposeIds:
+      for (int j = 0; j < h.nsuppvars; j++) {
+        const std::size_t idx = static_cast<std::size_t>(h.ids[j]);
+        if (!tables.composeids || idx >= tables.composeids->size()) {
+          std::printf("DdLoad Error: no compose id for the stored variable %d\n", h.ids[j]);
+          return false;
+        }
+        target[j] = (*tables.composeids)[idx];
+      }
+      break;
+    default:
+      std::printf("DdLoad Error: unknown variable matching mode %d\n", static_cast<int>(varmatch));
+      return false;
+  }
   convertids_.assign(h.nsuppvars, 0);
   for (int j = 0; j < h.nsuppvars; j++) {
-    long target;
-    if (varmatch == kLoadMatchPermIds) {
-      if (static_cast<unsigned>(h.permids[j]) >= m.zddVarCount()) {
-        std::printf("DdLoad Error: level %d outside the manager's %u variables\n", h.permids[j], m.zddVarCount());
-        return false;
-      }
-      target = m.varAt(static_cast<std::uint32_t>(h.permids[j]));
-    } else {
-      target = manager_loader_ ? compacted[j] : h.ids[j];
-    }
-    if (target < 0 || target >= static_cast<long>(m.zddVarCount())) {
-      std::printf("DdLoad Error: variable %ld outside the manager's %u variables\n", target, m.zddVarCount());
+    if (target[j] < 0 || target[j] >= static_cast<long>(m.zddVarCount())) {
+      std::printf("DdLoad Error: variable %ld outside the manager's %u variables\n", target[j], m.zddVarCount());
       return false;
     }
-    convertids_[permsupport[j]] = static_cast<std::uint32_t>(target);
+    convertids_[permsupport[j]] = static_cast<std::uint32_t>(target[j]);
   }
   return true;
 }
@@ -635,9 +729,10 @@ class Input {
 
 // The node section, the end and the roots, into m; nullopt on failure.
 std::optional<std::vector<Zdd>> load_roots(Loader& ld, ddk::Manager& m, LoadRootMatch rootmatch,
-                                           const std::vector<std::string>* rootnames, LoadVarMatch varmatch) {
+                                           const std::vector<std::string>* rootnames, LoadVarMatch varmatch,
+                                           const LoadMatchTables& tables) {
   const Header& h = ld.h;
-  if (!ld.match(m, varmatch)) return std::nullopt;
+  if (!ld.match(m, varmatch, tables)) return std::nullopt;
   RecordNodes nodes(m);
   if (!ld.read_nodes(m, nodes) || !ld.read_end()) return std::nullopt;
   // Stored roots, then every record must be reached from them.
@@ -693,9 +788,21 @@ std::vector<std::string> widen_varnames(const std::vector<std::string>& varnames
   return r;
 }
 
+std::vector<int> widen_ids(const std::vector<int>& ids) {
+  std::vector<int> r;
+  for (std::size_t j = 0; j < ids.size(); j++) {
+    const int pair = ids[j] / 2 * 2;
+    r.push_back(pair);
+    r.push_back(pair + 1);
+    if (j + 1 < ids.size() && ids[j] / 2 == ids[j + 1] / 2) j++;
+  }
+  return r;
+}
+
 std::optional<LoadedManager> load_store_manager(LoadRootMatch rootmatch, const std::vector<std::string>* rootnames,
                                                 LoadVarMatch varmatch, char mode, const std::string& file,
-                                                std::FILE* fp, unsigned unique_slots, unsigned cache_slots) {
+                                                std::FILE* fp, unsigned unique_slots, unsigned cache_slots,
+                                                const LoadMatchTables& tables) {
   Input in(file, fp);
   if (!in.get()) {
     std::printf("DdLoad: Error opening %s\n", file.c_str());
@@ -706,7 +813,7 @@ std::optional<LoadedManager> load_store_manager(LoadRootMatch rootmatch, const s
   ld.cache_slots = cache_slots;
   LoadedManager r;
   if (!ld.read_header() || !ld.compact(r.names)) return std::nullopt;
-  std::optional<std::vector<Zdd>> roots = load_roots(ld, *ld.created, rootmatch, rootnames, varmatch);
+  std::optional<std::vector<Zdd>> roots = load_roots(ld, *ld.created, rootmatch, rootnames, varmatch, tables);
   if (!roots) return std::nullopt;
   r.manager = std::move(ld.created);
   r.roots = std::move(*roots);
@@ -715,7 +822,8 @@ std::optional<LoadedManager> load_store_manager(LoadRootMatch rootmatch, const s
 
 std::optional<std::vector<Zdd>> load_zdd_array(ddk::Manager& m, LoadRootMatch rootmatch,
                                                const std::vector<std::string>* rootnames, LoadVarMatch varmatch,
-                                               char mode, const std::string& file, std::FILE* fp) {
+                                               char mode, const std::string& file, std::FILE* fp,
+                                               const LoadMatchTables& tables) {
   Input in(file, fp);
   if (!in.get()) {
     std::printf("DdLoad: Error opening %s\n", file.c_str());
@@ -727,11 +835,13 @@ std::optional<std::vector<Zdd>> load_zdd_array(ddk::Manager& m, LoadRootMatch ro
     say("Warning: total number of dd manager vars doesn't match with writing manager\n");
     std::printf("DDM: %u / ZBDD: %d\n", m.zddVarCount(), ld.h.nvars);
   }
-  return load_roots(ld, m, rootmatch, rootnames, varmatch);
+  return load_roots(ld, m, rootmatch, rootnames, varmatch, tables);
 }
 
-Zdd load_zdd(ddk::Manager& m, LoadVarMatch varmatch, char mode, const std::string& file, std::FILE* fp) {
-  std::optional<std::vector<Zdd>> roots = load_zdd_array(m, kLoadRootsByList, nullptr, varmatch, mode, file, fp);
+Zdd load_zdd(ddk::Manager& m, LoadVarMatch varmatch, char mode, const std::string& file, std::FILE* fp,
+             const LoadMatchTables& tables) {
+  std::optional<std::vector<Zdd>> roots =
+      load_zdd_array(m, kLoadRootsByList, nullptr, varmatch, mode, file, fp, tables);
   if (!roots || roots->empty()) return Zdd();
   if (roots->size() > 1) std::printf("Warning: %d BDD roots found in file. Only first retrieved.\n",
                                      static_cast<int>(roots->size()));

@@ -20,6 +20,23 @@ namespace vontra {
 enum LoadVarMatch : int {
   kLoadMatchIds = 0,      // by index (the manager loader: the renumbered index)
   kLoadMatchPermIds = 1,  // the manager variable at the stored level
+  kLoadMatchAuxIds = 2,   // by the stored auxiliary ids (see LoadMatchTables)
+  kLoadMatchNames = 3,    // the manager variable of the stored name
+  kLoadComposeIds = 4,    // the caller's manager index for each stored index
+};
+
+// The caller's tables that the matchings by auxiliary ids, names and compose
+// ids read; the other matchings need none.
+//
+// By auxiliary ids, stored entry j goes to the stored index whose manager
+// variable carries the auxiliary id that the file gives entry j; an entry
+// without one is forced to index j with a warning. By names, entry j goes to
+// the manager variable of its name; an unknown name forces index j. Without
+// .auxids or .varnames in the file, the ids are matched instead.
+struct LoadMatchTables {
+  const std::vector<std::string>* varnames = nullptr;  // per manager variable; "" for none
+  const std::vector<int>* auxids = nullptr;            // per manager variable
+  const std::vector<int>* composeids = nullptr;        // per stored index
 };
 
 // How the returned roots are chosen among the stored ones.
@@ -41,21 +58,26 @@ struct LoadedManager {
 // The file `file` is read unless a stream `fp` is given.
 std::optional<LoadedManager> load_store_manager(LoadRootMatch rootmatch, const std::vector<std::string>* rootnames,
                                                 LoadVarMatch varmatch, char mode, const std::string& file,
-                                                std::FILE* fp, unsigned unique_slots, unsigned cache_slots);
+                                                std::FILE* fp, unsigned unique_slots, unsigned cache_slots,
+                                                const LoadMatchTables& tables = {});
 
 // Loads the stored roots into an existing manager; nullopt on failure.
 std::optional<std::vector<ddk::Zdd>> load_zdd_array(ddk::Manager& m, LoadRootMatch rootmatch,
                                                     const std::vector<std::string>* rootnames, LoadVarMatch varmatch,
-                                                    char mode, const std::string& file, std::FILE* fp = nullptr);
+                                                    char mode, const std::string& file, std::FILE* fp = nullptr,
+                                                    const LoadMatchTables& tables = {});
 
 // The first stored root (other roots are released with a warning); an empty
 // handle on failure or when the first root is missing.
 ddk::Zdd load_zdd(ddk::Manager& m, LoadVarMatch varmatch, char mode, const std::string& file,
-                  std::FILE* fp = nullptr);
+                  std::FILE* fp = nullptr, const LoadMatchTables& tables = {});
 
 // The stored variable names widened to pairs: a lone literal gets a partner
 // named "undefined", after it when it is positive, before it when negative.
 // `ids` are the stored indices in increasing order.
 std::vector<std::string> widen_varnames(const std::vector<std::string>& varnames, const std::vector<int>& ids);
+// The stored indices widened the same way: a lone literal x becomes the pair
+// 2(x/2), 2(x/2) + 1.
+std::vector<int> widen_ids(const std::vector<int>& ids);
 
 }  // namespace vontra
