@@ -17,6 +17,7 @@
 #include "solver/progress.h"
 #include "solver/qbf.h"
 #include "solver/stalmarck.h"
+#include "solver/subdag.h"
 #include "solver/state.h"
 #include "solver/tison.h"
 #include "zdd/ReachCounter.h"
@@ -236,6 +237,10 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       if (best >= 0) v = best;
       std::printf("\n\n##");
       flush();
+    }
+    if (essai == 3) {
+      s = essai_double_negation(run, std::move(s), {zdd_TryFindSubG, zdd_ReplaceSubDag});
+      v = choose(s.id());
     }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());

@@ -327,5 +327,27 @@ TEST_F(Essais, DoubleNegationKeepsTheTruthTable) {
   }
 }
 
+// The loop under essai 3 on random sets, with the search and replacement of
+// the sub-diagram module: the verdict is the truth table's, every variable is
+// eliminated once, and the double negations show in the rows.
+TEST_F(Essais, LoopWithDoubleNegations) {
+  std::mt19937 rng(33);
+  int rounds_shown = 0;
+  for (int round = 0; round < 150; round++) {
+    const int n = 2 + static_cast<int>(rng() % 6);
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    const Family f = vontra_test::minimal(vontra_test::random_family(rng, n, 12, 3));
+    essai = 3;
+    Zdd r;
+    const std::string out = vontra_test::capture([&] { r = main_boucle(fx.run, fx.build(f), 1); }).out;
+    const bool sat = !vontra_test::models(f, n).empty();
+    EXPECT_EQ(fx.read(r), sat ? Family{} : Family{{}}) << round << "\n" << out;
+    for (int v = 0; v < n; v++) EXPECT_EQ(fx.run.tabvars[v], 0) << round;
+    rounds_shown += out.find(")R(") != std::string::npos;
+    option_init();
+  }
+  EXPECT_GT(rounds_shown, 5);
+}
+
 }  // namespace
 }  // namespace vontra
