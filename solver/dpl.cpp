@@ -33,13 +33,15 @@ struct Record {
   NodeId zdd = 0;
   // Reachable through else-edges and then-edges of false literals only.
   bool reachable = false;
+  // The then-child is the base family (set by the assignment-free count).
+  bool leaf = false;
   // Exact facts beside the weights, which can underflow, overflow or turn
   // into NaN: some path from the root with no then-edge of a true literal
   // reaches the node; some remaining clause lies below it.
   bool open = false;
   bool remains = false;
   int E = kZeroMark, T = kZeroMark;
-  int next = -1;  // next record of the same level
+  int next = -1;                 // next record of the same level
   int peresE = -1, peresT = -1;  // first parent cells
 };
 
@@ -61,6 +63,33 @@ class Search {
   // The whole search: the verdict, 1 (satisfiable) or 0.
   int solve();
 
+  // The state with nothing assigned; for an internal set also the table and
+  // the weights (the opening lines printed when asked), counted once.
+  void prepare(bool print);
+  void recount() {
+    compte_chemins();
+    compte_clauses();
+  }
+  void set_value(int k, int value) { tabAffect_.at(k) = value; }
+  double frequency(int level) const { return tabFreq_.at(level); }
+  double valh1() const { return valh1_; }
+  double valhpas() const { return valhpas_; }
+  // The record of a node of the table, or -1.
+  int record_of(NodeId n) const {
+    return n < index_.size() && index_[n] >= 0 && rec_[index_[n]].zdd == n ? index_[n] : -1;
+  }
+  const Record& record_at(int r) const { return rec_[r]; }
+
+  // Debugging aids (nothing in the run calls them).
+  int verifie_tabFreq(NodeId node);
+  void zddPrintMetaSommeDPL(NodeId node) const;
+  void affiche_DPL() const;
+  bool dumpForDebug(const std::string& fname);
+  bool my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
+                     const std::vector<std::string>& onames, std::FILE* fp) const;
+  std::vector<double> compte_chemins_liste();
+  void tabdpl2zdd();
+
  private:
   Value value_at(int level) const {
     int a = tabAffect_[level >> 1];
@@ -71,10 +100,6 @@ class Search {
 
   void build();
   int longest_clause() const;
-  void recount() {
-    compte_chemins();
-    compte_clauses();
-  }
   void compte_chemins();
   void compte_clauses();
   void detecte_unitaires(const Record& r);
@@ -82,13 +107,20 @@ class Search {
   void affect_variables_unitaires();
   void invalide_unitaires();
   int choisi_var() const;
-  void push_trail(int k, int value, bool open) { tabbacktrack_[++indexbacktrack_] = 4 * k + 2 * value + (open ? 1 : 0); }
+  void push_trail(int k, int value, bool open) {
+    tabbacktrack_[++indexbacktrack_] = 4 * k + 2 * value + (open ? 1 : 0);
+  }
   int trail_size() const { return indexbacktrack_ + 1; }
   int do_dpl();
   void affiche_affect() const;
   void affiche_tabbacktrack() const;
   const std::string& name_at(int k) const { return run_.nomvars[m_.varAt(2 * k) / 2]; }
   bool eliminated_at(int k) const { return run_.tabvars[m_.varAt(2 * k) / 2] == 0; }
+  // The literal at a level: "~" before the variable's name on odd levels.
+  std::string nomdelevel(int level) const { return ((level & 1) ? "~" : "") + name_at(level >> 1); }
+  int level_of(NodeId n) const { return static_cast<int>(m_.levelOf(m_.var(n))); }
+  int walk_clauses(NodeId n, std::vector<int>& free_levels, int true_literals, std::vector<double>& freq) const;
+  void print_clauses(NodeId n, std::vector<std::pair<int, bool>>& free_literals, int true_literals) const;
 
   Run& run_;
   ddk::Manager& m_;
@@ -98,6 +130,7 @@ class Search {
   std::vector<Record> rec_;
   std::vector<Cell> cells_;
   std::vector<int> head_, tail_;  // per level
+  std::vector<int> index_;        // node -> record, -1 for none
 
   std::vector<int> tabAffect_;
   std::vector<int> tabbacktrack_;
@@ -120,7 +153,8 @@ void Search::build() {
   std::size_t nodes = m_.dagSize(s_);
   rec_.reserve(nodes);
   cells_.reserve(2 * nodes);
-  std::vector<int> index(m_.nodeCapacity(), -1);
+  index_.assign(m_.nodeCapacity(), -1);
+  std::vector<int>& index = index_;
   std::vector<NodeId> stack;
   stack.reserve(2 * nodes + 1);
   stack.push_back(s_);
@@ -209,8 +243,7 @@ void Search::compte_chemins() {
             paths += p.nbchemins * valhpas_;
             open |= p.open;
             break;
-          case kTrue:
-            break;
+          case kTrue: break;
         }
       }
       x.nbchemins = paths;
@@ -439,16 +472,37 @@ void Search::affiche_affect() const {
   if (!ok) std::fprintf(stderr, "Cannot write the model file %s: %s\n", file, std::strerror(err));
 }
 
-int Search::solve() {
+void Search::prepare(bool print) {
   tabAffect_.assign(nbv_, kFree);
   tabbacktrack_.assign(nbv_, 0);
   unitaires_.assign(2 * nbv_, 0);
   invpropunit_.assign(nbv_, 0);
   tabFreq_.assign(2 * nbv_, 0.0);
+  if (m_.isConstant(s_)) return;
 
+  build();
+  const int maxlen = longest_clause();
+  if (print) std::printf("Longueur de la clause la plus longue : %d\n", maxlen);
+  const double nbc = m_.count(s_);
+  if (nbc < 0) internal_error(&m_);
+  const double gamma = nbc / 2;
+  valh1_ = std::pow(gamma, maxlen - 1);
+  valhpas_ = 1 / gamma;
+  if (print) {
+    std::printf("Heuristiques (pour nbc=%g et gamma=%g) : initial = %g, pas = %g\n", nbc, gamma, valh1_, valhpas_);
+    std::printf("Construction de la table de listes...");
+    std::fflush(stdout);
+    std::printf("Done. D\351coration des chemins...\n");
+    std::fflush(stdout);
+  }
+  recount();
+}
+
+int Search::solve() {
   // A terminal set needs no search: the empty family is satisfied by any
   // assignment (all true here), {empty clause} by none.
   if (m_.isConstant(s_)) {
+    prepare(true);
     std::printf("0 backtracks.\n");
     if (s_ == ddk::kZero) {
       std::printf("Formule Satisfiable.\n");
@@ -459,22 +513,276 @@ int Search::solve() {
     std::printf("Formule Insatisfiable.\n");
     return 0;
   }
-
-  build();
-  const int maxlen = longest_clause();
-  std::printf("Longueur de la clause la plus longue : %d\n", maxlen);
-  const double nbc = m_.count(s_);
-  if (nbc < 0) internal_error(&m_);
-  const double gamma = nbc / 2;
-  valh1_ = std::pow(gamma, maxlen - 1);
-  valhpas_ = 1 / gamma;
-  std::printf("Heuristiques (pour nbc=%g et gamma=%g) : initial = %g, pas = %g\n", nbc, gamma, valh1_, valhpas_);
-  std::printf("Construction de la table de listes...");
-  std::fflush(stdout);
-  std::printf("Done. D\351coration des chemins...\n");
-  std::fflush(stdout);
-  recount();
+  prepare(true);
   return do_dpl();
+}
+
+// ---- Debugging aids ------------------------------------------------------
+
+// Walks the clauses below n, then-edge first. Each remaining clause (no true
+// literal) with L >= 1 unassigned literals adds valh1 * valhpas^(L - 1) to
+// the score of each of them. Stops with 2 on a remaining unit clause and 3 at
+// a node whose two children are equal; 0 otherwise.
+int Search::walk_clauses(NodeId n, std::vector<int>& free_levels, int true_literals, std::vector<double>& freq) const {
+  if (n == ddk::kZero) return 0;
+  if (n == ddk::kBase) {
+    if (true_literals > 0 || free_levels.empty()) return 0;
+    if (free_levels.size() == 1) return 2;
+    const double w = valh1_ * std::pow(valhpas_, static_cast<double>(free_levels.size() - 1));
+    for (int level : free_levels) freq[level] += w;
+    return 0;
+  }
+  const NodeId t = m_.hi(n), e = m_.lo(n);
+  if (t == e) return 3;
+  const int level = level_of(n);
+  const Value v = value_at(level);
+  if (v == kFree) free_levels.push_back(level);
+  int r = walk_clauses(t, free_levels, true_literals + (v == kTrue ? 1 : 0), freq);
+  if (v == kFree) free_levels.pop_back();
+  if (r != 0) return r;
+  return walk_clauses(e, free_levels, true_literals, freq);
+}
+
+int Search::verifie_tabFreq(NodeId node) {
+  if (node == ddk::kBase) return 1;
+  std::vector<double> freq(2 * nbv_, 0.0);
+  std::vector<int> free_levels;
+  free_levels.reserve(2 * nbv_);
+  if (int r = walk_clauses(node, free_levels, 0, freq); r != 0) return r;
+  for (int level = 0; level < 2 * nbv_; level++) {
+    if (value_at(level) != kFree) continue;
+    if (std::fabs(tabFreq_[level] - freq[level]) > 1e-10) {
+      std::printf("Erreur de diff\351rence de fr\351quences dans %s (%g et %g).\n", nomdelevel(level).c_str(),
+                  tabFreq_[level], freq[level]);
+      return -(level + 1);
+    }
+  }
+  return 0;
+}
+
+void Search::print_clauses(NodeId n, std::vector<std::pair<int, bool>>& free_literals, int true_literals) const {
+  if (n == ddk::kZero) return;
+  if (n == ddk::kBase) {
+    if (true_literals > 0) return;
+    for (const auto& [level, same] : free_literals) std::printf(same ? " [%s]" : " %s", nomdelevel(level).c_str());
+    if (free_literals.empty()) std::printf("()");
+    std::printf("\n");
+    return;
+  }
+  const NodeId t = m_.hi(n), e = m_.lo(n);
+  const int level = level_of(n);
+  const Value v = value_at(level);
+  if (v == kFree) free_literals.emplace_back(level, t == e);
+  print_clauses(t, free_literals, true_literals + (v == kTrue ? 1 : 0));
+  if (v == kFree) free_literals.pop_back();
+  print_clauses(e, free_literals, true_literals);
+}
+
+void Search::zddPrintMetaSommeDPL(NodeId node) const {
+  std::vector<std::pair<int, bool>> free_literals;
+  print_clauses(node, free_literals, 0);
+  std::fflush(stdout);
+}
+
+void Search::affiche_DPL() const {
+  auto list = [&](int level) {
+    for (int r = head_.empty() ? -1 : head_[level]; r >= 0; r = rec_[r].next) {
+      const Record& x = rec_[r];
+      std::printf("P=0x%lx (0x%lx) nbcl=%f , nbch=%f\n", static_cast<unsigned long>(r),
+                  static_cast<unsigned long>(x.zdd), x.nbclauses, x.nbchemins);
+    }
+  };
+  for (int k = 0; k < nbv_; k++) {
+    std::printf("Niveau %d.a : ", k);
+    list(2 * k);
+    std::printf("Niveau %d.b : ", k);
+    list(2 * k + 1);
+  }
+  std::fflush(stdout);
+}
+
+// Dot text of the decorated graph: the levels of the roots' support top-down,
+// the nodes of a level in the order of a depth-first walk from the roots in
+// turn (else-child first, as the table is built).
+bool Search::my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
+                           const std::vector<std::string>& onames, std::FILE* fp) const {
+  const int levels = 2 * nbv_;
+  std::vector<std::vector<NodeId>> byLevel(levels);
+  bool terminal[2] = {false, false};
+  std::vector<char> seen(m_.nodeCapacity(), 0);
+  std::vector<NodeId> stack;
+  for (NodeId root : roots) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const NodeId n = stack.back();
+      stack.pop_back();
+      if (m_.isConstant(n)) {
+        terminal[n] = true;
+        continue;
+      }
+      if (seen[n]) continue;
+      seen[n] = 1;
+      // Every node needs its record for its label.
+      if (record_of(n) < 0) return false;
+      byLevel[level_of(n)].push_back(n);
+      stack.push_back(m_.hi(n));
+      stack.push_back(m_.lo(n));
+    }
+  }
+  bool ok = true;
+  auto out = [&](const char* format, auto... args) {
+    if (ok && std::fprintf(fp, format, args...) < 0) ok = false;
+  };
+  const bool names = !inames.empty();
+  auto level_name = [&](int level) {
+    if (names) return out("\" %s \"", inames[m_.varAt(level)].c_str());
+    out("\" %d \"", static_cast<int>(m_.varAt(level)));
+  };
+  auto root_name = [&](std::size_t i) {
+    if (onames.empty())
+      out("\"F%d\"", static_cast<int>(i));
+    else
+      out("\"  %s  \"", onames[i].c_str());
+  };
+  auto id = [](NodeId n) { return static_cast<unsigned long>(n); };
+  // The label of an arc leaving a node, by its literal's value.
+  auto arc = [&](int level, const char* when_false, const char* when_true) {
+    const Value v = value_at(level);
+    return v == kFalse ? when_false : v == kTrue ? when_true : "";
+  };
+
+  out("digraph \"ZDD\" {\n");
+  out("size = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n");
+  out("{ node [shape = plaintext];\n");
+  out("  edge [style = invis];\n");
+  out("  \"CONST NODES\" [style = invis];\n");
+  for (int level = 0; level < levels; level++) {
+    if (byLevel[level].empty()) continue;
+    level_name(level);
+    out(" -> ");
+  }
+  out("\"CONST NODES\"; \n");
+  if (names) {
+    for (int level = 0; level < levels; level++) {
+      if (byLevel[level].empty()) continue;
+      const std::string& name = inames[m_.varAt(level)];
+      out("\" %s \" [label=\" %d : %sv%s ", name.c_str(), level, (level & 1) ? "-" : "+",
+          name.empty() ? "" : name.c_str() + 1);
+      out("  (%g) ", tabFreq_[level]);
+      if (tabAffect_[level >> 1] == kFree)
+        out("\"];\n");
+      else
+        out("(%s) \"];\n", value_at(level) == kTrue ? "T" : "F");
+    }
+  }
+  out("}\n");
+  out("{ rank = same; node [shape = box]; edge [style = invis];\n");
+  for (std::size_t i = 0; i < roots.size(); i++) {
+    if (i > 0) out(" -> ");
+    root_name(i);
+  }
+  out("; }\n");
+  for (int level = 0; level < levels; level++) {
+    if (byLevel[level].empty()) continue;
+    out("{ rank = same; ");
+    level_name(level);
+    out(";\n");
+    for (NodeId n : byLevel[level]) out("\"%lx\";\n", id(n));
+    out("}\n");
+  }
+  out("{ rank = same; \"CONST NODES\";\n{ node [shape = box]; ");
+  for (NodeId t = 0; t < 2; t++)
+    if (terminal[t]) out("\"%lx\";\n", id(t));
+  out("}\n}\n");
+  for (std::size_t i = 0; i < roots.size(); i++) {
+    root_name(i);
+    out(" -> \"%lx\" [style = solid];\n", id(roots[i]));
+  }
+  for (int level = 0; level < levels; level++) {
+    for (NodeId n : byLevel[level]) {
+      const Record& x = rec_[record_of(n)];
+      out("\"%lx\" -> \"%lx\" %s;\n", id(n), id(m_.hi(n)), arc(level, "[label=\"(R)\"]", "[label=\"(E)\"]"));
+      const char* flags = x.leaf && x.reachable ? "(FL)" : x.leaf ? " (L)" : x.reachable ? " (F)" : "";
+      out("\"%lx\" [%slabel=\"(ch=%g) \\n%s%lx%s (%d)\\n(cl=%g)\"];\n", id(n),
+          tabAffect_[level >> 1] == kFree ? "" : "shape=box,", x.nbchemins, x.leaf && x.reachable ? " (PU)" : "",
+          static_cast<unsigned long>(record_of(n)), flags, x.pluscourt, x.nbclauses);
+      out("\"%lx\" -> \"%lx\" [style = dashed%s];\n", id(n), id(m_.lo(n)),
+          arc(level, ", label=\"(R)\"", ",label=\"(E)\""));
+    }
+  }
+  for (NodeId t = 0; t < 2; t++)
+    if (terminal[t]) out("\"%lx\" [label = \"%g\"];\n", id(t), static_cast<double>(t));
+  out("}\n");
+  if (std::ferror(fp)) ok = false;
+  return ok;
+}
+
+bool Search::dumpForDebug(const std::string& fname) {
+  std::FILE* fp = std::fopen(fname.c_str(), "w");
+  int err = errno;
+  bool ok = fp != nullptr;
+  if (ok) {
+    const NodeId root[1] = {s_};
+    if (!my_zddDumpDot(root, run_.nomNoeudZ, {}, fp)) {
+      ok = false;
+      err = errno;
+    }
+    if (std::fflush(fp) != 0 || std::ferror(fp)) {
+      if (ok) err = errno;
+      ok = false;
+    }
+    if (std::fclose(fp) != 0) {
+      if (ok) err = errno;
+      ok = false;
+    }
+  }
+  if (!ok) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Cannot write the decorated diagram to %s: %s\n", fname.c_str(), std::strerror(err));
+    return false;
+  }
+  std::printf("Sauvegarde du zdd d\351cor\351 dans %s. OK.\n", fname.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+std::vector<double> Search::compte_chemins_liste() {
+  std::vector<double> leaves(2 * nbv_, 0.0);
+  if (rec_.empty()) return leaves;
+  for (Record& x : rec_) {
+    x.nbchemins = 0;
+    x.reachable = false;
+    x.leaf = false;
+  }
+  int first = 0;
+  while (head_[first] < 0) first++;
+  Record& root = rec_[head_[first]];
+  if (root.next >= 0) broken("the top level holds more than the root");
+  root.nbchemins = 1;
+  root.reachable = true;
+  for (int level = first; level < 2 * nbv_; level++)
+    for (int r = head_[level]; r >= 0; r = rec_[r].next) {
+      Record& x = rec_[r];
+      if (x.E >= 0) {
+        Record& e = rec_[x.E];
+        if (x.reachable) e.reachable = true;
+        e.nbchemins += x.nbchemins;
+      }
+      if (x.T == kBaseMark) {
+        x.leaf = true;
+        leaves[level] += x.nbchemins * valh1_;
+      } else {
+        rec_[x.T].nbchemins += valhpas_ * x.nbchemins;
+      }
+    }
+  return leaves;
+}
+
+void Search::tabdpl2zdd() {
+  for (int level = 0; level < 2 * nbv_; level++) {
+    if (tabAffect_[level >> 1] != kFree) continue;
+    for (int r = head_.empty() ? -1 : head_[level]; r >= 0; r = rec_[r].next) rec_[r].pluscourt = 0;
+  }
 }
 
 }  // namespace
@@ -489,5 +797,37 @@ void essai_listeDPL(Run& run, NodeId s) {
   std::fflush(stdout);
   terminate_run(result == 1 ? 10 : 20);
 }
+
+struct DplTable::Impl {
+  Impl(Run& run, NodeId s) : search(run, s) {}
+  Search search;
+};
+
+DplTable::DplTable(Run& run, NodeId s) : impl_(std::make_unique<Impl>(run, s)) { impl_->search.prepare(false); }
+DplTable::~DplTable() = default;
+
+void DplTable::assign(int k, int value) { impl_->search.set_value(k, value); }
+void DplTable::recount() { impl_->search.recount(); }
+double DplTable::frequency(int level) const { return impl_->search.frequency(level); }
+double DplTable::valh1() const { return impl_->search.valh1(); }
+double DplTable::valhpas() const { return impl_->search.valhpas(); }
+
+std::optional<DplRecord> DplTable::record(NodeId n) const {
+  const int r = impl_->search.record_of(n);
+  if (r < 0) return std::nullopt;
+  const auto& x = impl_->search.record_at(r);
+  return DplRecord{r, x.level, x.pluscourt, x.nbclauses, x.nbchemins, x.reachable, x.leaf};
+}
+
+int DplTable::verifie_tabFreq(NodeId node) { return impl_->search.verifie_tabFreq(node); }
+void DplTable::zddPrintMetaSommeDPL(NodeId node) { impl_->search.zddPrintMetaSommeDPL(node); }
+void DplTable::affiche_DPL() { impl_->search.affiche_DPL(); }
+bool DplTable::dumpForDebug(const std::string& fname) { return impl_->search.dumpForDebug(fname); }
+bool DplTable::my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
+                             const std::vector<std::string>& onames, std::FILE* fp) {
+  return impl_->search.my_zddDumpDot(roots, inames, onames, fp);
+}
+std::vector<double> DplTable::compte_chemins_liste() { return impl_->search.compte_chemins_liste(); }
+void DplTable::tabdpl2zdd() { impl_->search.tabdpl2zdd(); }
 
 }  // namespace vontra
