@@ -11,30 +11,6 @@ namespace {
 
 using ddk::NodeId;
 
-// The measures of one node.
-struct DdNodeAnalyse {
-  unsigned nombrePeres = 0;
-  unsigned longueurArcAlors = 0;
-  unsigned longueurArcSinon = 0;
-  double compression = 0;
-  double nombreMinterms = 0;
-  unsigned nombreNoeudsAlors = 0;
-  unsigned nombreNoeudsSinon = 0;
-  unsigned nombreNoeudsPartages = 0;
-};
-
-struct NiveauAnalyseZdd {
-  std::vector<DdNodeAnalyse> noeuds;
-  StatistiqueAnalyseZdd stat_peres, stat_lg_Alors, stat_lg_Sinon;
-  StatistiqueAnalyseZddDouble stat_compression, stat_nombreMinterms;
-  StatistiqueAnalyseZdd stat_nn_Alors, stat_nn_Sinon, stat_nn_Partages;
-};
-
-struct ZddAnalyse {
-  unsigned nombreNiveaux = 0;  // the deepest level holding a node
-  std::vector<NiveauAnalyseZdd> niveaux;
-};
-
 template <class Real, class Value>
 Statistique<Real, Value> compute(std::vector<Value> v) {
   Statistique<Real, Value> s;
@@ -43,7 +19,8 @@ Statistique<Real, Value> compute(std::vector<Value> v) {
   const std::size_t n = v.size();
   s.min = v.front();
   s.max = v.back();
-  s.mediane = n % 2 ? static_cast<Real>(v[n / 2]) : static_cast<Real>((static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0);
+  s.mediane = n % 2 ? static_cast<Real>(v[n / 2])
+                    : static_cast<Real>((static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0);
   Real sum = 0;
   for (Value x : v) sum += static_cast<Real>(x);
   s.moyenne = sum / static_cast<Real>(n);
@@ -57,39 +34,51 @@ Statistique<Real, Value> compute(std::vector<Value> v) {
   return s;
 }
 
-// The nodes of s, each once, with their fathers counted (T = E once).
-ZddAnalyse analyseZdd(ddk::Manager& m, NodeId s) {
+}  // namespace
+
+// The nodes of s in the order of a depth-first walk, then-child first, each
+// recorded at its first visit; every later visit through an arc is one more
+// father (an arc pair with T = E counts once).
+std::optional<ZddAnalyse> analyseZdd(ddk::Manager& m, NodeId s) {
+  std::fflush(stdout);
+  if (s == ddk::kNull) {
+    std::fprintf(stderr, "\nErreur : le parametre src est NULL (analyseZdd).\n");
+    return std::nullopt;
+  }
+  if (m.isConstant(s)) {
+    std::fprintf(stderr, "\nErreur : le zbdd n'est qu'un noeud terminal(analyseZdd).\n");
+    return std::nullopt;
+  }
   std::vector<NodeId> nodes;
   std::vector<char> seen(m.nodeCapacity(), 0);
   std::vector<unsigned> fathers(m.nodeCapacity(), 0);
   std::vector<NodeId> stack{s};
-  seen[s] = 1;
   while (!stack.empty()) {
-    NodeId n = stack.back();
+    const NodeId n = stack.back();
     stack.pop_back();
+    if (m.isConstant(n)) continue;
+    fathers[n]++;
+    if (seen[n]) continue;
+    seen[n] = 1;
     nodes.push_back(n);
     const NodeId t = m.hi(n), e = m.lo(n);
-    auto visit = [&](NodeId c) {
-      if (m.isConstant(c)) return;
-      fathers[c]++;
-      if (!seen[c]) {
-        seen[c] = 1;
-        stack.push_back(c);
-      }
-    };
-    visit(t);
-    if (e != t) visit(e);
+    if (e != t) stack.push_back(e);
+    stack.push_back(t);
   }
   ZddAnalyse za;
   for (NodeId n : nodes) za.nombreNiveaux = std::max<unsigned>(za.nombreNiveaux, m.levelOf(m.var(n)));
   za.niveaux.resize(za.nombreNiveaux + 1);
 
+  za.nombreLitteraux = za.nombreNiveaux / 2 + 1;
+  za.nombreNoeuds = static_cast<unsigned>(nodes.size());
+
   // Set counts bottom-up (children lie on deeper levels).
-  std::sort(nodes.begin(), nodes.end(),
+  std::vector<NodeId> bottom_up = nodes;
+  std::sort(bottom_up.begin(), bottom_up.end(),
             [&](NodeId a, NodeId b) { return m.levelOf(m.var(a)) > m.levelOf(m.var(b)); });
   std::vector<double> sets(m.nodeCapacity(), 0);
   auto count = [&](NodeId c) { return c == ddk::kZero ? 0.0 : c == ddk::kBase ? 1.0 : sets[c]; };
-  for (NodeId n : nodes) sets[n] = count(m.hi(n)) + count(m.lo(n));
+  for (NodeId n : bottom_up) sets[n] = count(m.hi(n)) + count(m.lo(n));
 
   const unsigned deepest = za.nombreNiveaux;
   for (NodeId n : nodes) {
@@ -100,6 +89,7 @@ ZddAnalyse analyseZdd(ddk::Manager& m, NodeId s) {
       return k == deepest ? 1u : deepest - k;
     };
     DdNodeAnalyse d;
+    d.noeud = n;
     d.nombrePeres = n == s ? 0 : fathers[n];
     d.longueurArcAlors = arc(t);
     d.longueurArcSinon = arc(e);
@@ -144,6 +134,8 @@ ZddAnalyse analyseZdd(ddk::Manager& m, NodeId s) {
   return za;
 }
 
+namespace {
+
 // Writes one plot file, a row per level but the deepest; false (reported)
 // when it cannot be opened, written or closed.
 bool plot(const std::string& name, const ZddAnalyse& za, const std::function<int(std::FILE*, int)>& row) {
@@ -178,11 +170,16 @@ bool sauveResultatsAnalyseGnuPlot(const std::string& prefix, const ZddAnalyse& z
   for (const auto& [word, field] : singles) {
     const std::string base = prefix + "." + word + ".";
     auto st = [&, f = field](int l) -> const StatistiqueAnalyseZdd& { return za.niveaux[l].*f; };
-    ok &= plot(base + "moyenne.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).moyenne); });
-    ok &= plot(base + "ecarttype.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).ecartType); });
-    ok &= plot(base + "min.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %d\n", l, static_cast<int>(st(l).min)); });
-    ok &= plot(base + "max.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %d\n", l, static_cast<int>(st(l).max)); });
-    ok &= plot(base + "mediane.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).mediane); });
+    ok &= plot(base + "moyenne.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).moyenne); });
+    ok &= plot(base + "ecarttype.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).ecartType); });
+    ok &= plot(base + "min.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %d\n", l, static_cast<int>(st(l).min)); });
+    ok &= plot(base + "max.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %d\n", l, static_cast<int>(st(l).max)); });
+    ok &= plot(base + "mediane.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %f\n", l, st(l).mediane); });
   }
   const std::pair<const char*, Double> doubles[] = {
       {"NombreMinterms", &NiveauAnalyseZdd::stat_nombreMinterms},
@@ -191,11 +188,14 @@ bool sauveResultatsAnalyseGnuPlot(const std::string& prefix, const ZddAnalyse& z
   for (const auto& [word, field] : doubles) {
     const std::string base = prefix + "." + word + ".";
     auto st = [&, f = field](int l) -> const StatistiqueAnalyseZddDouble& { return za.niveaux[l].*f; };
-    ok &= plot(base + "moyenne.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).moyenne); });
-    ok &= plot(base + "ecarttype.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).ecartType); });
+    ok &= plot(base + "moyenne.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).moyenne); });
+    ok &= plot(base + "ecarttype.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).ecartType); });
     ok &= plot(base + "min.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).min); });
     ok &= plot(base + "max.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).max); });
-    ok &= plot(base + "mediane.gp", za, [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).mediane); });
+    ok &= plot(base + "mediane.gp", za,
+               [&](std::FILE* f, int l) { return std::fprintf(f, "%d %g\n", l, st(l).mediane); });
   }
   return ok;
 }
@@ -208,13 +208,69 @@ StatistiqueAnalyseZddDouble statistique(std::vector<double> values) {
 }
 
 int go_analyse(ddk::Manager& m, NodeId s, const std::string& prefix) {
-  std::fflush(stdout);
-  if (m.isConstant(s)) {
-    std::fprintf(stderr, "\nErreur : le zbdd n'est qu'un noeud terminal(analyseZdd).\n");
-    return 1;
+  std::optional<ZddAnalyse> za = analyseZdd(m, s);
+  if (!za) return 1;
+  return sauveResultatsAnalyseGnuPlot(prefix, *za) ? 0 : 1;
+}
+
+namespace {
+
+void afficheStatistiqueAnalyseZdd(const StatistiqueAnalyseZdd& st) {
+  std::printf("\tmoyenne : %f    ecartType : %f", st.moyenne, st.ecartType);
+  std::printf("   min : %d max : %d mediane : %f", static_cast<int>(st.min), static_cast<int>(st.max), st.mediane);
+}
+
+void afficheStatistiqueAnalyseZddDouble(const StatistiqueAnalyseZddDouble& st) {
+  std::printf("\tmoyenne : %f    ecartType : %f", st.moyenne, st.ecartType);
+  std::printf("   min : %f max : %f mediane : %f", st.min, st.max, st.mediane);
+}
+
+}  // namespace
+
+void afficheZddAnalyse(const ZddAnalyse* za) {
+  if (!za) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nErreur : parametre NULL (afficheZddAnalyse)\n");
+    return;
   }
-  ZddAnalyse za = analyseZdd(m, s);
-  return sauveResultatsAnalyseGnuPlot(prefix, za) ? 0 : 1;
+  std::printf("\nANALYSE\n");
+  std::printf("\nNombre de niveaux     : %d", static_cast<int>(za->nombreNiveaux));
+  std::printf("\nNombre de litteraux : %d", static_cast<int>(za->nombreLitteraux));
+  std::printf("\nNombre de noeuds    : %d", static_cast<int>(za->nombreNoeuds));
+  for (std::size_t level = 0; level < za->niveaux.size(); level++) {
+    const NiveauAnalyseZdd& l = za->niveaux[level];
+    if (l.noeuds.empty()) continue;
+    std::printf("\nniveau : %d \n\tNombre de noeuds : %d", static_cast<int>(level), static_cast<int>(l.noeuds.size()));
+    std::printf("\n\t=> Statistiques sur le nombre de peres : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_peres);
+    std::printf("\n\t=> Statistiques sur les longueurs des arcs ALORS : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_lg_Alors);
+    std::printf("\n\t=> Statistiques sur les longueurs des arcs SINON : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_lg_Sinon);
+    std::printf("\n\t=> Statistiques sur le nombre de Minterms : \n");
+    afficheStatistiqueAnalyseZddDouble(l.stat_nombreMinterms);
+    std::printf("\n\t=> Statistiques sur la compression : \n");
+    afficheStatistiqueAnalyseZddDouble(l.stat_compression);
+    std::printf("\n\t=> Statistiques sur le nombre de noeuds Alors : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_nn_Alors);
+    std::printf("\n\t=> Statistiques sur le nombre de noeuds Sinon : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_nn_Sinon);
+    std::printf("\n\t=> Statistiques sur le nombre de noeuds partages : \n");
+    afficheStatistiqueAnalyseZdd(l.stat_nn_Partages);
+    for (const DdNodeAnalyse& d : l.noeuds) {
+      std::printf("\n\tnoeuds : 0x%x  ", static_cast<unsigned>(d.noeud));
+      std::printf("nb peres : %2d  ", static_cast<int>(d.nombrePeres));
+      std::printf("longueur arc Alors : %3d  ", static_cast<int>(d.longueurArcAlors));
+      std::printf("longueur arc Sinon : %3d", static_cast<int>(d.longueurArcSinon));
+      std::printf("\n\t  nombre de Minterms : %f  ", d.nombreMinterms);
+      std::printf("  compression : %f  ", d.compression);
+      std::printf("\n\t   nombre de noeuds Alors : %d  ", static_cast<int>(d.nombreNoeudsAlors));
+      std::printf("nombre de noeuds Sinon : %d", static_cast<int>(d.nombreNoeudsSinon));
+      std::printf("nombre de noeuds partages : %d  ", static_cast<int>(d.nombreNoeudsPartages));
+    }
+  }
+  std::printf("\n");
+  std::fflush(stdout);
 }
 
 }  // namespace vontra
