@@ -1,7 +1,13 @@
 #include "solver/stalmarck.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "solver/global.h"
@@ -41,6 +47,7 @@ class Pass {
   Pass(Run& run, NodeId s) : run_(run), m_(run.m()), s_(s), nbv_(run.nbv) { build(); }
 
   int nbn() const { return static_cast<int>(rec_.size()); }
+  NodeId node(int i) const { return rec_[i].zdd; }
   // Runs the trials: 1 when one of them learned a fact.
   int do_stalmarck();
   // The set rebuilt from the learned facts.
@@ -125,6 +132,12 @@ class Pass {
   bool propagate_stalmarck(int num);
   void affiche_Stal() const;
 
+ public:
+  // The gates as text, level by level; false when a write fails.
+  bool affiche_Stal_cnf(std::FILE* out) const;
+  bool affiche_Stal_heerhugo(std::FILE* out) const;
+
+ private:
   Run& run_;
   ddk::Manager& m_;
   NodeId s_;
@@ -230,8 +243,8 @@ void Pass::affiche_Stal() const {
     for (int i : levels_[level]) {
       const Record& r = rec_[i];
       std::printf("(P=0x%lx (0x%lx) status=%d (%d,%d,%d,%d) [T=0x%lx E=0x%lx]) ", static_cast<unsigned long>(i),
-                  static_cast<unsigned long>(r.zdd), r.status, r.valstal[0], r.valstal[1], r.valstal[2],
-                  r.valstal[3], child(r.T, m_.hi(r.zdd)), child(r.E, m_.lo(r.zdd)));
+                  static_cast<unsigned long>(r.zdd), r.status, r.valstal[0], r.valstal[1], r.valstal[2], r.valstal[3],
+                  child(r.T, m_.hi(r.zdd)), child(r.E, m_.lo(r.zdd)));
     }
   };
   std::printf("\n");
@@ -266,8 +279,7 @@ int Pass::do_stalmarck() {
     }
     if (c[0] && c[1]) {
       // No node is on trial for a variable: 0 stands in its place.
-      std::printf("ALL IS 1-CONTRADICTORY WITH %d:0x%lx,)\n", t,
-                  static_cast<unsigned long>(node ? rec_[t].zdd : 0));
+      std::printf("ALL IS 1-CONTRADICTORY WITH %d:0x%lx,)\n", t, static_cast<unsigned long>(node ? rec_[t].zdd : 0));
       affiche_Stal();
       terminate_run(20);
     }
@@ -329,7 +341,114 @@ Zdd Pass::rebuildFromStal() {
   return result;
 }
 
+// The literal of a level as a sign and the number of its pair position.
+struct GateLiteral {
+  const char* sign;
+  const char* opposite;
+  int var;
+};
+GateLiteral gate_literal(int level) { return {(level & 1) ? "-" : "", (level & 1) ? "" : "-", level / 2 + 1}; }
+
+bool Pass::affiche_Stal_cnf(std::FILE* out) const {
+  bool ok = true;
+  auto put = [&](const char* format, auto... args) {
+    if (ok && std::fprintf(out, format, args...) < 0) ok = false;
+  };
+  auto N = [&](int i) { return 2 * i + nbv_ + 1; };
+  int clauses = 0;
+  for (const Record& r : rec_) clauses += r.T >= 0 && r.E >= 0 ? 4 : r.T < 0 && r.E < 0 ? 2 : 3;
+  for (const std::vector<int>& level : levels_)
+    for (int i : level) put("c %d is node 0x%lx\n", N(i), static_cast<unsigned long>(rec_[i].zdd));
+  put("p cnf %d %d\n", 2 * nbn() + nbv_, clauses);
+  for (const std::vector<int>& level : levels_)
+    for (int i : level) {
+      const Record& r = rec_[i];
+      const GateLiteral l = gate_literal(r.level);
+      const int n = N(i);
+      if (r.T >= 0 && r.E < 0) {
+        put("%d %s%d %d 0\n", -n, l.sign, l.var, N(r.T));
+        put("%d %s%d 0\n", n, l.opposite, l.var);
+        put("%d %d 0\n", n, -N(r.T));
+      } else if (r.T < 0 && r.E >= 0) {
+        put("%d %s%d %d 0\n", n, l.opposite, l.var, -N(r.E));
+        put("%d %s%d 0\n", -n, l.sign, l.var);
+        put("%d %d 0\n", -n, N(r.E));
+      } else if (r.T >= 0) {
+        put("%d %s%d %d 0\n", n, l.opposite, l.var, -N(r.E));
+        put("%d %d %d 0\n", n, -N(r.T), -N(r.E));
+        put("%d %s%d %d 0\n", -n, l.sign, l.var, N(r.T));
+        put("%d %d 0\n", -n, N(r.E));
+      } else {
+        put("%d %s%d 0\n", n, l.opposite, l.var);
+        put("%d %s%d 0\n", -n, l.sign, l.var);
+      }
+    }
+  return ok;
+}
+
+bool Pass::affiche_Stal_heerhugo(std::FILE* out) const {
+  bool ok = true;
+  auto put = [&](const char* format, auto... args) {
+    if (ok && std::fprintf(out, format, args...) < 0) ok = false;
+  };
+  auto N = [&](int i) { return nbv_ + i + 1; };
+  put("%%p cnf %d %d\n", 2 * nbn() + nbv_, 6 * nbn());
+  for (const std::vector<int>& level : levels_)
+    for (int i : level) {
+      const Record& r = rec_[i];
+      const GateLiteral l = gate_literal(r.level);
+      if (r.T >= 0 && r.E < 0)
+        put("(%d <-> ( %s%d | %d )) &\n", N(i), l.sign, l.var, N(r.T));
+      else if (r.T < 0 && r.E >= 0)
+        put("(%d <-> ( %s%d  & %d )) &\n", N(i), l.sign, l.var, N(r.E));
+      else if (r.T >= 0)
+        put("(%d <-> (( %s%d | %d ) & %d )) &\n", N(i), l.sign, l.var, N(r.T), N(r.E));
+      else
+        put("(%d <->  %s%d) &\n", N(i), l.sign, l.var);
+    }
+  return ok;
+}
+
+// Creates path exclusively, writes the gates of s into it and ends the run.
+[[noreturn]] void dump_gates(Run& run, NodeId s, const std::string& path, bool cnf) {
+  Pass pass(run, s);
+  // The gate formulas read a terminal else-child as true.
+  for (int i = 0; i < pass.nbn(); i++)
+    if (run.m().lo(pass.node(i)) == ddk::kBase) broken("a node has the base family as else-child");
+  std::fflush(stdout);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  int err = errno;
+  if (!out) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+    }
+    std::fprintf(stderr, "Cannot create the file %s: %s\n", path.c_str(), std::strerror(err));
+    terminate_run(1);
+  }
+  bool ok = cnf ? pass.affiche_Stal_cnf(out) : pass.affiche_Stal_heerhugo(out);
+  if (!ok) err = errno;
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    if (ok) err = errno;
+    ok = false;
+  }
+  if (std::fclose(out) != 0) {
+    if (ok) err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(path.c_str());
+    std::fprintf(stderr, "Cannot write the file %s: %s\n", path.c_str(), std::strerror(err));
+    terminate_run(1);
+  }
+  terminate_run(0);
+}
+
 }  // namespace
+
+void affiche_Stal_cnf(Run& run, NodeId s, const std::string& path) { dump_gates(run, s, path, true); }
+void affiche_Stal_heerhugo(Run& run, NodeId s, const std::string& path) { dump_gates(run, s, path, false); }
 
 Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, bool>>& nodes,
                        const std::vector<std::pair<int, bool>>& positions) {

@@ -7,6 +7,7 @@
 // asserted, so only facts holding for every assignment are learned.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,5 +27,15 @@ Zdd essai_stalmarck(Run& run, const Zdd& s);
 // literal's; the negative one gets the opposite). For tests of its paths.
 Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, bool>>& nodes,
                        const std::vector<std::pair<int, bool>>& positions);
+
+// Gate dumps of s for other solvers; the run calls neither. Node N of the
+// gates is the record numbered i (creation order), variable k + 1 the one at
+// pair position k. The clauses of "N <-> gate" in DIMACS form, node N being
+// variable 2i + nbv + 1; or one formula in HeerHugo's syntax, N being
+// nbv + i + 1. The file is created exclusively (an existing one, even a
+// symbolic link, is left alone); the run then ends with status 0, or with
+// status 1 after a message when the file cannot be created or written.
+[[noreturn]] void affiche_Stal_cnf(Run& run, NodeId s, const std::string& path = "/tmp/stalout.cnf");
+[[noreturn]] void affiche_Stal_heerhugo(Run& run, NodeId s, const std::string& path = "/tmp/heerhugo0.3/Ain-");
 
 }  // namespace vontra

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +199,194 @@ TEST_F(Stalmarck, DotFile) {
     EXPECT_NE(r.io.err.find("essai.dot"), std::string::npos) << r.io.err;
   }
   EXPECT_EQ(rmdir("essai.dot"), 0);
+}
+
+// Runs a gate dump, which ends the run.
+struct Dumped {
+  int status = -1;
+  vontra_test::Captured io;
+};
+Dumped dump_gates(SolverFixture& fx, const Zdd& s, const std::string& path, bool cnf) {
+  Dumped d;
+  d.io = vontra_test::capture([&] {
+    try {
+      if (cnf)
+        affiche_Stal_cnf(fx.run, s.id(), path);
+      else
+        affiche_Stal_heerhugo(fx.run, s.id(), path);
+    } catch (const RunExit& e) {
+      d.status = e.status;
+    }
+  });
+  return d;
+}
+
+// Replaces each "{name}" of a template by the node's identifier in hexadecimal.
+std::string with_ids(std::string text, const std::vector<std::pair<std::string, NodeId>>& ids) {
+  for (const auto& [name, id] : ids) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", id);
+    for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
+      text.replace(at, name.size() + 2, hex);
+  }
+  return text;
+}
+
+// {v1 v2}, {v3}: the root A over B (v2) and C (v3), numbered C 0, B 1, A 2.
+// The clause count of the header is the number of clauses written. Then the
+// four gate shapes in HeerHugo's syntax.
+TEST_F(Stalmarck, GateDumpTexts) {
+  {
+    SolverFixture fx(3);
+    Zdd s = fx.build({{1, 2}, {3}});
+    ddk::Manager& m = fx.m();
+    const std::vector<std::pair<std::string, NodeId>> ids = {{"A", s.id()}, {"B", m.hi(s.id())}, {"C", m.lo(s.id())}};
+    Dumped d = dump_gates(fx, s, "gates.cnf", true);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.io.err, "");
+    EXPECT_EQ(vontra_test::read_file("gates.cnf"), with_ids("c 8 is node 0x{A}\nc 6 is node 0x{B}\nc 4 is node 0x{C}\n"
+                                                            "p cnf 9 8\n"
+                                                            "8 -1 -4 0\n8 -6 -4 0\n-8 1 6 0\n-8 4 0\n"
+                                                            "6 -2 0\n-6 2 0\n"
+                                                            "4 -3 0\n-4 3 0\n",
+                                                            ids));
+    d = dump_gates(fx, s, "gates.hh", false);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(vontra_test::read_file("gates.hh"),
+              "%p cnf 9 18\n(6 <-> (( 1 | 5 ) & 4 )) &\n(5 <->  2) &\n(4 <->  3) &\n");
+  }
+  struct Case {
+    int n;
+    Family f;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, {{1, 2}}, "%p cnf 6 12\n(4 <-> ( 1 | 3 )) &\n(3 <->  2) &\n"},
+      {2, {{1}, {2}}, "%p cnf 6 12\n(4 <-> ( 1  & 3 )) &\n(3 <->  2) &\n"},
+      {1, {{-1}}, "%p cnf 3 6\n(2 <->  -1) &\n"},
+  };
+  for (const Case& c : cases) {
+    SolverFixture fx(c.n);
+    Zdd s = fx.build(c.f);
+    std::remove("gates.hh");
+    Dumped d = dump_gates(fx, s, "gates.hh", false);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(vontra_test::read_file("gates.hh"), c.text);
+  }
+}
+
+// Random sets in random orders: under every assignment of the variables,
+// the node variables set to their nodes' truth values satisfy the clauses,
+// and flipping any one of them falsifies a clause, so the clauses define
+// each node as its gate.
+TEST_F(Stalmarck, CnfDumpDefinesEveryGate) {
+  std::mt19937 rng(43);
+  for (int round = 0; round < 60; round++) {
+    const int n = 1 + static_cast<int>(rng() % 5);
+    Family f = vontra_test::minimal(vontra_test::random_family(rng, n, 10, 4));
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Zdd s = fx.build(f);
+    ddk::Manager& m = fx.m();
+    const std::string path = "round" + std::to_string(round) + ".cnf";
+    ASSERT_EQ(dump_gates(fx, s, path, true).status, 0);
+    std::istringstream in(vontra_test::read_file(path));
+    std::vector<std::pair<int, NodeId>> nodes;  // node variable, node
+    std::vector<std::vector<int>> clauses;
+    int vars = -1, declared = -1;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string w;
+      words >> w;
+      if (w == "c") {
+        int v;
+        std::string is, node, id;
+        words >> v >> is >> node >> id;
+        nodes.emplace_back(v, static_cast<NodeId>(std::stoul(id, nullptr, 16)));
+      } else if (w == "p") {
+        std::string cnf;
+        words >> cnf >> vars >> declared;
+      } else {
+        std::vector<int> c{std::stoi(w)};
+        for (int lit; words >> lit;) c.push_back(lit);
+        ASSERT_EQ(c.back(), 0);
+        c.pop_back();
+        for (int lit : c) ASSERT_LE(std::abs(lit), vars);
+        clauses.push_back(c);
+      }
+    }
+    ASSERT_EQ(nodes.size(), m.isConstant(s.id()) ? 0u : m.dagSize(s.id())) << "round " << round;
+    ASSERT_EQ(declared, static_cast<int>(clauses.size()));
+    ASSERT_EQ(vars, 2 * static_cast<int>(nodes.size()) + n);
+    std::vector<Family> families;
+    for (const auto& [v, node] : nodes) families.push_back(fx.read(node));
+    auto position = [&](int lit) { return static_cast<int>(m.levelOf(vontra_test::diagram_var(lit)) / 2); };
+    for (unsigned a = 0; a < (1u << n); a++) {
+      // a holds the value of each pair position.
+      std::vector<int> value(vars + 1, 0);
+      for (int k = 0; k < n; k++) value[k + 1] = (a >> k) & 1;
+      for (std::size_t i = 0; i < nodes.size(); i++) {
+        bool all = true;
+        for (const Clause& c : families[i]) {
+          bool sat = false;
+          for (int l : c)
+            if (((a >> position(l)) & 1) == (l > 0 ? 1u : 0u)) sat = true;
+          all &= sat;
+        }
+        value[nodes[i].first] = all;
+      }
+      auto satisfied = [&] {
+        for (const std::vector<int>& c : clauses) {
+          bool sat = false;
+          for (int lit : c)
+            if (value[std::abs(lit)] == (lit > 0)) sat = true;
+          if (!sat) return false;
+        }
+        return true;
+      };
+      ASSERT_TRUE(satisfied()) << "round " << round << " assignment " << a;
+      for (const auto& [v, node] : nodes) {
+        value[v] ^= 1;
+        ASSERT_FALSE(satisfied()) << "round " << round << " assignment " << a << " node variable " << v;
+        value[v] ^= 1;
+      }
+    }
+  }
+}
+
+// The dump file is created exclusively: an existing file or symbolic link
+// stays as it was; a missing directory or a failed write is reported, the
+// partial file removed, and the run ends with status 1.
+TEST_F(Stalmarck, GateDumpFailures) {
+  SolverFixture fx(6);
+  Family f;
+  for (int v = 1; v <= 5; v++) f.insert({v, v + 1});
+  Zdd s = fx.build(f);
+  std::ofstream("taken.cnf") << "earlier\n";
+  Dumped d = dump_gates(fx, s, "taken.cnf", true);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.io.err, "Cannot create the file taken.cnf: File exists\n");
+  EXPECT_EQ(vontra_test::read_file("taken.cnf"), "earlier\n");
+  ASSERT_EQ(symlink("taken.cnf", "link.cnf"), 0);
+  d = dump_gates(fx, s, "link.cnf", false);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.io.err, "Cannot create the file link.cnf: File exists\n");
+  EXPECT_EQ(vontra_test::read_file("taken.cnf"), "earlier\n");
+  d = dump_gates(fx, s, "no/such/dir", false);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.io.err, "Cannot create the file no/such/dir: No such file or directory\n");
+
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;  // the captured output must still fit
+  setrlimit(RLIMIT_FSIZE, &small);
+  d = dump_gates(fx, s, "big.cnf", true);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.io.err, "Cannot write the file big.cnf: File too large\n");
+  EXPECT_NE(access("big.cnf", F_OK), 0);
 }
 
 }  // namespace
