@@ -151,7 +151,9 @@ class Pass {
   int root_ = -1;
 };
 
-// Records in the order of a depth-first walk, else-child first.
+// Records in creation order: a node gets its record when the walk first
+// meets it, before its children; the else-child is built before the
+// then-child, and each child gets its parent cell once it is built.
 void Pass::build() {
   const int nlevels = 2 * nbv_;
   levels_.assign(nlevels, {});
@@ -159,35 +161,43 @@ void Pass::build() {
   if (m_.isConstant(s_)) return;
   std::vector<int> index(m_.nodeCapacity(), -1);
   rec_.reserve(m_.dagSize(s_));
-  // Frames: a node, and whether its children are done.
-  std::vector<std::pair<NodeId, bool>> stack{{s_, false}};
+  // Frames: a node and its stage (0 enter, 1 else-child built, 2 then-child built).
+  std::vector<std::pair<NodeId, int>> stack{{s_, 0}};
   while (!stack.empty()) {
-    auto [n, done] = stack.back();
+    auto [n, stage] = stack.back();
     stack.pop_back();
-    if (m_.isConstant(n)) continue;
-    if (!done) {
-      if (index[n] >= 0 || index[n] == -2) continue;
-      index[n] = -2;  // on the stack
-      stack.push_back({n, true});
-      stack.push_back({m_.hi(n), false});
-      stack.push_back({m_.lo(n), false});
+    if (stage == 0) {
+      if (m_.isConstant(n) || index[n] >= 0) continue;
+      std::uint32_t var = m_.var(n);
+      std::uint32_t level = m_.levelOf(var);
+      if (level >= static_cast<std::uint32_t>(nlevels) || (level & 1) != (var & 1))
+        broken("a literal lies outside its variable's pair of levels");
+      int r = nbn();
+      index[n] = r;
+      Record& x = rec_.emplace_back();
+      x.level = static_cast<int>(level);
+      x.zdd = n;
+      levels_[level].push_back(r);
+      stack.push_back({n, 1});
+      stack.push_back({m_.lo(n), 0});
       continue;
     }
-    std::uint32_t var = m_.var(n);
-    std::uint32_t level = m_.levelOf(var);
-    if (level >= static_cast<std::uint32_t>(nlevels) || (level & 1) != (var & 1))
-      broken("a literal lies outside its variable's pair of levels");
-    int r = nbn();
-    index[n] = r;
-    Record& x = rec_.emplace_back();
-    x.level = static_cast<int>(level);
-    x.zdd = n;
-    NodeId t = m_.hi(n), e = m_.lo(n);
-    if (!m_.isConstant(t)) x.T = index[t];
-    if (!m_.isConstant(e)) x.E = index[e];
-    if (x.T >= 0) rec_[x.T].peresT.push_back(r);
-    if (x.E >= 0) rec_[x.E].peresE.push_back(r);
-    levels_[level].push_back(r);
+    int r = index[n];
+    if (stage == 1) {
+      NodeId e = m_.lo(n);
+      if (!m_.isConstant(e)) {
+        rec_[r].E = index[e];
+        rec_[index[e]].peresE.push_back(r);
+      }
+      stack.push_back({n, 2});
+      stack.push_back({m_.hi(n), 0});
+      continue;
+    }
+    NodeId t = m_.hi(n);
+    if (!m_.isConstant(t)) {
+      rec_[r].T = index[t];
+      rec_[index[t]].peresT.push_back(r);
+    }
   }
   root_ = index[s_];
   queued_.assign(rec_.size(), 0);

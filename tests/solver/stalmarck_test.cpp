@@ -244,16 +244,16 @@ TEST_F(Stalmarck, GateDumpTexts) {
     Dumped d = dump_gates(fx, s, "gates.cnf", true);
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(d.io.err, "");
-    EXPECT_EQ(vontra_test::read_file("gates.cnf"), with_ids("c 8 is node 0x{A}\nc 6 is node 0x{B}\nc 4 is node 0x{C}\n"
+    EXPECT_EQ(vontra_test::read_file("gates.cnf"), with_ids("c 4 is node 0x{A}\nc 8 is node 0x{B}\nc 6 is node 0x{C}\n"
                                                             "p cnf 9 8\n"
-                                                            "8 -1 -4 0\n8 -6 -4 0\n-8 1 6 0\n-8 4 0\n"
-                                                            "6 -2 0\n-6 2 0\n"
-                                                            "4 -3 0\n-4 3 0\n",
+                                                            "4 -1 -6 0\n4 -8 -6 0\n-4 1 8 0\n-4 6 0\n"
+                                                            "8 -2 0\n-8 2 0\n"
+                                                            "6 -3 0\n-6 3 0\n",
                                                             ids));
     d = dump_gates(fx, s, "gates.hh", false);
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(vontra_test::read_file("gates.hh"),
-              "%p cnf 9 18\n(6 <-> (( 1 | 5 ) & 4 )) &\n(5 <->  2) &\n(4 <->  3) &\n");
+              "%p cnf 9 18\n(4 <-> (( 1 | 6 ) & 5 )) &\n(6 <->  2) &\n(5 <->  3) &\n");
   }
   struct Case {
     int n;
@@ -261,8 +261,8 @@ TEST_F(Stalmarck, GateDumpTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {2, {{1, 2}}, "%p cnf 6 12\n(4 <-> ( 1 | 3 )) &\n(3 <->  2) &\n"},
-      {2, {{1}, {2}}, "%p cnf 6 12\n(4 <-> ( 1  & 3 )) &\n(3 <->  2) &\n"},
+      {2, {{1, 2}}, "%p cnf 6 12\n(3 <-> ( 1 | 4 )) &\n(4 <->  2) &\n"},
+      {2, {{1}, {2}}, "%p cnf 6 12\n(3 <-> ( 1  & 4 )) &\n(4 <->  2) &\n"},
       {1, {{-1}}, "%p cnf 3 6\n(2 <->  -1) &\n"},
   };
   for (const Case& c : cases) {
