@@ -500,4 +500,13 @@ Zdd essai_stalmarck(Run& run, const Zdd& s) {
   return cur;
 }
 
+void zddDumpDotStal(const ddk::Manager& m, std::span<const NodeId> roots, const std::vector<std::string>& inames,
+                    const std::vector<std::string>& onames, std::FILE* fp) {
+  m.dumpDot(roots, inames, onames, fp, [&](NodeId n) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%x (%u)", n, m.refCount(n));
+    return std::string(buf);
+  });
+}
+
 }  // namespace vontra

@@ -7,6 +7,8 @@
 // asserted, so only facts holding for every assignment are learned.
 #pragma once
 
+#include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +39,10 @@ Zdd rebuild_with_facts(Run& run, NodeId s, const std::vector<std::pair<NodeId, b
 // status 1 after a message when the file cannot be created or written.
 [[noreturn]] void affiche_Stal_cnf(Run& run, NodeId s, const std::string& path = "/tmp/stalout.cnf");
 [[noreturn]] void affiche_Stal_heerhugo(Run& run, NodeId s, const std::string& path = "/tmp/heerhugo0.3/Ain-");
+
+// The dot graph of the roots, each internal node named "<id> (<references>)"
+// (its id in hexadecimal, then its reference count); nothing calls it.
+void zddDumpDotStal(const ddk::Manager& m, std::span<const NodeId> roots, const std::vector<std::string>& inames,
+                    const std::vector<std::string>& onames, std::FILE* fp);
 
 }  // namespace vontra

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -292,8 +293,10 @@ class Manager {
   // One line per member: a character per variable index ('1' in, '0' out).
   void printCover(NodeId p, std::FILE* out = stdout) const;
   // Graph text for dot. Names may be empty (indices and "f%u" are used).
+  // Internal nodes are named by their id in hexadecimal, or by `nodeName`.
   void dumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
-               const std::vector<std::string>& onames, std::FILE* out) const;
+               const std::vector<std::string>& onames, std::FILE* out,
+               const std::function<std::string(NodeId)>& nodeName = {}) const;
   // Where reorder reports go (stdout by default).
   void setOutput(std::FILE* out) { out_ = out; }
 

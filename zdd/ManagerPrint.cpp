@@ -203,7 +203,8 @@ void Manager::bddPrintModels(NodeId f, std::FILE* out) const {
 }
 
 void Manager::dumpDot(std::span<const NodeId> roots, const std::vector<std::string>& inames,
-                      const std::vector<std::string>& onames, std::FILE* out) const {
+                      const std::vector<std::string>& onames, std::FILE* out,
+                      const std::function<std::string(NodeId)>& nodeName) const {
   // Nodes reachable from the roots, by level.
   std::vector<std::vector<NodeId>> byLevel(zddVarCount());
   bool terms[2] = {false, false};
@@ -215,6 +216,13 @@ void Manager::dumpDot(std::span<const NodeId> roots, const std::vector<std::stri
     }
   });
   auto vname = [&](std::uint32_t v) { return v < inames.size() ? inames[v] : std::to_string(v); };
+  // A terminal keeps its number; an internal node its id or the given name.
+  auto nname = [&](NodeId n) {
+    if (n >= kFirstInternal && nodeName) return nodeName(n);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%x", n);
+    return std::string(buf);
+  };
   std::fprintf(out, "digraph \"ZDD\" {\nsize = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n");
   std::fprintf(out, "{ node [shape = plaintext];\n  edge [style = invis];\n  \"CONST NODES\" [style = invis];\n");
   for (unsigned l = 0; l < byLevel.size(); ++l)
@@ -229,7 +237,7 @@ void Manager::dumpDot(std::span<const NodeId> roots, const std::vector<std::stri
   for (unsigned l = 0; l < byLevel.size(); ++l) {
     if (byLevel[l].empty()) continue;
     std::fprintf(out, "{ rank = same; \" %s \";\n", vname(varAt(l)).c_str());
-    for (NodeId n : byLevel[l]) std::fprintf(out, "\"%x\";\n", n);
+    for (NodeId n : byLevel[l]) std::fprintf(out, "\"%s\";\n", nname(n).c_str());
     std::fprintf(out, "}\n");
   }
   std::fprintf(out, "{ rank = same; \"CONST NODES\";\n{ node [shape = box];");
@@ -239,12 +247,12 @@ void Manager::dumpDot(std::span<const NodeId> roots, const std::vector<std::stri
   for (std::size_t i = 0; i < roots.size(); ++i) {
     if (roots[i] == kNull) continue;
     const std::string name = i < onames.size() ? onames[i] : "F" + std::to_string(i);
-    std::fprintf(out, "\"%s\" -> \"%x\" [style = solid];\n", name.c_str(), roots[i]);
+    std::fprintf(out, "\"%s\" -> \"%s\" [style = solid];\n", name.c_str(), nname(roots[i]).c_str());
   }
   for (const auto& lv : byLevel)
     for (NodeId n : lv) {
-      std::fprintf(out, "\"%x\" -> \"%x\";\n", n, hi(n));
-      std::fprintf(out, "\"%x\" -> \"%x\" [style = dashed];\n", n, lo(n));
+      std::fprintf(out, "\"%s\" -> \"%s\";\n", nname(n).c_str(), nname(hi(n)).c_str());
+      std::fprintf(out, "\"%s\" -> \"%s\" [style = dashed];\n", nname(n).c_str(), nname(lo(n)).c_str());
     }
   for (NodeId t = 0; t < 2; ++t)
     if (terms[t]) std::fprintf(out, "\"%x\" [label = \"%u\"];\n", t, t);

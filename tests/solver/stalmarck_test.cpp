@@ -201,6 +201,32 @@ TEST_F(Stalmarck, DotFile) {
   EXPECT_EQ(rmdir("essai.dot"), 0);
 }
 
+// The reference-count dot graph names each internal node by its id and its
+// reference count, in its level's group, its arcs and the root arc.
+TEST_F(Stalmarck, ReferenceCountDotGraph) {
+  SolverFixture fx(2);
+  Zdd s = fx.build({{1, 2}, {2}});
+  const ddk::Manager& mg = fx.m();
+  Zdd extra = s;  // a second reference on the root
+  char buf[8192] = {};
+  std::FILE* out = fmemopen(buf, sizeof buf, "w");
+  const NodeId roots[] = {s.id()};
+  zddDumpDotStal(mg, roots, {}, {"S"}, out);
+  std::fclose(out);
+  const std::string text = buf;
+  auto label = [&](NodeId n) {
+    char l[48];
+    std::snprintf(l, sizeof l, "\"%x (%u)\"", n, mg.refCount(n));
+    return std::string(l);
+  };
+  const NodeId root = s.id(), below = mg.lo(root);
+  EXPECT_EQ(mg.refCount(root), 2u);
+  EXPECT_NE(text.find(label(root) + ";\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"S\" -> " + label(root) + " [style = solid];"), std::string::npos) << text;
+  EXPECT_NE(text.find(label(root) + " -> " + label(below) + " [style = dashed];"), std::string::npos) << text;
+  EXPECT_NE(text.find(label(mg.hi(root)) + " -> \"1\";"), std::string::npos) << text;
+}
+
 // Runs a gate dump, which ends the run.
 struct Dumped {
   int status = -1;
@@ -232,7 +258,7 @@ std::string with_ids(std::string text, const std::vector<std::pair<std::string, 
   return text;
 }
 
-// {v1 v2}, {v3}: the root A over B (v2) and C (v3), numbered C 0, B 1, A 2.
+// {v1 v2}, {v3}: the root A over B (v2) and C (v3), numbered A 0, C 1, B 2.
 // The clause count of the header is the number of clauses written. Then the
 // four gate shapes in HeerHugo's syntax.
 TEST_F(Stalmarck, GateDumpTexts) {
