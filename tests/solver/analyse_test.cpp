@@ -144,17 +144,6 @@ TEST(Analyse, FailuresAreReported) {
   EXPECT_EQ(io.err, "\nErreur : impossible d'\351crire le fichier " + prefix3 + ".lgArcAlors.max.gp.");
 }
 
-// Replaces each "{name}" of a template by the node's identifier in hexadecimal.
-std::string with_ids(std::string text, const std::vector<std::pair<std::string, ddk::NodeId>>& ids) {
-  for (const auto& [name, id] : ids) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", id);
-    for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
-      text.replace(at, name.size() + 2, hex);
-  }
-  return text;
-}
-
 // The console display of the three-node example: R (level 0) over B
 // (level 3, ~v2) and C (level 4, v3).
 TEST(Analyse, ConsoleDisplay) {
@@ -202,7 +191,7 @@ TEST(Analyse, ConsoleDisplay) {
       "\n\t   nombre de noeuds Alors : 0  nombre de noeuds Sinon : 0nombre de noeuds partages : 0  "
       "\n";
   vontra_test::Captured io = vontra_test::capture([&] { afficheZddAnalyse(&*za); });
-  EXPECT_EQ(io.out, with_ids(expected, {{"R", s.id()}, {"B", m.hi(s.id())}, {"C", m.lo(s.id())}}));
+  EXPECT_EQ(io.out, vontra_test::with_ids(expected, {{"R", s.id()}, {"B", m.hi(s.id())}, {"C", m.lo(s.id())}}));
   EXPECT_EQ(io.err, "");
 
   io = vontra_test::capture([&] { afficheZddAnalyse(nullptr); });

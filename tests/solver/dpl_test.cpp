@@ -441,17 +441,6 @@ TEST_F(Dpl, PrintedClausesTexts) {
   EXPECT_EQ(text(same.id()), " [v1] v3\n v3\n");
 }
 
-// Replaces each "{name}" of a template by the node's identifier in hexadecimal.
-std::string with_ids(std::string text, const std::vector<std::pair<std::string, NodeId>>& ids) {
-  for (const auto& [name, id] : ids) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", id);
-    for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
-      text.replace(at, name.size() + 2, hex);
-  }
-  return text;
-}
-
 // Exactly one of v1, v2 with v1 true: the records, then the decorated graph
 // (records numbered in creation order A, C, D, B; the unit ~v2 pending).
 TEST_F(Dpl, RecordsAndDecoratedGraph) {
@@ -464,12 +453,12 @@ TEST_F(Dpl, RecordsAndDecoratedGraph) {
   table.recount();
   const std::vector<std::pair<std::string, NodeId>> ids = {{"A", A}, {"B", B}, {"C", C}, {"D", D}};
   EXPECT_EQ(vontra_test::capture([&] { table.affiche_DPL(); }).out,
-            with_ids("Niveau 0.a : P=0x0 (0x{A}) nbcl=1.000000 , nbch=1.000000\n"
+            vontra_test::with_ids("Niveau 0.a : P=0x0 (0x{A}) nbcl=1.000000 , nbch=1.000000\n"
                      "Niveau 0.b : P=0x1 (0x{C}) nbcl=1.000000 , nbch=1.000000\n"
                      "Niveau 1.a : P=0x3 (0x{B}) nbcl=1.000000 , nbch=0.000000\n"
                      "Niveau 1.b : P=0x2 (0x{D}) nbcl=1.000000 , nbch=1.000000\n",
                      ids));
-  const std::string graph = with_ids(
+  const std::string graph = vontra_test::with_ids(
       "digraph \"ZDD\" {\n"
       "size = \"7.5,10\"\ncenter = true;\nedge [dir = none];\n"
       "{ node [shape = plaintext];\n"
@@ -522,11 +511,11 @@ TEST_F(Dpl, RecordsAndDecoratedGraph) {
   for (int c; (c = std::fgetc(fp)) != EOF;) text += static_cast<char>(c);
   std::fclose(fp);
   EXPECT_NE(text.find("\" 0 \" -> \" 1 \" -> \" 2 \" -> \" 3 \" -> \"CONST NODES\"; \n}\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("{ rank = same; \" 2 \";\n\"" + with_ids("{B}", ids) + "\";\n}\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("{ rank = same; \" 2 \";\n\"" + vontra_test::with_ids("{B}", ids) + "\";\n}\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"  r1  \" -> \"  r2  \"; }\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(with_ids("\"  r2  \" -> \"{A}\" [style = solid];\n", ids)), std::string::npos) << text;
-  EXPECT_NE(text.find(with_ids("\"{B}\" [label=\"(ch=1) \\n3 (L) (1)\\n(cl=1)\"];\n", ids)), std::string::npos) << text;
-  EXPECT_NE(text.find(with_ids("\"{A}\" [shape=box,label=\"(ch=1) \\n0 (F) (1)\\n(cl=1)\"];\n", ids)),
+  EXPECT_NE(text.find(vontra_test::with_ids("\"  r2  \" -> \"{A}\" [style = solid];\n", ids)), std::string::npos) << text;
+  EXPECT_NE(text.find(vontra_test::with_ids("\"{B}\" [label=\"(ch=1) \\n3 (L) (1)\\n(cl=1)\"];\n", ids)), std::string::npos) << text;
+  EXPECT_NE(text.find(vontra_test::with_ids("\"{A}\" [shape=box,label=\"(ch=1) \\n0 (F) (1)\\n(cl=1)\"];\n", ids)),
             std::string::npos)
       << text;
 
@@ -543,10 +532,10 @@ TEST_F(Dpl, RecordsAndDecoratedGraph) {
   for (int c; (c = std::fgetc(fp)) != EOF;) text += static_cast<char>(c);
   std::fclose(fp);
   const std::vector<std::pair<std::string, NodeId>> unit_ids = {{"U", units.id()}, {"V", m.lo(units.id())}};
-  EXPECT_NE(text.find(with_ids("\"{U}\" [label=\"(ch=1) \\n (PU)0(FL) (1)\\n(cl=2)\"];\n", unit_ids)),
+  EXPECT_NE(text.find(vontra_test::with_ids("\"{U}\" [label=\"(ch=1) \\n (PU)0(FL) (1)\\n(cl=2)\"];\n", unit_ids)),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find(with_ids("\"{V}\" [label=\"(ch=1) \\n (PU)1(FL) (1)\\n(cl=1)\"];\n", unit_ids)),
+  EXPECT_NE(text.find(vontra_test::with_ids("\"{V}\" [label=\"(ch=1) \\n (PU)1(FL) (1)\\n(cl=1)\"];\n", unit_ids)),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("{ node [shape = box]; \"0\";\n\"1\";\n}\n}\n"), std::string::npos) << text;

@@ -217,4 +217,15 @@ inline vontra::Zdd resolvents_outgrow_memory(SolverFixture& fx, int n) {
   return s;
 }
 
+// Replaces each "{name}" of a template by the node's identifier in hexadecimal.
+inline std::string with_ids(std::string text, const std::vector<std::pair<std::string, NodeId>>& ids) {
+  for (const auto& [name, id] : ids) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", id);
+    for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
+      text.replace(at, name.size() + 2, hex);
+  }
+  return text;
+}
+
 }  // namespace vontra_test

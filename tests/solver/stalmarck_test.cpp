@@ -247,17 +247,6 @@ Dumped dump_gates(SolverFixture& fx, const Zdd& s, const std::string& path, bool
   return d;
 }
 
-// Replaces each "{name}" of a template by the node's identifier in hexadecimal.
-std::string with_ids(std::string text, const std::vector<std::pair<std::string, NodeId>>& ids) {
-  for (const auto& [name, id] : ids) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", id);
-    for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
-      text.replace(at, name.size() + 2, hex);
-  }
-  return text;
-}
-
 // {v1 v2}, {v3}: the root A over B (v2) and C (v3), numbered A 0, C 1, B 2.
 // The clause count of the header is the number of clauses written. Then the
 // four gate shapes in HeerHugo's syntax.
@@ -270,7 +259,7 @@ TEST_F(Stalmarck, GateDumpTexts) {
     Dumped d = dump_gates(fx, s, "gates.cnf", true);
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(d.io.err, "");
-    EXPECT_EQ(vontra_test::read_file("gates.cnf"), with_ids("c 4 is node 0x{A}\nc 8 is node 0x{B}\nc 6 is node 0x{C}\n"
+    EXPECT_EQ(vontra_test::read_file("gates.cnf"), vontra_test::with_ids("c 4 is node 0x{A}\nc 8 is node 0x{B}\nc 6 is node 0x{C}\n"
                                                             "p cnf 9 8\n"
                                                             "4 -1 -6 0\n4 -8 -6 0\n-4 1 8 0\n-4 6 0\n"
                                                             "8 -2 0\n-8 2 0\n"
