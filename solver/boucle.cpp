@@ -66,7 +66,7 @@ Zdd coupe(Run& run, NodeId s, int v) {
               static_cast<int>(m.dagSize(varneg.id())));
   flush();
   if (debug) std::printf("Produit...");
-  Zdd r = run.own(zdd_myproduct(m, varpos.id(), varneg.id()));
+  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id()));
   if (debug) {
     std::printf("Done.\n");
     debug_print(run, "distr(varneg,varpos) :\n", r.id());
