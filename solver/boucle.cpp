@@ -39,7 +39,7 @@ void debug_print(Run& run, const char* title, NodeId s) {
 
 }  // namespace
 
-Zdd coupe(Run& run, NodeId s, int v) {
+Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
   Manager& m = run.m();
   std::uint32_t p = 2 * v, n = 2 * v + 1;
   std::printf("d");
@@ -66,7 +66,7 @@ Zdd coupe(Run& run, NodeId s, int v) {
               static_cast<int>(m.dagSize(varneg.id())));
   flush();
   if (debug) std::printf("Produit...");
-  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id()));
+  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id(), minimal));
   if (debug) {
     std::printf("Done.\n");
     debug_print(run, "distr(varneg,varpos) :\n", r.id());
@@ -199,6 +199,9 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
   std::vector<double> score(run.nbv + 1, 0.0);
   Choix choix(heuristic, run);
   ddk::ReachCounter tracked(m);
+  // A set without tautologies and subsumed clauses keeps that through the
+  // elimination steps; any other change to it loses the knowledge.
+  bool minimal = !dotison && !sfres && zdd_is_minimal(m, s.id());
   int v = choix.next(score, s.id());
   int step = 0;
   while (v >= 0) {
@@ -214,6 +217,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       }
       flush();
       s = std::move(t);
+      minimal = false;
     }
     if (essai == 1) rechercheEquivalences(run, s.id());
     if (step == saveat || (nessai == 1234 && step == 5))
@@ -231,7 +235,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     run.totalcut++;
-    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v);
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v, minimal);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
     choix.moved(s.id(), r.id());
     s = std::move(r);
@@ -240,12 +244,14 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd t = essai_stalmarck(run, s);
       tracked.track(t.id());
       s = std::move(t);
+      minimal = false;
     }
     if (stats) stats_piece(m);
     if (satureBinaire) {
       Zdd b = sature_binaire(run, s.id());
       tracked.track(b.id());
       s = std::move(b);
+      minimal = false;
     }
     std::printf("\n");
     flush();
@@ -256,6 +262,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd reduced = run.own(LastForAllDelete(run, s.id()));
       tracked.track(reduced.id());
       s = std::move(reduced);
+      minimal = false;
       std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
       flush();
     }

@@ -442,13 +442,21 @@ class Projection {
     return {m_.hi(a), kZero, lo};
   }
 
+  // The minimal family of X1 u X0, for the parts with and without a literal
+  // of one set: no clause of X0 subsumes one of X1 (the set would hold both),
+  // so the clauses of X0 that no clause of X1 subsumes join X1 as they are.
+  bool dropped(Hold& out, NodeId x1, NodeId x0) {
+    Hold rest(m_);
+    VONTRA_SET(rest, a_.diff(x0, x1));
+    return out.set(m_.unite(x1, rest.get()));
+  }
+
   // The part of one literal: D of the wider product (or the plain one) by f0.
   bool literal_part(Hold& out, NodeId a_lit, NodeId a0, NodeId b_lit, NodeId b0, NodeId f0) {
     Hold x(m_);
     if (a_lit != kZero && b_lit != kZero) {
       Hold wa(m_), wb(m_);
-      VONTRA_SET(wa, a_.unite(a_lit, a0));
-      VONTRA_SET(wb, a_.unite(b_lit, b0));
+      if (!dropped(wa, a_lit, a0) || !dropped(wb, b_lit, b0)) return false;
       VONTRA_SET(x, product(wa.get(), wb.get()));
     } else if (a_lit != kZero) {
       VONTRA_SET(x, product(a_lit, b0));
@@ -498,15 +506,27 @@ NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q) {
   return m.retryWhileReordered([&] { return a.product(p, q); });
 }
 
-NodeId zdd_resolvents(Manager& m, NodeId p, NodeId q) {
+namespace {
+
+// A set without subsumed clauses is its own minimal form.
+bool minimal_set(Manager& m, Algebra& a, Projection& x, NodeId s) {
+  if (x.holds_tautology(s)) return false;
+  Hold h(m);
+  return h.set(m.retryWhileReordered([&] { return a.nosub(s); })) && h.get() == s;
+}
+
+}  // namespace
+
+bool zdd_is_minimal(Manager& m, NodeId s) {
   Algebra a(m);
   Projection x(m, a);
-  // Each operand without subsumed clauses is its own minimal form.
-  auto minimal = [&](NodeId s) {
-    Hold h(m);
-    return h.set(m.retryWhileReordered([&] { return a.nosub(s); })) && h.get() == s;
-  };
-  if (x.holds_tautology(p) || x.holds_tautology(q) || !minimal(p) || !minimal(q))
+  return minimal_set(m, a, x, s);
+}
+
+NodeId zdd_resolvents(Manager& m, NodeId p, NodeId q, bool minimal) {
+  Algebra a(m);
+  Projection x(m, a);
+  if (!minimal && (!minimal_set(m, a, x, p) || !minimal_set(m, a, x, q)))
     return m.retryWhileReordered([&] { return a.product(p, q); });
   return m.retryWhileReordered([&] { return x.product(p, q); });
 }

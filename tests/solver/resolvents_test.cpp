@@ -5,6 +5,8 @@
 #include <random>
 
 #include "model.h"
+#include "solver/boucle.h"
+#include "solver/global.h"
 #include "solver/manip.h"
 #include "support.h"
 
@@ -103,6 +105,49 @@ TEST(Resolvents, OtherSetsGetTheCaseProduct) {
   }
   EXPECT_GT(subsumed, 100);
   EXPECT_GT(tautological, 100);
+}
+
+TEST(Resolvents, MinimalSetsAreRecognised) {
+  SolverFixture fx(4);
+  auto& m = fx.m();
+  struct Case {
+    Family f;
+    bool minimal;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{{}}, true},
+      {{{1, 2}, {-1, 3}, {4}}, true},
+      {{{1}, {1, 2}}, false},          // a subsumed clause
+      {{{2, -3}, {-3, 2, 4}}, false},  // the same, deeper
+      {{{1, -1, 2}}, false},           // a tautology
+      {{{2}, {3, 4, -4}}, false},
+  };
+  for (const Case& c : cases) {
+    Zdd s = fx.build(c.f);
+    EXPECT_EQ(zdd_is_minimal(m, s.id()), c.minimal) << ::testing::PrintToString(c.f);
+  }
+}
+
+// An elimination step vouched for gives the step that checks its operands,
+// printed row included.
+TEST(Resolvents, AStepOnAKnownMinimalSetIsTheCheckedStep) {
+  option_init();
+  std::mt19937 rng(31);
+  const int n = 7;
+  for (int round = 0; round < 20; round++) {
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    const Family f = minimal(dense_family(rng, n, 25, 0.4));
+    Zdd s = fx.build(f);
+    ASSERT_TRUE(zdd_is_minimal(fx.m(), s.id()));
+    const int v = static_cast<int>(rng() % n);
+    Zdd checked, vouched;
+    const std::string a = vontra_test::capture([&] { checked = coupe(fx.run, s.id(), v); }).out;
+    const std::string b = vontra_test::capture([&] { vouched = coupe(fx.run, s.id(), v, true); }).out;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(checked, vouched);
+    EXPECT_TRUE(zdd_is_minimal(fx.m(), vouched.id()));
+  }
 }
 
 // A step whose resolvents outgrow a small manager: no diagram, the memory
