@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <initializer_list>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -413,12 +412,13 @@ class Projection {
 
   // Whether p holds a clause with both literals of a variable.
   bool holds_tautology(NodeId p) {
-    seen_.clear();
+    seen_.assign(m_.nodeCapacity(), false);
     stack_.assign(1, p);
     while (!stack_.empty()) {
       const NodeId n = stack_.back();
       stack_.pop_back();
-      if (m_.isConstant(n) || !seen_.insert(n).second) continue;
+      if (m_.isConstant(n) || seen_[n]) continue;
+      seen_[n] = true;
       const NodeId hi = m_.hi(n);
       if (m_.var(n) % 2 == 0 && !m_.isConstant(hi) && m_.var(hi) == m_.var(n) + 1) return true;
       stack_.push_back(m_.lo(n));
@@ -485,7 +485,7 @@ class Projection {
   Manager& m_;
   Algebra& a_;
   ddk::Tag tag_;
-  std::unordered_set<NodeId> seen_;
+  std::vector<bool> seen_;  // nodes met by holds_tautology
   std::vector<NodeId> stack_;
 };
 
