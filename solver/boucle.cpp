@@ -41,7 +41,7 @@ void debug_print(Run& run, const char* title, NodeId s) {
 
 }  // namespace
 
-Zdd coupe(Run& run, NodeId s, int v) {
+Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
   Manager& m = run.m();
   std::uint32_t p = 2 * v, n = 2 * v + 1;
   std::printf("d");
@@ -68,7 +68,7 @@ Zdd coupe(Run& run, NodeId s, int v) {
               static_cast<int>(m.dagSize(varneg.id())));
   flush();
   if (debug) std::printf("Produit...");
-  Zdd r = run.own(zdd_myproduct(m, varpos.id(), varneg.id()));
+  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id(), minimal));
   if (debug) {
     std::printf("Done.\n");
     debug_print(run, "distr(varneg,varpos) :\n", r.id());
@@ -206,6 +206,9 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
   auto choose = [&](NodeId set) {
     return essai == 2 ? heuristique(heuristic, run, score, set) : choix.next(score, set);
   };
+  // A set without tautologies and subsumed clauses keeps that through the
+  // elimination steps; any other change to it loses the knowledge.
+  bool minimal = !dotison && !sfres && zdd_is_minimal(m, s.id());
   int v = choose(s.id());
   int step = 0;
   while (v >= 0) {
@@ -221,6 +224,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       }
       flush();
       s = std::move(t);
+      minimal = false;
     }
     if (essai == 1) rechercheEquivalences(run, s.id());
     if (step == saveat || (nessai == 1234 && step == 5))
@@ -241,6 +245,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     if (essai == 3) {
       s = essai_double_negation(run, std::move(s), {zdd_TryFindSubG, zdd_ReplaceSubDag});
       v = choose(s.id());
+      minimal = false;
     }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
@@ -251,7 +256,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     run.totalcut++;
-    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v);
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v, minimal);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
     choix.moved(s.id(), r.id());
     s = std::move(r);
@@ -260,12 +265,14 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd t = essai_stalmarck(run, s);
       tracked.track(t.id());
       s = std::move(t);
+      minimal = false;
     }
     if (stats) stats_piece(m);
     if (satureBinaire) {
       Zdd b = sature_binaire(run, s.id());
       tracked.track(b.id());
       s = std::move(b);
+      minimal = false;
     }
     std::printf("\n");
     flush();
@@ -276,6 +283,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd reduced = run.own(LastForAllDelete(run, s.id()));
       tracked.track(reduced.id());
       s = std::move(reduced);
+      minimal = false;
       std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
       flush();
     }

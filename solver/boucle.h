@@ -15,8 +15,9 @@ using ddk::Manager;
 using ddk::NodeId;
 
 // Eliminates the 0-based variable v from s (which stays the caller's); returns
-// the new set.
-Zdd coupe(Run& run, NodeId s, int v);
+// the new set. With `minimal` the caller knows that s holds neither a
+// tautology nor a subsumed clause (the result then holds none either).
+Zdd coupe(Run& run, NodeId s, int v, bool minimal = false);
 
 // Eliminates, one per step, the variables that the heuristic chooses among
 // those marked 1 in the run's tabvars, printing one row per step. Takes over

@@ -383,6 +383,112 @@ bool Algebra::delete_node(Hold& out, NodeId p, NodeId q) {
   return make(out, m_.var(p), t, e);
 }
 
+// The resolvent product of two sets that hold neither a tautology nor a
+// subsumed clause: there it is the minimal family of the non-tautological
+// unions p u q, and each variable's part comes from one product. With
+// X = x+.X1 u x-.Xn u X0 for both operands, at the top variable x:
+//   R0 = A0 x B0,
+//   R1 = D((A1 u A0) x (B1 u B0), R0),
+//   Rn = D((An u A0) x (Bn u B0), R0),
+// since a union with x+ comes from A1 x B1, A1 x B0 or A0 x B1, and those of
+// A0 x B0 that the wider product adds are all subsumed by R0. When one side
+// has no x+ the other side's plain part A1 x B0 (or A0 x B1) is enough.
+class Projection {
+ public:
+  Projection(Manager& m, Algebra& a) : m_(m), a_(a), tag_(m.registerTag("vontra.myproduct.projection")) {}
+
+  NodeId product(NodeId p, NodeId q) {
+    if (p == kZero || q == kZero) return kZero;
+    if (p == kBase) return q;
+    if (q == kBase || p == q) return p;
+    if (p > q) std::swap(p, q);
+    NodeId r;
+    if (m_.cache().lookup2(tag_, p, q, r)) return r;
+    Hold h(m_);
+    if (!product_node(h, p, q)) return kNull;
+    m_.cache().insert2(tag_, p, q, h.get());
+    return h.dropNoFree();
+  }
+
+  // Whether p holds a clause with both literals of a variable.
+  bool holds_tautology(NodeId p) {
+    seen_.assign(m_.nodeCapacity(), false);
+    stack_.assign(1, p);
+    while (!stack_.empty()) {
+      const NodeId n = stack_.back();
+      stack_.pop_back();
+      if (m_.isConstant(n) || seen_[n]) continue;
+      seen_[n] = true;
+      const NodeId hi = m_.hi(n);
+      if (m_.var(n) % 2 == 0 && !m_.isConstant(hi) && m_.var(hi) == m_.var(n) + 1) return true;
+      stack_.push_back(m_.lo(n));
+      stack_.push_back(hi);
+    }
+    return false;
+  }
+
+ private:
+  // The three parts of x by x's positive literal xp.
+  struct Parts {
+    NodeId with_p, with_n, without;
+  };
+  Parts parts(NodeId a, std::uint32_t xp) const {
+    if (m_.isConstant(a)) return {kZero, kZero, a};
+    const std::uint32_t v = m_.var(a);
+    if (v == xp + 1) return {kZero, m_.hi(a), m_.lo(a)};
+    if (v != xp) return {kZero, kZero, a};
+    const NodeId lo = m_.lo(a);
+    if (!m_.isConstant(lo) && m_.var(lo) == xp + 1) return {m_.hi(a), m_.hi(lo), m_.lo(lo)};
+    return {m_.hi(a), kZero, lo};
+  }
+
+  // The minimal family of X1 u X0, for the parts with and without a literal
+  // of one set: no clause of X0 subsumes one of X1 (the set would hold both),
+  // so the clauses of X0 that no clause of X1 subsumes join X1 as they are.
+  bool dropped(Hold& out, NodeId x1, NodeId x0) {
+    Hold rest(m_);
+    VONTRA_SET(rest, a_.diff(x0, x1));
+    return out.set(m_.unite(x1, rest.get()));
+  }
+
+  // The part of one literal: D of the wider product (or the plain one) by f0.
+  bool literal_part(Hold& out, NodeId a_lit, NodeId a0, NodeId b_lit, NodeId b0, NodeId f0) {
+    Hold x(m_);
+    if (a_lit != kZero && b_lit != kZero) {
+      Hold wa(m_), wb(m_);
+      if (!dropped(wa, a_lit, a0) || !dropped(wb, b_lit, b0)) return false;
+      VONTRA_SET(x, product(wa.get(), wb.get()));
+    } else if (a_lit != kZero) {
+      VONTRA_SET(x, product(a_lit, b0));
+    } else if (b_lit != kZero) {
+      VONTRA_SET(x, product(a0, b_lit));
+    } else {
+      return out.set(kZero);
+    }
+    return out.set(a_.diff(x.get(), f0));
+  }
+
+  bool product_node(Hold& out, NodeId p, NodeId q) {
+    // The positive literal of the top variable (even index, level just above its negative one).
+    const NodeId top = m_.level(p) <= m_.level(q) ? p : q;
+    const std::uint32_t xp = m_.var(top) & ~1u;
+    const Parts a = parts(p, xp), b = parts(q, xp);
+    Hold f0(m_), rn(m_), r1(m_), mid(m_);
+    VONTRA_SET(f0, product(a.without, b.without));
+    if (!literal_part(rn, a.with_n, a.without, b.with_n, b.without, f0.get())) return false;
+    if (!literal_part(r1, a.with_p, a.without, b.with_p, b.without, f0.get())) return false;
+    VONTRA_SET(mid, m_.getNode(xp + 1, rn.get(), f0.get()));
+    VONTRA_SET(out, m_.getNode(xp, r1.get(), mid.get()));
+    return true;
+  }
+
+  Manager& m_;
+  Algebra& a_;
+  ddk::Tag tag_;
+  std::vector<bool> seen_;  // nodes met by holds_tautology
+  std::vector<NodeId> stack_;
+};
+
 }  // namespace
 
 NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q) {
@@ -398,6 +504,31 @@ NodeId zdd_myunion(Manager& m, NodeId p, NodeId q) {
 NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q) {
   Algebra a(m);
   return m.retryWhileReordered([&] { return a.product(p, q); });
+}
+
+namespace {
+
+// A set without subsumed clauses is its own minimal form.
+bool minimal_set(Manager& m, Algebra& a, Projection& x, NodeId s) {
+  if (x.holds_tautology(s)) return false;
+  Hold h(m);
+  return h.set(m.retryWhileReordered([&] { return a.nosub(s); })) && h.get() == s;
+}
+
+}  // namespace
+
+bool zdd_is_minimal(Manager& m, NodeId s) {
+  Algebra a(m);
+  Projection x(m, a);
+  return minimal_set(m, a, x, s);
+}
+
+NodeId zdd_resolvents(Manager& m, NodeId p, NodeId q, bool minimal) {
+  Algebra a(m);
+  Projection x(m, a);
+  if (!minimal && (!minimal_set(m, a, x, p) || !minimal_set(m, a, x, q)))
+    return m.retryWhileReordered([&] { return a.product(p, q); });
+  return m.retryWhileReordered([&] { return x.product(p, q); });
 }
 
 NodeId zdd_Nosub(Manager& m, NodeId p) {

@@ -18,6 +18,13 @@ NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q);
 // Every union of a clause of p and one of q holding no complementary pair,
 // subsumed ones removed.
 NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q);
+// Whether s holds neither a tautology nor a subsumed clause.
+bool zdd_is_minimal(Manager& m, NodeId s);
+// The same product, faster on operands that hold neither a tautology nor a
+// subsumed clause (the halves of an elimination step); on others it is
+// zdd_myproduct. With `minimal` the caller vouches for both operands, which
+// are then not checked.
+NodeId zdd_resolvents(Manager& m, NodeId p, NodeId q, bool minimal = false);
 // p without its subsumed clauses.
 NodeId zdd_Nosub(Manager& m, NodeId p);
 // Sub-families holding the empty clause, or two complementary unit clauses,
