@@ -213,8 +213,9 @@ struct ReadFile {
 };
 
 // The file read with its includes and typed against sig, or the error message.
+// Each statement's parsed tree goes as soon as it is typed.
 result<ReadFile> read_file(const std::string& file, const Signature::t& sig) {
-  auto parsed = Util_tptp::parse_file(true, file);
+  auto parsed = Util_tptp::parse_file_once(true, file);
   if (!parsed.ok()) return result<ReadFile>::Error(parsed.error());
   auto typed = Util_tptp::infer_types(Util_tptp::init::sign(sig), parsed.value());
   if (!typed.ok()) return result<ReadFile>::Error(typed.error());
