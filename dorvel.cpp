@@ -231,12 +231,13 @@ std::vector<Symbol::t> signature_symbols(const Signature::t& sig) {
   return l;
 }
 
-// One entry per formula that holds the symbol, sorted by Symbol::cmp.
-std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs) {
+// One entry per formula that holds the symbol, sorted by Symbol::cmp when asked
+// (the counts alone order the symbols; the sorted list is only ever printed).
+std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs, bool sorted) {
   std::vector<Symbol::t> l;
   for (const Formula::FO::t& f : fs)
     for (Symbol::t s : Formula::FO::symbols(f)) l.push_back(s);
-  LitFun::merge_sort(l, Symbol::cmp);
+  if (sorted) LitFun::merge_sort(l, Symbol::cmp);
   return l;
 }
 
@@ -325,7 +326,7 @@ void preprocess_file(const std::string& file) {
   refuse_other_types(file, r.value().signature);
   signature = r.value().signature;
   const std::vector<Symbol::t> symbols = signature_symbols(signature);
-  const std::vector<Symbol::t> occs = occurrences(r.value().formulas);
+  const std::vector<Symbol::t> occs = occurrences(r.value().formulas, debug_on(5));
   if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(occs));
   constraints.insert(constraints.begin(), Precedence::Default::Constr::invfreq(seq_of_vector(occs)));
   LitFun::kbo_init(constraints, symbols);
@@ -333,7 +334,7 @@ void preprocess_file(const std::string& file) {
   ClauseFun::clauses ground;
   split_ground(without_constant_units(clauses_of(r.value())), ground, axioms);
   std::vector<FOTerm::t> terms = ClauseFun::scan_clauses_for_terms(ground);
-  LitFun::sort_uniq(terms, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(terms);
 
   if (debug_on(1)) Util::debug(1, "order of the symbols: %s", symb_list_to_string(symbols));
   if (debug_on(2)) {
@@ -495,7 +496,7 @@ struct Step2 {
 void per_file_work(Step2& w, const ReadFile& r, bool first) {
   signature = r.signature;
   w.symbols = signature_symbols(signature);
-  std::vector<Symbol::t> occs = occurrences(r.formulas);
+  std::vector<Symbol::t> occs = occurrences(r.formulas, debug_on(5));
   occs.insert(occs.end(), w.occurrences.begin(), w.occurrences.end());
   w.occurrences = std::move(occs);
   if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(w.occurrences));
@@ -534,10 +535,10 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
     if (ClauseFun::has_cst(c)) filtered.push_back(c);
   std::vector<FOTerm::t> arrays;
   for (const ClauseFun::t& c : filtered) ClauseFun::find_arrays_in_select(arrays, c);
-  LitFun::sort_uniq(arrays, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(arrays);
   std::vector<FOTerm::t> indices;
   for (const ClauseFun::t& c : w.ground) ClauseFun::find_indices_in_select(arrays, indices, c);
-  LitFun::sort_uniq(indices, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(indices);
   ClauseFun::clauses out = w.ground;
   const ClauseFun::clauses instances = ClauseFun::instanciate_all_with_all(filtered, indices);
   out.insert(out.end(), instances.begin(), instances.end());
