@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -235,8 +236,13 @@ std::vector<Symbol::t> signature_symbols(const Signature::t& sig) {
 // (the counts alone order the symbols; the sorted list is only ever printed).
 std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs, bool sorted) {
   std::vector<Symbol::t> l;
-  for (const Formula::FO::t& f : fs)
-    for (Symbol::t s : Formula::FO::symbols(f)) l.push_back(s);
+  const auto by_rep = [](Symbol::t a, Symbol::t b) { return std::less<>()(a.rep(), b.rep()); };
+  for (const Formula::FO::t& f : fs) {
+    const std::size_t start = l.size();
+    Formula::FO::Seq::symbols(f)([&l](const Symbol::t& s) { l.push_back(s); });
+    std::sort(l.begin() + static_cast<std::ptrdiff_t>(start), l.end(), by_rep);
+    l.erase(std::unique(l.begin() + static_cast<std::ptrdiff_t>(start), l.end()), l.end());
+  }
   if (sorted) LitFun::merge_sort(l, Symbol::cmp);
   return l;
 }
