@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -213,8 +214,9 @@ struct ReadFile {
 };
 
 // The file read with its includes and typed against sig, or the error message.
+// Each statement's parsed tree goes as soon as it is typed.
 result<ReadFile> read_file(const std::string& file, const Signature::t& sig) {
-  auto parsed = Util_tptp::parse_file(true, file);
+  auto parsed = Util_tptp::parse_file_once(true, file);
   if (!parsed.ok()) return result<ReadFile>::Error(parsed.error());
   auto typed = Util_tptp::infer_types(Util_tptp::init::sign(sig), parsed.value());
   if (!typed.ok()) return result<ReadFile>::Error(typed.error());
@@ -230,12 +232,18 @@ std::vector<Symbol::t> signature_symbols(const Signature::t& sig) {
   return l;
 }
 
-// One entry per formula that holds the symbol, sorted by Symbol::cmp.
-std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs) {
+// One entry per formula that holds the symbol, sorted by Symbol::cmp when asked
+// (the counts alone order the symbols; the sorted list is only ever printed).
+std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs, bool sorted) {
   std::vector<Symbol::t> l;
-  for (const Formula::FO::t& f : fs)
-    for (Symbol::t s : Formula::FO::symbols(f)) l.push_back(s);
-  LitFun::merge_sort(l, Symbol::cmp);
+  const auto by_rep = [](Symbol::t a, Symbol::t b) { return std::less<>()(a.rep(), b.rep()); };
+  for (const Formula::FO::t& f : fs) {
+    const std::size_t start = l.size();
+    Formula::FO::Seq::symbols(f)([&l](const Symbol::t& s) { l.push_back(s); });
+    std::sort(l.begin() + static_cast<std::ptrdiff_t>(start), l.end(), by_rep);
+    l.erase(std::unique(l.begin() + static_cast<std::ptrdiff_t>(start), l.end()), l.end());
+  }
+  if (sorted) LitFun::merge_sort(l, Symbol::cmp);
   return l;
 }
 
@@ -324,7 +332,7 @@ void preprocess_file(const std::string& file) {
   refuse_other_types(file, r.value().signature);
   signature = r.value().signature;
   const std::vector<Symbol::t> symbols = signature_symbols(signature);
-  const std::vector<Symbol::t> occs = occurrences(r.value().formulas);
+  const std::vector<Symbol::t> occs = occurrences(r.value().formulas, debug_on(5));
   if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(occs));
   constraints.insert(constraints.begin(), Precedence::Default::Constr::invfreq(seq_of_vector(occs)));
   LitFun::kbo_init(constraints, symbols);
@@ -332,7 +340,7 @@ void preprocess_file(const std::string& file) {
   ClauseFun::clauses ground;
   split_ground(without_constant_units(clauses_of(r.value())), ground, axioms);
   std::vector<FOTerm::t> terms = ClauseFun::scan_clauses_for_terms(ground);
-  LitFun::sort_uniq(terms, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(terms);
 
   if (debug_on(1)) Util::debug(1, "order of the symbols: %s", symb_list_to_string(symbols));
   if (debug_on(2)) {
@@ -494,7 +502,7 @@ struct Step2 {
 void per_file_work(Step2& w, const ReadFile& r, bool first) {
   signature = r.signature;
   w.symbols = signature_symbols(signature);
-  std::vector<Symbol::t> occs = occurrences(r.formulas);
+  std::vector<Symbol::t> occs = occurrences(r.formulas, debug_on(5));
   occs.insert(occs.end(), w.occurrences.begin(), w.occurrences.end());
   w.occurrences = std::move(occs);
   if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(w.occurrences));
@@ -533,10 +541,10 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
     if (ClauseFun::has_cst(c)) filtered.push_back(c);
   std::vector<FOTerm::t> arrays;
   for (const ClauseFun::t& c : filtered) ClauseFun::find_arrays_in_select(arrays, c);
-  LitFun::sort_uniq(arrays, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(arrays);
   std::vector<FOTerm::t> indices;
   for (const ClauseFun::t& c : w.ground) ClauseFun::find_indices_in_select(arrays, indices, c);
-  LitFun::sort_uniq(indices, LitFun::kbo_cmp);
+  LitFun::sort_uniq_terms(indices);
   ClauseFun::clauses out = w.ground;
   const ClauseFun::clauses instances = ClauseFun::instanciate_all_with_all(filtered, indices);
   out.insert(out.end(), instances.begin(), instances.end());

@@ -1,10 +1,12 @@
 // Knuth-Bendix comparisons per second on generated ground terms: straight through
-// the comparison, and through a kbo ordering value whose memo cache holds every
-// pair after the first round.
+// the comparison, through a kbo ordering value whose memo cache holds every pair
+// after the first round, and over a large signature.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -101,6 +103,47 @@ void BM_KBOCached(benchmark::State& state) {
   run_pairs(state, [&o](F::t s, F::t t) { return tavrin::Ordering::compare(o, s, t); });
 }
 BENCHMARK(BM_KBOCached)->Arg(2)->Arg(4)->Arg(6);
+
+// Pairs over a signature of state.range(0) constants and three functions, ordered
+// by frequency as the preprocessor does: shallow terms that differ in a constant deep
+// down, as when the terms of a large problem are sorted.
+void BM_KBOLargeSignature(benchmark::State& state) {
+  tavrin::init();
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  T::t i = T::TPTP::i();
+  std::vector<S::t> syms;
+  std::vector<F::t> consts;
+  for (std::size_t k = 0; k < n; ++k) {
+    syms.push_back(S::of_string("lc" + std::to_string(k)));
+    consts.push_back(F::const_(i, syms.back()));
+  }
+  const S::t names[3] = {S::of_string("lf1"), S::of_string("lf2"), S::of_string("lg")};
+  syms.insert(syms.end(), names, names + 3);
+  const F::t f1 = F::const_(T::arrow_list({i}, i), names[0]);
+  const F::t f2 = F::const_(T::arrow_list({i, i}, i), names[1]);
+  const F::t g = F::const_(T::arrow_list({i, i}, i), names[2]);
+  std::mt19937 rng(7);
+  auto leaf = [&]() { return consts[rng() % n]; };
+  auto shallow = [&]() { return rng() % 2 == 0 ? F::app(f1, {leaf()}) : F::app(f2, {leaf(), leaf()}); };
+  Pairs pairs;
+  while (pairs.size() < 4096) {
+    const F::t shared = shallow();
+    pairs.emplace_back(F::app(g, {shared, shallow()}), F::app(g, {shared, shallow()}));
+    pairs.emplace_back(shallow(), shallow());
+  }
+  std::vector<S::t> occurrences;
+  for (std::size_t k = 0; k < 3 * n; ++k) occurrences.push_back(syms[rng() % syms.size()]);
+  using C = tavrin::Precedence::Constr;
+  const tavrin::Precedence::t p =
+      tavrin::Precedence::create(std::nullopt, {C::invfreq(tavrin::seq_of_vector(occurrences)), C::alpha}, syms);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tavrin::KBO::compare_terms(p, pairs[k].first, pairs[k].second));
+    k = (k + 1) % pairs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KBOLargeSignature)->Arg(100)->Arg(10000)->Arg(50000);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "csp_modules/LitFun.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "src/terms/Comparison.h"
 #include "src/terms/UtilPrint.h"
 
@@ -29,6 +32,63 @@ void kbo_init(const std::vector<Precedence::constr>& constraints, const std::vec
 bool is_init() { return order_state().initialised; }
 
 int kbo_cmp(term a, term b) { return Comparison::to_total(Ordering::compare(ordering(), a, b)); }
+
+namespace {
+
+// The number of symbol occurrences of a ground term of plain applications (a
+// constant, or a constant applied to such terms), or -1 for any other term.
+std::int64_t plain_size(term u) {
+  using ScopedTerm::Node;
+  std::int64_t n = 0;
+  std::vector<term> todo{u};
+  while (!todo.empty()) {
+    const term x = todo.back();
+    todo.pop_back();
+    ++n;
+    if (x.node() == Node::Const) continue;
+    if (x.node() != Node::App || x.head().node() != Node::Const) return -1;
+    for (const term& a : x.args()) todo.push_back(a);
+  }
+  return n;
+}
+
+}  // namespace
+
+void sort_uniq_terms(std::vector<term>& v) {
+  const Ordering::t& o = ordering();
+  const Precedence::t& p = Ordering::precedence(o);
+  if (Ordering::name(o) != "kbo" || p.uniform_weight <= 0 || !p.status->empty()) {
+    sort_uniq(v, kbo_cmp);
+    return;
+  }
+  // Distinct ground terms are never equal under the ordering, so duplicates are
+  // the very same term.
+  std::vector<term> distinct = v;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  struct Key {
+    std::int64_t size;
+    Symbol::t head;
+    term u;
+  };
+  std::vector<Key> keys;
+  keys.reserve(distinct.size());
+  for (const term& u : distinct) {
+    const std::int64_t n = FOTerm::is_ground(u) ? plain_size(u) : -1;
+    if (n < 0) {
+      sort_uniq(v, kbo_cmp);
+      return;
+    }
+    keys.push_back({n, u.node() == ScopedTerm::Node::Const ? u.symbol() : u.head().symbol(), u});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [&p](const Key& x, const Key& y) {
+    if (x.size != y.size) return x.size < y.size;
+    if (!Symbol::eq(x.head, y.head)) return Precedence::compare(p, x.head, y.head) < 0;
+    return kbo_cmp(x.u, y.u) < 0;
+  });
+  v.clear();
+  for (const Key& k : keys) v.push_back(k.u);
+}
 
 term get_max(term a, term b) { return kbo_cmp(a, b) >= 0 ? a : b; }
 term get_min(term a, term b) { return kbo_cmp(a, b) >= 0 ? b : a; }

@@ -293,6 +293,12 @@ void sort_uniq(std::vector<T>& v, Cmp cmp) {
   v.resize(kept);
 }
 
+// sort_uniq(v, kbo_cmp), faster on ground terms of plain applications under a
+// Knuth-Bendix ordering whose symbols all weigh the same: such terms are ordered by
+// size, then by the precedence of their heads, and kbo_cmp decides only the rest.
+// Any other list goes through sort_uniq.
+void sort_uniq_terms(std::vector<term>& v);
+
 // ---- Internal steps ----
 // Accumulators that the steps "put in front of" are vectors kept newest last.
 namespace detail {

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "src/terms/Exn.h"
+#include "src/terms/FOTerm.h"
 #include "src/terms/Format.h"
 
 namespace tavrin::OutputGen {
@@ -146,15 +148,63 @@ std::string base_name(const std::string& file) {
   return dot == std::string::npos ? c : c.substr(0, dot);
 }
 
+namespace {
+
+// The line of print_clause_an_in_output appended to line: the clause's text as
+// ClauseFun::to_tptp_string gives it, built in place.
+void append_clause_line(std::string& line, const std::string& name, const std::string& role, const ClauseFun::t& c) {
+  line += "cnf(";
+  line += name;
+  line += ',';
+  line += role;
+  line += ',';
+  const auto* l = std::get_if<ClauseFun::Literals>(&c);
+  if (l == nullptr) {
+    line += "$true";
+  } else if (l->lits.empty()) {
+    line += "$false";
+  } else {
+    for (std::size_t i = 0; i < l->lits.size(); ++i) {
+      if (i > 0) line += '|';
+      const LitFun::equation* e = LitFun::as_equation(l->lits[i]);
+      if (e == nullptr) {
+        line += std::holds_alternative<LitFun::False>(l->lits[i]) ? "$false" : "$true";
+        continue;
+      }
+      FOTerm::TPTP::pp(line, e->lhs);
+      line += e->negative ? "!=" : "=";
+      FOTerm::TPTP::pp(line, e->rhs);
+    }
+  }
+  line += ").\n";
+}
+
+void write_text(std::FILE* out, const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) throw SysError(std::strerror(errno));
+}
+
+}  // namespace
+
 void print_clause_an_in_output(std::FILE* out, const std::string& name, const std::string& role,
                                const ClauseFun::t& c) {
-  std::string line = format("cnf(%s,%s,%s).\n", name, role, ClauseFun::to_tptp_string(c));
-  if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) throw SysError(std::strerror(errno));
+  std::string line;
+  append_clause_line(line, name, role, c);
+  write_text(out, line);
 }
 
 void print_list_in_output(std::FILE* out, int first, const ClauseFun::clauses& cs) {
   int n = first;
-  for (const ClauseFun::t& c : cs) print_clause_an_in_output(out, format("pi%i", n++), "plain", c);
+  std::string lines, name;
+  for (const ClauseFun::t& c : cs) {
+    name = "pi";
+    name += std::to_string(n++);
+    append_clause_line(lines, name, "plain", c);
+    if (lines.size() >= (1u << 16)) {
+      write_text(out, lines);
+      lines.clear();
+    }
+  }
+  write_text(out, lines);
 }
 
 }  // namespace detail

@@ -42,6 +42,12 @@ struct Make {
   }
 
   static Comparison::t kbo(const prec& p, term a, term b) {
+    if (a == b) return Comparison::Eq;
+    if (FOTerm::is_ground(a) && FOTerm::is_ground(b)) {
+      Ground g{p};
+      const Res r = g.tckbo(0, a, b);
+      if (g.plain) return r.second;
+    }
     Run run{p, mk_balance(a, b)};
     return run.tckbo(0, a, b).second;
   }
@@ -110,6 +116,86 @@ struct Make {
     TAVRIN_ASSERT(i >= 0 && i < static_cast<std::int64_t>(bal.counts.size()));
     return bal.counts[static_cast<std::size_t>(i)];
   }
+
+  // The head symbol and arguments of a constant or of a constant applied to
+  // arguments; false for any other node (type arguments included).
+  static bool plain_app(term u, Symbol::t& f, Args& args) {
+    using ScopedTerm::Node;
+    if (u.node() == Node::Const) {
+      f = u.symbol();
+      args = {};
+      return true;
+    }
+    if (u.node() == Node::App && u.head().node() == Node::Const) {
+      f = u.head().symbol();
+      args = u.args();
+      return true;
+    }
+    return false;
+  }
+
+  // The pass of Run over two ground terms made of plain applications alone, read
+  // off the nodes, with no variable to count: each step gives what Run's gives.
+  // Any other node, or a symbol of multiset status, clears `plain` and the result
+  // is then meaningless (Run decides instead).
+  struct Ground {
+    const prec& p;
+    bool plain = true;
+
+    std::int64_t weigh(std::int64_t wb, term t, std::int64_t sign) {
+      Symbol::t f;
+      Args args;
+      if (!plain_app(t, f, args)) {
+        plain = false;
+        return wb;
+      }
+      wb += sign * _weight(p, f);
+      for (const term& u : args) wb = weigh(wb, u, sign);
+      return wb;
+    }
+
+    std::int64_t weigh_both(std::int64_t wb, Args ss, Args ts) {
+      for (const term& u : ss) wb = weigh(wb, u, 1);
+      for (const term& u : ts) wb = weigh(wb, u, -1);
+      return wb;
+    }
+
+    Res tckbo(std::int64_t wb, term a, term b) {
+      if (a == b) return {wb, Comparison::Eq};
+      Symbol::t f, g;
+      Args ss, ts;
+      if (!plain_app(a, f, ss) || !plain_app(b, g, ts)) {
+        plain = false;
+        return {wb, Comparison::Incomparable};
+      }
+      Comparison::t rec = Comparison::Incomparable;
+      if (Symbol::eq(f, g)) {
+        if (P::status(p, f) == Precedence::status_t::Multiset || ss.size() != ts.size()) {
+          plain = false;
+          return {wb, Comparison::Incomparable};
+        }
+        rec = Comparison::Eq;
+        for (std::size_t i = 0; i < ss.size() && plain; ++i) {
+          const auto [wb1, r] = tckbo(wb, ss[i], ts[i]);
+          wb = wb1;
+          if (r != Comparison::Eq) {
+            wb = weigh_both(wb, ss.subspan(i + 1), ts.subspan(i + 1));
+            rec = r;
+            break;
+          }
+        }
+      } else {
+        wb = weigh_both(wb, ss, ts);
+      }
+      wb += _weight(p, f) - _weight(p, g);
+      if (wb > 0) return {wb, Comparison::Gt};
+      if (wb < 0) return {wb, Comparison::Lt};
+      const int c = P::compare(p, f, g);
+      if (c > 0) return {wb, Comparison::Gt};
+      if (c < 0) return {wb, Comparison::Lt};
+      return {wb, rec};
+    }
+  };
 
   // One comparison: the precedence and the balance shared by every step.
   struct Run {

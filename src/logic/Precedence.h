@@ -12,6 +12,8 @@
 //   static bool eq(const t&, const t&);
 //   static std::size_t hash(const t&);              // equal symbols hash alike
 //   static int cmp(const t&, const t&);             // total order
+//   static std::int64_t key(const t&);              // a small number that tells the symbol
+//                                                   // apart from all others, or -1
 //   static t false_();  static t true_();           // the two truth constants
 //   static void pp(Buffer&, const t&);              // printer
 //   static void pp_debug(Buffer&, const t&);        // debug printer
@@ -68,9 +70,11 @@ struct Make {
   struct t {
     std::shared_ptr<const std::vector<sym>> snapshot;  // greatest first
     std::shared_ptr<const Index> index;                // position in the snapshot
+    std::shared_ptr<const std::vector<int>> by_key;    // the same by S::key (-1: none), or null
     weight_fun weight;
     std::shared_ptr<const StatusSet> status;           // the Multiset symbols
     std::shared_ptr<const std::vector<constr>> constr_list;
+    int uniform_weight = 0;  // when positive, every symbol's weight (weight is not called)
   };
 
   // Same snapshot, element by element.
@@ -87,6 +91,7 @@ struct Make {
   // Positive when a ranks above b: the raw difference of the positions (-1 for a
   // symbol without one, so such a symbol ranks above all others), else S::cmp.
   static int compare(const t& p, const sym& a, const sym& b) {
+    if (S::eq(a, b)) return 0;
     int i = position(p, a).value_or(-1);
     int j = position(p, b).value_or(-1);
     if (j - i != 0) return j - i;
@@ -96,10 +101,10 @@ struct Make {
   static bool mem(const t& p, const sym& s) { return p.index->contains(s); }
 
   static status_t status(const t& p, const sym& s) {
-    return p.status->contains(s) ? status_t::Multiset : status_t::Lexicographic;
+    return !p.status->empty() && p.status->contains(s) ? status_t::Multiset : status_t::Lexicographic;
   }
 
-  static int weight(const t& p, const sym& s) { return p.weight(s); }
+  static int weight(const t& p, const sym& s) { return p.uniform_weight > 0 ? p.uniform_weight : p.weight(s); }
 
   // Adds the symbols of l: the old symbols keep their order, the new ones are
   // placed by the stored constraints. p itself when l adds nothing.
@@ -112,7 +117,7 @@ struct Make {
     set.insert(l.begin(), l.end());
     auto snap = std::make_shared<const std::vector<sym>>(order_symbols(cs, set));
     Util::debug(section(), 3, "--> snapshot %a", pp_arg(pp_snapshot, *snap));
-    return t{snap, mk_table(*snap), p.weight, p.status, p.constr_list};
+    return t{snap, mk_table(*snap), mk_by_key(*snap), p.weight, p.status, p.constr_list, p.uniform_weight};
   }
 
   static t add_seq(const t& p, const ::tavrin::Seq<sym>& s) { return add_list(p, reversed(s)); }
@@ -228,18 +233,20 @@ struct Make {
   static t set_weight(const t& p, weight_fun w) {
     t res = p;
     res.weight = std::move(w);
+    res.uniform_weight = 0;
     return res;
   }
 
   // Orders the distinct symbols of l by cs, deciding open pairs in ascending
   // Symbol::cmp order whatever the order of l; Failure when the result is not total.
   static t create(std::optional<weight_fun> weight, const std::vector<constr>& cs, const std::vector<sym>& l) {
+    const int uniform = weight ? 0 : weight_constant(sym{});
     weight_fun w = weight ? std::move(*weight) : weight_fun(weight_constant);
     SymSet set(l.begin(), l.end());
     auto snap = std::make_shared<const std::vector<sym>>(order_symbols(cs, set));
     auto index = mk_table(*snap);
-    return t{snap, index, std::move(w), std::make_shared<const StatusSet>(5),
-             std::make_shared<const std::vector<constr>>(cs)};
+    return t{snap, index, mk_by_key(*snap), std::move(w), std::make_shared<const StatusSet>(5),
+             std::make_shared<const std::vector<constr>>(cs), uniform};
   }
 
   // create with the constraints stable-sorted by increasing key.
@@ -261,7 +268,11 @@ struct Make {
   static const std::vector<constr>& constr_list(const t& p) { return *p.constr_list; }
 
   // A new precedence over the old snapshot; declared statuses are dropped.
-  static t with_constr_list(const t& p, const std::vector<constr>& cs) { return create(p.weight, cs, *p.snapshot); }
+  static t with_constr_list(const t& p, const std::vector<constr>& cs) {
+    t res = create(p.weight, cs, *p.snapshot);
+    res.uniform_weight = p.uniform_weight;
+    return res;
+  }
 
  private:
   struct Less {
@@ -271,6 +282,11 @@ struct Make {
   using PO = PartialOrder::Make<S>;
 
   static std::optional<int> position(const t& p, const sym& s) {
+    if (const std::int64_t k = S::key(s); k >= 0 && p.by_key) {
+      const std::vector<int>& v = *p.by_key;
+      if (k >= static_cast<std::int64_t>(v.size()) || v[static_cast<std::size_t>(k)] < 0) return std::nullopt;
+      return v[static_cast<std::size_t>(k)];
+    }
     auto it = p.index->find(s);
     if (it == p.index->end()) return std::nullopt;
     return it->second;
@@ -281,6 +297,18 @@ struct Make {
     auto table = std::make_shared<Index>(7);
     for (std::size_t i = 0; i < l.size(); ++i) (*table)[l[i]] = static_cast<int>(i);
     return table;
+  }
+
+  // mk_table for the symbols that have a key, as an array by key; null when the
+  // keys are too sparse for one.
+  static std::shared_ptr<const std::vector<int>> mk_by_key(const std::vector<sym>& l) {
+    std::int64_t hi = -1;
+    for (const sym& s : l) hi = std::max(hi, S::key(s));
+    if (hi < 0 || hi > 4 * static_cast<std::int64_t>(l.size()) + 1024) return nullptr;
+    auto v = std::make_shared<std::vector<int>>(static_cast<std::size_t>(hi + 1), -1);
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (const std::int64_t k = S::key(l[i]); k >= 0) (*v)[static_cast<std::size_t>(k)] = static_cast<int>(i);
+    return v;
   }
 
   static std::vector<sym> order_symbols(const std::vector<constr>& cs, const SymSet& set) {
@@ -386,8 +414,12 @@ struct Make {
 struct SymbolTraits {
   using t = Symbol::t;
   static bool eq(t a, t b) { return Symbol::eq(a, b); }
-  static std::size_t hash(t a) { return static_cast<std::size_t>(Symbol::hash(a)); }
+  // Symbols are interned, so the representation's address identifies one.
+  static std::size_t hash(t a) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(a.rep()) >> 3) * 0x9E3779B97F4A7C15ull >> 16);
+  }
   static int cmp(t a, t b) { return Symbol::cmp(a, b); }
+  static std::int64_t key(t a) { return a.rep()->kind == Symbol::Case::Cst ? Symbol::id(a) : -1; }
   static t false_() { return Symbol::Base::false_; }
   static t true_() { return Symbol::Base::true_; }
   static void pp(Buffer& b, t s) { Symbol::pp(b, s); }

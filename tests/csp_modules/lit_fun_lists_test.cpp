@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "csp_modules/LitFun.h"
 #include "csp_modules/lit_fixture.h"
+#include "src/logic/Ordering.h"
+#include "src/logic/Precedence.h"
 #include "src/logic/Substs.h"
 
 namespace {
@@ -150,6 +154,42 @@ TEST_F(LitFunLists, SortedInsertion) {
   EXPECT_EQ(show(L::insert_sort_lit(E(a, b), {})), "a=b");
   EXPECT_EQ(thrown([&] { L::insert_sort_lit(E(b, a), sorted); }), "LitFun.Doublon_unexpected");
   EXPECT_EQ(show(L::insert_sort_lit_rm_double(E(b, a), sorted)), show(sorted));
+}
+
+}  // namespace
+
+namespace {
+
+// Random lists of ground terms with repeats, over a precedence by frequency as the
+// preprocessor builds it, sorted both ways; a list with a variable, or an order
+// with a symbol of multiset status, goes the plain way and agrees too.
+TEST(LitFunSortTerms, SortUniqTermsIsSortUniqUnderTheTermOrder) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> consts{"sa", "sb", "sc", "sd", "se"};
+  std::function<t(int)> gen = [&](int depth) -> t {
+    const unsigned r = rng() % (depth == 0 ? 5 : 8);
+    if (r < 5) return c(consts[r]);
+    if (r == 5) return f("sf", {gen(depth - 1)});
+    if (r == 6) return f("sg", {gen(depth - 1), gen(depth - 1)});
+    return f("sh", {gen(depth - 1), c(consts[rng() % 5])});
+  };
+  std::vector<tavrin::Symbol::t> syms;
+  for (const auto& n : consts) syms.push_back(sym(n));
+  for (const char* n : {"sf", "sg", "sh"}) syms.push_back(sym(n));
+  for (int round = 0; round < 6; ++round) {
+    std::vector<tavrin::Symbol::t> occs;
+    for (int k = 0; k < 12; ++k) occs.push_back(syms[rng() % syms.size()]);
+    L::kbo_init({P::Constr::invfreq(tavrin::seq_of_vector(occs)), P::Constr::alpha}, syms);
+    if (round == 5)
+      L::ordering() = tavrin::Ordering::kbo(P::declare_status(P::default_(syms), sym("sg"), P::status::Multiset));
+    std::vector<t> v;
+    for (int k = 0; k < 300; ++k) v.push_back(k > 0 && rng() % 5 == 0 ? v[rng() % v.size()] : gen(3));
+    if (round == 4) v.push_back(f("sg", {X(1), c("sa")}));
+    std::vector<t> want = v;
+    L::sort_uniq(want, L::kbo_cmp);
+    L::sort_uniq_terms(v);
+    ASSERT_EQ(terms(v), terms(want)) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -153,4 +153,38 @@ TEST(KBO, AgreesWithTextbookDefinitionOnRandomTerms) {
   }
 }
 
+// Ground pairs, half of them alike but for one argument deep down, so that the
+// lexicographic walk and the weighing of what follows it both count.
+TEST(KBO, AgreesWithTextbookDefinitionOnGroundTerms) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> names{"gf", "gg", "gh", "ga", "gb", "gc"};
+  std::function<t(int)> gen = [&](int depth) -> t {
+    const int r = static_cast<int>(rng() % (depth == 0 ? 3 : 6));
+    if (r < 3) return c(names[3 + r]);
+    if (r == 3) return f("gf", {gen(depth - 1)});
+    if (r == 4) return f("gg", {gen(depth - 1), gen(depth - 1)});
+    return f("gh", {gen(depth - 1), gen(depth - 1), gen(depth - 1)});
+  };
+  std::function<t(t)> mutate = [&](t u) -> t {
+    const auto v = F::Classic::view(u);
+    const auto* app = std::get_if<F::Classic::App>(&v);
+    if (app == nullptr || app->args.empty() || rng() % 4 == 0) return gen(2);
+    std::vector<t> args(app->args.begin(), app->args.end());
+    const std::size_t k = rng() % args.size();
+    args[k] = mutate(args[k]);
+    return f(S::to_string(app->symbol), args);
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), rng);
+    P::t p = prec(order);
+    Textbook tb{p};
+    for (int n = 0; n < 500; ++n) {
+      const t s = gen(4);
+      const t u = n % 2 == 0 ? gen(4) : mutate(s);
+      ASSERT_EQ(show(K::kbo(p, s, u)), show(tb.compare(s, u))) << F::to_string(s) << " / " << F::to_string(u);
+    }
+  }
+}
+
 }  // namespace

@@ -84,6 +84,36 @@ TEST(Precedence, CompareByPositionThenSymbolOrder) {
   EXPECT_EQ(P::snapshot(P::create(std::nullopt, {}, {s[0]})), Syms{s[0]});
 }
 
+// compare is the raw difference of snapshot positions (-1 outside) whatever the
+// symbols' kinds and identity numbers: over a few symbols far apart in number,
+// over thousands made in a row, and with connectives and numbers among them.
+TEST(Precedence, CompareByPositionOverSparseAndDenseSymbolNumbers) {
+  Syms block;
+  for (int k = 0; k < 3000; ++k) block.push_back(S::of_string("dn" + std::to_string(k)));
+  const Syms others{tru, fls, S::Base::and_, S::of_int(7), S::of_int(-2)};
+  Syms sparse{block.front(), block[1500], block.back()};
+  sparse.insert(sparse.end(), others.begin(), others.end());
+  Syms dense = block;
+  dense.insert(dense.end(), others.begin(), others.end());
+  Syms probe{block[0], block[1], block[1500], block[2999], block[42]};
+  probe.insert(probe.end(), others.begin(), others.end());
+  probe.push_back(S::Base::or_);
+  probe.push_back(S::of_string("dn_outside"));
+  for (const Syms& l : {sparse, dense}) {
+    P::t p = P::create(std::nullopt, {P::Constr::alpha}, l);
+    const Syms& snap = P::snapshot(p);
+    auto place = [&snap](S::t x) {
+      auto it = std::find(snap.begin(), snap.end(), x);
+      return it == snap.end() ? -1 : static_cast<int>(it - snap.begin());
+    };
+    for (S::t x : probe)
+      for (S::t y : probe) {
+        const int d = place(y) - place(x);
+        EXPECT_EQ(P::compare(p, x, y), d != 0 ? d : S::cmp(x, y)) << S::to_string(x) << " " << S::to_string(y);
+      }
+  }
+}
+
 TEST(Precedence, ConstraintsThatLeaveTheOrderPartialFail) {
   Syms s = consts({"ra", "rb", "rc"});
   S::t a = s[0], b = s[1], c = s[2];
@@ -190,6 +220,8 @@ TEST(Precedence, StatusesWeightsAndPrinting) {
   EXPECT_EQ(P::weight(w, a), 6);
   EXPECT_EQ(P::weight(w, b), 4);
   EXPECT_EQ(P::weight(p, a), 4);
+  EXPECT_EQ(P::weight(P::with_constr_list(w, {P::Constr::alpha}), a), 6);
+  EXPECT_EQ(P::weight(P::with_constr_list(p, {P::Constr::alpha}), a), 4);
   EXPECT_EQ(tavrin::seq_to_vector(P::Seq::symbols(p)), (Syms{b, a}));
 }
 
