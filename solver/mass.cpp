@@ -89,6 +89,100 @@ class Distribution {
   ddk::Tag tag_;
 };
 
+// The prime implicates of n and the clause c together that n does not hold
+// (n its own prime implicates), by the top literal l of c = l + c' on its
+// variable x. With f the function of n and n = l.Ns + ~l.No + N0, the
+// prime implicates of f with l false are U(Ns, N0); its new ones
+// R = fresh(c', U(Ns, N0)) keep l unless a clause of No subsumes them
+// (they then follow from f with l true), and meet No in the resolvents on x:
+//   fresh(c, n) = l.D(R, No) + D(R x No, N0).
+// The six parts come from the children when x is n's top variable or lies
+// above it; when n's top lies above x, one walk splits n.
+class MassResolution {
+ public:
+  explicit MassResolution(Manager& m) : m_(m), tag_(m.registerTag("vontra.massres")) {}
+
+  NodeId fresh(NodeId c, NodeId n) {
+    if (n == kBase || c == kZero) return kZero;
+    if (n == kZero || c == kBase) return c;
+    NodeId r;
+    if (m_.cache().lookup2(tag_, c, n, r)) return r;
+    Hold h(m_);
+    if (!body(h, c, n)) return kNull;
+    m_.cache().insert2(tag_, c, n, h.get());
+    return h.dropNoFree();
+  }
+
+ private:
+  // n split at its root variable: with x+, with x-, without x.
+  struct Parts {
+    NodeId pos, neg, none;
+  };
+  Parts parts(NodeId n) const {
+    const NodeId lo = m_.lo(n);
+    if (m_.level(n) % 2 == 1) return {kZero, m_.hi(n), lo};
+    if (!m_.isConstant(lo) && m_.level(lo) == m_.level(n) + 1) return {m_.hi(n), m_.hi(lo), m_.lo(lo)};
+    return {m_.hi(n), kZero, lo};
+  }
+
+  // The new ones of the side where a literal is false, the part with it
+  // being `with`: fresh(c, U(with, none)).
+  bool side(Hold& out, NodeId c, NodeId with, NodeId none) {
+    Hold p(m_);
+    if (!p.set(zdd_myunion(m_, with, none))) return false;
+    return out.set(fresh(c, p.get()));
+  }
+
+  bool body(Hold& out, NodeId c, NodeId n) {
+    const std::uint32_t lc = m_.level(c), ln = m_.level(n), l = m_.var(c);
+    // n's parts with l, with its complement, without x.
+    Hold same(m_), other(m_), none(m_);
+    const bool top = lc / 2 <= ln / 2;
+    if (lc / 2 < ln / 2) {
+      none.set(n);
+    } else if (top) {
+      const Parts pn = parts(n);
+      same.set(lc % 2 == 0 ? pn.pos : pn.neg);
+      other.set(lc % 2 == 0 ? pn.neg : pn.pos);
+      none.set(pn.none);
+    } else {
+      const auto split = m_.splitBy(n, l, l ^ 1);
+      if (!split) return false;
+      same.set(split->onlyA);
+      other.set(split->onlyB);
+      none.set(split->none);
+    }
+    Hold r(m_), t(m_), e(m_);
+    if (!side(r, m_.hi(c), same.get(), none.get())) return false;
+    same.reset();
+    if (other.get() == kZero || r.get() == kZero) {
+      t.set(r.get());
+      e.set(kZero);
+    } else {
+      Hold x(m_);
+      if (!t.set(zdd_mydiff(m_, r.get(), other.get())) || !x.set(zdd_myproduct(m_, r.get(), other.get()))) return false;
+      r.reset();
+      if (!e.set(zdd_mydiff(m_, x.get(), none.get()))) return false;
+    }
+    if (top) return make(out, l, t, e);
+    // Clauses with literals above x: l joins the first part by a walk.
+    Hold tl(m_);
+    if (!tl.set(m_.change(t.get(), l))) return false;
+    return out.set(m_.unite(tl.get(), e.get()));
+  }
+
+  // Node (v, t, e) into `out`; the children's references pass to it.
+  bool make(Hold& out, std::uint32_t v, Hold& t, Hold& e) {
+    if (!out.set(m_.getNode(v, t.get(), e.get()))) return false;
+    t.dropNoFree();
+    e.dropNoFree();
+    return true;
+  }
+
+  Manager& m_;
+  ddk::Tag tag_;
+};
+
 }  // namespace
 
 NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
@@ -96,11 +190,10 @@ NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
   return m.retryWhileReordered([&] { return d.run(c, z); });
 }
 
-// The incremental step's result, less what the caller unites it with.
 Zdd massres(Manager& m, NodeId c, NodeId n) {
   if (m.isConstant(c) || m.isConstant(n)) return Zdd(m, m.zero());
-  Zdd all = ajoute_clause_tison(m, c, n, false);
-  Zdd fresh = own(m, m.minus(all.id(), n));
+  MassResolution mr(m);
+  Zdd fresh = own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
   return own(m, m.minus(fresh.id(), c));
 }
 
