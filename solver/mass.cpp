@@ -1,10 +1,14 @@
 #include "solver/mass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "solver/boucle.h"
-#include "solver/divers.h"
 #include "solver/manip.h"
 #include "solver/progress.h"
 #include "solver/tison.h"
@@ -139,6 +143,8 @@ class MassResolution {
     Hold same(m_), other(m_), none(m_);
     const bool top = lc / 2 <= ln / 2;
     if (lc / 2 < ln / 2) {
+      same.set(kZero);
+      other.set(kZero);
       none.set(n);
     } else if (top) {
       const Parts pn = parts(n);
@@ -153,7 +159,13 @@ class MassResolution {
       none.set(split->none);
     }
     Hold r(m_), t(m_), e(m_);
-    if (!side(r, m_.hi(c), same.get(), none.get())) return false;
+    if (m_.hi(c) == kBase) {
+      // c = l: the side l false is empty, unless the set is false there.
+      if (same.get() == kBase || none.get() == kBase) return out.set(kZero);
+      r.set(kBase);
+    } else if (!side(r, m_.hi(c), same.get(), none.get())) {
+      return false;
+    }
     same.reset();
     if (other.get() == kZero || r.get() == kZero) {
       t.set(r.get());
@@ -183,6 +195,104 @@ class MassResolution {
   ddk::Tag tag_;
 };
 
+// The clause printer's text for the sets that the mode prints at every step,
+// which grow with the prime implicates: the same lines, built in one buffer
+// from each literal's text. Where the order keeps the variables sorted, a
+// path's text is its prefix's text plus one literal; elsewhere the path's
+// literals are sorted before each line.
+class ClausePrinter {
+ public:
+  explicit ClausePrinter(Manager& m) : m_(m) {
+    const unsigned n = m.zddVarCount();
+    for (unsigned v = 0; v < n; v++) {
+      const std::string k = std::to_string(v / 2 + 1);
+      for (const std::string& t : {(v % 2 ? " ~v" : " v") + k, (v % 2 ? " [~v" : " [v") + k + "]"}) {
+        start_.push_back(static_cast<std::uint32_t>(text_.size()));
+        text_ += t;
+      }
+    }
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
+    prefix_.resize(text_.size() + 1);  // a path takes at most one form of each variable
+    out_.resize(kChunk + prefix_.size() + 1);
+  }
+  ~ClausePrinter() { flush(); }
+
+  void print(NodeId s) {
+    if (s == kBase) {
+      put("()\n", 3);
+    } else {
+      sorted_ = true;
+      for (unsigned v = 1; v < m_.zddVarCount(); v++) sorted_ = sorted_ && m_.levelOf(v - 1) < m_.levelOf(v);
+      len_ = 0;
+      walk(s);
+    }
+    flush();
+  }
+
+ private:
+  void put(const char* text, std::size_t n) {
+    std::memcpy(out_.data() + used_, text, n);
+    used_ += n;
+  }
+  // The text of item k (2v for variable v, 2v + 1 for its optional form).
+  void add(std::uint32_t k) {
+    const std::uint32_t n = start_[k + 1] - start_[k];
+    std::memcpy(prefix_.data() + len_, text_.data() + start_[k], n);
+    len_ += n;
+  }
+
+  void walk(NodeId n) {
+    while (n != kZero) {
+      if (n == kBase) {
+        line();
+        return;
+      }
+      const bool optional = m_.hi(n) == m_.lo(n);
+      const std::uint32_t k = 2 * m_.var(n) + (optional ? 1 : 0);
+      const std::size_t len = len_;
+      if (sorted_) {
+        add(k);
+      } else {
+        path_.push_back(k);
+      }
+      walk(m_.hi(n));
+      if (sorted_) {
+        len_ = len;
+      } else {
+        path_.pop_back();
+      }
+      if (optional) return;
+      n = m_.lo(n);
+    }
+  }
+
+  void line() {
+    if (!sorted_) {
+      keys_ = path_;
+      std::sort(keys_.begin(), keys_.end());
+      len_ = 0;
+      for (std::uint32_t k : keys_) add(k);
+    }
+    put(prefix_.data(), len_);
+    out_[used_++] = '\n';
+    if (used_ >= kChunk) flush();
+  }
+
+  void flush() {
+    if (used_ > 0) std::fwrite(out_.data(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+  static constexpr std::size_t kChunk = 1 << 16;
+  Manager& m_;
+  std::string text_;                  // every literal's text, then its optional form
+  std::vector<std::uint32_t> start_;  // where item k's text starts in text_
+  bool sorted_ = true;
+  std::vector<char> prefix_, out_;
+  std::size_t len_ = 0, used_ = 0;
+  std::vector<std::uint32_t> path_, keys_;
+};
+
 }  // namespace
 
 NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
@@ -190,10 +300,109 @@ NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
   return m.retryWhileReordered([&] { return d.run(c, z); });
 }
 
+namespace {
+
+// The prime implicates of n and c together that n does not hold.
+// Questions on a set and one clause that walk the nodes without making any.
+class Probe {
+ public:
+  explicit Probe(Manager& m) : m_(m) {}
+
+  // Whether some clause of n is a subset of the clause c.
+  bool subset(NodeId n, NodeId c) {
+    seen_.clear();
+    return subset_rec(n, c);
+  }
+  // Whether some clause of n holds every literal of c.
+  bool superset(NodeId n, NodeId c) {
+    seen_.clear();
+    return superset_rec(n, c);
+  }
+  // Whether a clause of n holds the complement of a literal of c.
+  bool meets(NodeId n, NodeId c) {
+    auto vars = m_.support(n);
+    if (!vars) return true;
+    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x))
+      if (std::binary_search(vars->begin(), vars->end(), m_.var(x) ^ 1)) return true;
+    return false;
+  }
+
+ private:
+  static std::uint64_t key(NodeId n, NodeId c) { return std::uint64_t{n} << 32 | c; }
+
+  bool subset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return true;
+      if (c == kBase) return false;  // n, a node, holds no empty clause beside others
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) {
+        c = m_.hi(c);
+      } else if (ln < lc) {
+        n = m_.lo(n);  // a clause with n's top literal is no subset of c
+      } else {
+        if (!seen_.insert(key(n, c)).second) return false;
+        if (subset_rec(m_.hi(n), m_.hi(c))) return true;
+        n = m_.lo(n);
+        c = m_.hi(c);
+      }
+    }
+  }
+
+  bool superset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (c == kBase) return true;
+      if (n == kBase) return false;
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) return false;  // no clause of n holds c's top literal
+      if (lc == ln) {
+        n = m_.hi(n);
+        c = m_.hi(c);
+        continue;
+      }
+      if (!seen_.insert(key(n, c)).second) return false;
+      if (superset_rec(m_.hi(n), c)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  Manager& m_;
+  std::unordered_set<std::uint64_t> seen_;  // pairs already answered no
+};
+
+// The prime implicates of n and c together that n does not hold. Where no
+// clause of n holds the complement of a literal of c there is no resolvent:
+// c itself, unless a clause of n subsumes it.
+Zdd fresh_implicates(Manager& m, NodeId c, NodeId n) {
+  Probe probe(m);
+  if (!probe.meets(n, c)) return Zdd(m, probe.subset(n, c) ? m.zero() : c);
+  MassResolution mr(m);
+  return own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
+}
+
+// PI(n and c) from the new ones: the clauses of n that none of them
+// subsumes, and the new ones, which no clause of n subsumes.
+Zdd with_fresh(Manager& m, NodeId n, NodeId fresh) {
+  if (fresh == m.zero()) return Zdd(m, n);
+  Probe probe(m);
+  bool subsumes = fresh == m.base() || m.count(fresh) > 8;
+  for (Zdd rest(m, fresh); !subsumes && rest.id() != m.zero();) {
+    Zdd next;
+    Zdd clause = next_from_set(m, rest.id(), next);
+    subsumes = probe.superset(n, clause.id());
+    rest = std::move(next);
+  }
+  if (!subsumes) return own(m, m.unite(n, fresh));
+  Zdd kept = own(m, zdd_mydiff(m, n, fresh));
+  return own(m, m.unite(kept.id(), fresh));
+}
+
+}  // namespace
+
 Zdd massres(Manager& m, NodeId c, NodeId n) {
   if (m.isConstant(c) || m.isConstant(n)) return Zdd(m, m.zero());
-  MassResolution mr(m);
-  Zdd fresh = own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
+  Zdd fresh = fresh_implicates(m, c, n);
   return own(m, m.minus(fresh.id(), c));
 }
 
@@ -203,27 +412,45 @@ Zdd next_from_set2(Manager& m, NodeId s) {
   return c;
 }
 
-Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n) {
+namespace {
+
+Zdd add_clause(Run& run, ClausePrinter& print, NodeId c, NodeId n) {
   Manager& m = run.m();
   std::printf("Massres de ");
-  zddPrintMetaSomme(run, c);
+  print.print(c);
   std::printf("Sur :\n");
-  zddPrintMetaSomme(run, n);
-  Zdd r = massres(m, c, n);
+  print.print(n);
+  Zdd fresh = fresh_implicates(m, c, n);
+  // The resolvents: c is among the new prime implicates unless one of
+  // them or a clause of n subsumes it.
+  Zdd r = run.own(m.minus(fresh.id(), c));
   std::printf("R\xE9sultat:\n");
-  zddPrintMetaSomme(run, r.id());
+  print.print(r.id());
   flush_progress();
-  Zdd with_c = run.own(zdd_myunion(m, r.id(), c));
-  return run.own(zdd_myunion(m, with_c.id(), n));
+  // U(U(r, c), n).
+  return with_fresh(m, n, fresh.id());
+}
+
+}  // namespace
+
+void print_clause_set(Manager& m, NodeId s) {
+  ClausePrinter print(m);
+  print.print(s);
+}
+
+Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n) {
+  ClausePrinter print(run.m());
+  return add_clause(run, print, c, n);
 }
 
 Zdd massive(Run& run, Zdd s) {
   Manager& m = run.m();
   Zdd pi(m, m.zero());
+  ClausePrinter print(m);
   Zdd c = next_from_set2(m, s.id());
   for (int i = 1; s.id() != m.zero(); i++) {
     s = run.own(m.minus(s.id(), c.id()));
-    pi = ajoute_clause_massive(run, c.id(), pi.id());
+    pi = add_clause(run, print, c.id(), pi.id());
     c = Zdd();
     std::printf("%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, m.count(pi.id()), nodes(m, pi.id()),
                 m.count(s.id()), nodes(m, s.id()));
