@@ -96,8 +96,8 @@ class Distribution {
 // The prime implicates of n and the clause c together that n does not hold
 // (n its own prime implicates), by the top literal l of c = l + c' on its
 // variable x. With f the function of n and n = l.Ns + ~l.No + N0, the
-// prime implicates of f with l false are U(Ns, N0); its new ones
-// R = fresh(c', U(Ns, N0)) keep l unless a clause of No subsumes them
+// prime implicates of f with l false are U(Ns, N0); the new ones that c'
+// adds there, R = fresh(c', U(Ns, N0)), keep l unless a clause of No subsumes them
 // (they then follow from f with l true), and meet No in the resolvents on x:
 //   fresh(c, n) = l.D(R, No) + D(R x No, N0).
 // The six parts come from the children when x is n's top variable or lies
