@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "solver/boucle.h"
@@ -212,68 +211,94 @@ class ClausePrinter {
       }
     }
     start_.push_back(static_cast<std::uint32_t>(text_.size()));
-    prefix_.resize(text_.size() + 1);  // a path takes at most one form of each variable
-    out_.resize(kChunk + prefix_.size() + 1);
+    // A path takes at most one form of each variable; copies run in blocks
+    // of kBlock bytes, past the end of what they copy.
+    prefix_.resize(text_.size() + 2 * kBlock);
+    out_.resize(kChunk + prefix_.size() + 2 * kBlock);
+    text_.append(kBlock, ' ');
   }
   ~ClausePrinter() { flush(); }
 
   void print(NodeId s) {
     if (s == kBase) {
-      put("()\n", 3);
+      std::memcpy(out_.data() + used_, "()\n", 3);
+      used_ += 3;
     } else {
       sorted_ = true;
       for (unsigned v = 1; v < m_.zddVarCount(); v++) sorted_ = sorted_ && m_.levelOf(v - 1) < m_.levelOf(v);
       len_ = 0;
-      walk(s);
+      if (sorted_) {
+        walk_sorted(s);
+      } else {
+        walk(s);
+      }
     }
     flush();
   }
 
  private:
+  // n bytes from `from` to `to`, whole blocks at a time (both have room).
+  static void copy(char* to, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
+  }
   void put(const char* text, std::size_t n) {
-    std::memcpy(out_.data() + used_, text, n);
+    copy(out_.data() + used_, text, n);
     used_ += n;
   }
   // The text of item k (2v for variable v, 2v + 1 for its optional form).
   void add(std::uint32_t k) {
     const std::uint32_t n = start_[k + 1] - start_[k];
-    std::memcpy(prefix_.data() + len_, text_.data() + start_[k], n);
+    copy(prefix_.data() + len_, text_.data() + start_[k], n);
     len_ += n;
   }
 
+  // In a sorted order: the prefix's text grows by one literal per node.
+  void walk_sorted(NodeId n) {
+    while (n != kZero) {
+      if (n == kBase) {
+        put(prefix_.data(), len_);
+        end_line();
+        return;
+      }
+      const NodeId hi = m_.hi(n), lo = m_.lo(n);
+      const std::uint32_t k = 2 * m_.var(n) + (hi == lo ? 1 : 0);
+      if (hi == kBase) {
+        put(prefix_.data(), len_);
+        put(text_.data() + start_[k], start_[k + 1] - start_[k]);
+        end_line();
+      } else {
+        const std::size_t len = len_;
+        add(k);
+        walk_sorted(hi);
+        len_ = len;
+      }
+      if (hi == lo) return;
+      n = lo;
+    }
+  }
+
+  // Elsewhere: the path's items, sorted at each line.
   void walk(NodeId n) {
     while (n != kZero) {
       if (n == kBase) {
-        line();
+        keys_ = path_;
+        std::sort(keys_.begin(), keys_.end());
+        len_ = 0;
+        for (std::uint32_t k : keys_) add(k);
+        put(prefix_.data(), len_);
+        end_line();
         return;
       }
       const bool optional = m_.hi(n) == m_.lo(n);
-      const std::uint32_t k = 2 * m_.var(n) + (optional ? 1 : 0);
-      const std::size_t len = len_;
-      if (sorted_) {
-        add(k);
-      } else {
-        path_.push_back(k);
-      }
+      path_.push_back(2 * m_.var(n) + (optional ? 1 : 0));
       walk(m_.hi(n));
-      if (sorted_) {
-        len_ = len;
-      } else {
-        path_.pop_back();
-      }
+      path_.pop_back();
       if (optional) return;
       n = m_.lo(n);
     }
   }
 
-  void line() {
-    if (!sorted_) {
-      keys_ = path_;
-      std::sort(keys_.begin(), keys_.end());
-      len_ = 0;
-      for (std::uint32_t k : keys_) add(k);
-    }
-    put(prefix_.data(), len_);
+  void end_line() {
     out_[used_++] = '\n';
     if (used_ >= kChunk) flush();
   }
@@ -283,7 +308,7 @@ class ClausePrinter {
     used_ = 0;
   }
 
-  static constexpr std::size_t kChunk = 1 << 16;
+  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16;
   Manager& m_;
   std::string text_;                  // every literal's text, then its optional form
   std::vector<std::uint32_t> start_;  // where item k's text starts in text_
@@ -304,31 +329,49 @@ namespace {
 
 // The prime implicates of n and c together that n does not hold.
 // Questions on a set and one clause that walk the nodes without making any.
+// Pairs already answered no are stamped in a table by node id, one pair per
+// node: a pair that another one pushed out is only walked again.
 class Probe {
  public:
   explicit Probe(Manager& m) : m_(m) {}
 
   // Whether some clause of n is a subset of the clause c.
   bool subset(NodeId n, NodeId c) {
-    seen_.clear();
+    start(1);
     return subset_rec(n, c);
   }
   // Whether some clause of n holds every literal of c.
   bool superset(NodeId n, NodeId c) {
-    seen_.clear();
+    start(1);
     return superset_rec(n, c);
   }
-  // Whether a clause of n holds the complement of a literal of c.
-  bool meets(NodeId n, NodeId c) {
-    auto vars = m_.support(n);
-    if (!vars) return true;
-    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x))
-      if (std::binary_search(vars->begin(), vars->end(), m_.var(x) ^ 1)) return true;
-    return false;
+  // Whether some clause of n holds the complement of exactly one literal of
+  // c. Otherwise nothing resolves with c: a clause holding two complements
+  // gives c's other literal and its complement.
+  bool resolves(NodeId n, NodeId c) {
+    start(2);
+    complement_.assign(m_.zddVarCount(), 0);
+    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x)) complement_[m_.var(x) ^ 1] = 1;
+    return resolves_rec(n, 0);
   }
 
  private:
-  static std::uint64_t key(NodeId n, NodeId c) { return std::uint64_t{n} << 32 | c; }
+  // A new epoch for a walk with `per_node` slots per node.
+  void start(std::size_t per_node) {
+    const std::size_t size = per_node * m_.nodeCapacity();
+    if (slots_.size() < size) slots_.resize(size, 0);
+    if (++epoch_ == 0) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      epoch_ = 1;
+    }
+  }
+  // Whether (slot, tag) was met in this walk; stamps it.
+  bool met(std::size_t slot, NodeId tag) {
+    const std::uint64_t stamp = std::uint64_t{epoch_} << 32 | tag;
+    if (slots_[slot] == stamp) return true;
+    slots_[slot] = stamp;
+    return false;
+  }
 
   bool subset_rec(NodeId n, NodeId c) {
     for (;;) {
@@ -341,7 +384,7 @@ class Probe {
       } else if (ln < lc) {
         n = m_.lo(n);  // a clause with n's top literal is no subset of c
       } else {
-        if (!seen_.insert(key(n, c)).second) return false;
+        if (met(n, c)) return false;
         if (subset_rec(m_.hi(n), m_.hi(c))) return true;
         n = m_.lo(n);
         c = m_.hi(c);
@@ -361,31 +404,42 @@ class Probe {
         c = m_.hi(c);
         continue;
       }
-      if (!seen_.insert(key(n, c)).second) return false;
+      if (met(n, c)) return false;
       if (superset_rec(m_.hi(n), c)) return true;
       n = m_.lo(n);
     }
   }
 
+  // k: the complements on the path so far (0 or 1).
+  bool resolves_rec(NodeId n, unsigned k) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return k == 1;
+      if (met(2 * std::size_t{n} + k, 0)) return false;
+      const unsigned with = k + complement_[m_.var(n)];
+      if (with < 2 && resolves_rec(m_.hi(n), with)) return true;
+      n = m_.lo(n);
+    }
+  }
+
   Manager& m_;
-  std::unordered_set<std::uint64_t> seen_;  // pairs already answered no
+  std::vector<std::uint64_t> slots_;  // per node (or node and count): epoch and tag of a pair answered no
+  std::uint32_t epoch_ = 0;
+  std::vector<unsigned char> complement_;  // per diagram variable: the complement of a literal of c
 };
 
-// The prime implicates of n and c together that n does not hold. Where no
-// clause of n holds the complement of a literal of c there is no resolvent:
-// c itself, unless a clause of n subsumes it.
-Zdd fresh_implicates(Manager& m, NodeId c, NodeId n) {
-  Probe probe(m);
-  if (!probe.meets(n, c)) return Zdd(m, probe.subset(n, c) ? m.zero() : c);
+// The prime implicates of n and c together that n does not hold. Where
+// nothing resolves with c, c itself, unless a clause of n subsumes it.
+Zdd fresh_implicates(Manager& m, Probe& probe, NodeId c, NodeId n) {
+  if (!probe.resolves(n, c)) return Zdd(m, probe.subset(n, c) ? m.zero() : c);
   MassResolution mr(m);
   return own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
 }
 
 // PI(n and c) from the new ones: the clauses of n that none of them
 // subsumes, and the new ones, which no clause of n subsumes.
-Zdd with_fresh(Manager& m, NodeId n, NodeId fresh) {
+Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
   if (fresh == m.zero()) return Zdd(m, n);
-  Probe probe(m);
   bool subsumes = fresh == m.base() || m.count(fresh) > 8;
   for (Zdd rest(m, fresh); !subsumes && rest.id() != m.zero();) {
     Zdd next;
@@ -402,7 +456,8 @@ Zdd with_fresh(Manager& m, NodeId n, NodeId fresh) {
 
 Zdd massres(Manager& m, NodeId c, NodeId n) {
   if (m.isConstant(c) || m.isConstant(n)) return Zdd(m, m.zero());
-  Zdd fresh = fresh_implicates(m, c, n);
+  Probe probe(m);
+  Zdd fresh = fresh_implicates(m, probe, c, n);
   return own(m, m.minus(fresh.id(), c));
 }
 
@@ -414,13 +469,13 @@ Zdd next_from_set2(Manager& m, NodeId s) {
 
 namespace {
 
-Zdd add_clause(Run& run, ClausePrinter& print, NodeId c, NodeId n) {
+Zdd add_clause(Run& run, ClausePrinter& print, Probe& probe, NodeId c, NodeId n) {
   Manager& m = run.m();
   std::printf("Massres de ");
   print.print(c);
   std::printf("Sur :\n");
   print.print(n);
-  Zdd fresh = fresh_implicates(m, c, n);
+  Zdd fresh = fresh_implicates(m, probe, c, n);
   // The resolvents: c is among the new prime implicates unless one of
   // them or a clause of n subsumes it.
   Zdd r = run.own(m.minus(fresh.id(), c));
@@ -428,7 +483,7 @@ Zdd add_clause(Run& run, ClausePrinter& print, NodeId c, NodeId n) {
   print.print(r.id());
   flush_progress();
   // U(U(r, c), n).
-  return with_fresh(m, n, fresh.id());
+  return with_fresh(m, probe, n, fresh.id());
 }
 
 }  // namespace
@@ -440,17 +495,19 @@ void print_clause_set(Manager& m, NodeId s) {
 
 Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n) {
   ClausePrinter print(run.m());
-  return add_clause(run, print, c, n);
+  Probe probe(run.m());
+  return add_clause(run, print, probe, c, n);
 }
 
 Zdd massive(Run& run, Zdd s) {
   Manager& m = run.m();
   Zdd pi(m, m.zero());
   ClausePrinter print(m);
+  Probe probe(m);
   Zdd c = next_from_set2(m, s.id());
   for (int i = 1; s.id() != m.zero(); i++) {
     s = run.own(m.minus(s.id(), c.id()));
-    pi = add_clause(run, print, c.id(), pi.id());
+    pi = add_clause(run, print, probe, c.id(), pi.id());
     c = Zdd();
     std::printf("%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, m.count(pi.id()), nodes(m, pi.id()),
                 m.count(s.id()), nodes(m, s.id()));
