@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "solver/boucle.h"
@@ -228,7 +229,7 @@ class ClausePrinter {
       for (unsigned v = 1; v < m_.zddVarCount(); v++) sorted_ = sorted_ && m_.levelOf(v - 1) < m_.levelOf(v);
       len_ = 0;
       if (sorted_) {
-        walk_sorted(s);
+        print_pieces(s);
       } else {
         walk(s);
       }
@@ -250,6 +251,70 @@ class ClausePrinter {
     const std::uint32_t n = start_[k + 1] - start_[k];
     copy(prefix_.data() + len_, text_.data() + start_[k], n);
     len_ += n;
+  }
+
+  // In a sorted order the text of a set is, along its else-chain, the text
+  // of each node's then-child with that node's literal in front of every
+  // line. These pieces are kept by literal and then-child while no node was
+  // freed or moved (ids then name the same sets), up to kMemoBytes, so that
+  // a set printed again after a few new clauses is mostly copied.
+  void print_pieces(NodeId s) {
+    const std::uint64_t freed = m_.stats().freed, swaps = m_.swapEpoch();
+    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes) {
+      pieces_.clear();
+      memo_bytes_ = 0;
+      freed_ = freed;
+      swaps_ = swaps;
+    }
+    for (NodeId x = s; x != kZero;) {
+      if (x == kBase) {
+        end_line();
+        return;
+      }
+      const NodeId hi = m_.hi(x), lo = m_.lo(x);
+      emit(piece(2 * m_.var(x) + (hi == lo ? 1 : 0), hi));
+      if (hi == lo) return;
+      x = lo;
+    }
+  }
+
+  // The lines of the then-child h, each after the text of item k.
+  const std::string& piece(std::uint32_t k, NodeId h) {
+    const std::uint64_t key = std::uint64_t{h} << 32 | k;
+    if (auto it = pieces_.find(key); it != pieces_.end()) return it->second;
+    const char* item = text_.data() + start_[k];
+    const std::size_t item_len = start_[k + 1] - start_[k];
+    std::string text;
+    for (NodeId y = h; y != kZero;) {
+      if (y == kBase) {
+        text.append(item, item_len);
+        text += '\n';
+        break;
+      }
+      const NodeId hi = m_.hi(y), lo = m_.lo(y);
+      const std::string& lines = piece(2 * m_.var(y) + (hi == lo ? 1 : 0), hi);
+      for (std::size_t at = 0; at < lines.size();) {
+        const char* end = static_cast<const char*>(std::memchr(lines.data() + at, '\n', lines.size() - at));
+        const std::size_t next = static_cast<std::size_t>(end - lines.data()) + 1;
+        text.append(item, item_len);
+        text.append(lines, at, next - at);
+        at = next;
+      }
+      if (hi == lo) break;
+      y = lo;
+    }
+    memo_bytes_ += text.size();
+    return pieces_.emplace(key, std::move(text)).first->second;
+  }
+
+  void emit(const std::string& text) {
+    if (used_ + text.size() > kChunk) flush();
+    if (text.size() >= kChunk) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return;
+    }
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
   }
 
   // In a sorted order: the prefix's text grows by one literal per node.
@@ -308,7 +373,7 @@ class ClausePrinter {
     used_ = 0;
   }
 
-  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16;
+  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27;
   Manager& m_;
   std::string text_;                  // every literal's text, then its optional form
   std::vector<std::uint32_t> start_;  // where item k's text starts in text_
@@ -316,6 +381,9 @@ class ClausePrinter {
   std::vector<char> prefix_, out_;
   std::size_t len_ = 0, used_ = 0;
   std::vector<std::uint32_t> path_, keys_;
+  std::unordered_map<std::uint64_t, std::string> pieces_;  // by then-child and item
+  std::size_t memo_bytes_ = 0;
+  std::uint64_t freed_ = 0, swaps_ = 0;
 };
 
 }  // namespace
@@ -436,6 +504,23 @@ Zdd fresh_implicates(Manager& m, Probe& probe, NodeId c, NodeId n) {
   return own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
 }
 
+// n with the one clause c added, rebuilding only the nodes on c's path (no
+// memo: each node of that path is met once). Unreferenced; kNull when
+// memory ran out.
+NodeId add_one(Manager& m, NodeId n, NodeId c) {
+  if (c == kBase && m.isConstant(n)) return kBase;
+  if (n == kZero) return c;
+  Hold part(m);
+  const std::uint32_t ln = m.level(n), lc = m.level(c);
+  if (c != kBase && lc < ln) return m.getNode(m.var(c), m.hi(c), n);
+  if (c == kBase || ln < lc) {
+    if (!part.set(add_one(m, m.lo(n), c))) return kNull;
+    return m.getNode(m.var(n), m.hi(n), part.get());
+  }
+  if (!part.set(add_one(m, m.hi(n), m.hi(c)))) return kNull;
+  return m.getNode(m.var(n), part.get(), m.lo(n));
+}
+
 // PI(n and c) from the new ones: the clauses of n that none of them
 // subsumes, and the new ones, which no clause of n subsumes.
 Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
@@ -447,7 +532,7 @@ Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
     subsumes = probe.superset(n, clause.id());
     rest = std::move(next);
   }
-  if (!subsumes) return own(m, m.unite(n, fresh));
+  if (!subsumes) return own(m, m.count(fresh) == 1 ? add_one(m, n, fresh) : m.unite(n, fresh));
   Zdd kept = own(m, zdd_mydiff(m, n, fresh));
   return own(m, m.unite(kept.id(), fresh));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -326,6 +327,34 @@ TEST(Mass, PrinterWritesTheClauseNotation) {
     EXPECT_EQ(capture([&] { print_clause_set(fx.m(), s.id()); }).out,
               capture([&] { zddPrintMetaSomme(fx.run, s.id()); }).out)
         << k;
+  }
+  // The mode keeps one printer for the whole run: every step's text is the
+  // clause printer's, rebuilt here step by step.
+  for (int k = 0; k < 20; k++) {
+    const int n = 3 + k % 6;
+    SolverFixture fx(n, k % 2 ? vontra_test::random_order(rng, n) : std::vector<int>{});
+    const Family f = vontra_test::random_family(rng, n, 3 + 2 * n, 3);
+    std::string want;
+    Zdd s = build_min(fx, f), pi(fx.m(), fx.m().zero());
+    for (int i = 1; s.id() != fx.m().zero(); i++) {
+      Zdd c = next_from_set2(fx.m(), s.id());
+      s = Zdd(fx.m(), fx.m().minus(s.id(), c.id()));
+      Zdd r = massres(fx.m(), c.id(), pi.id());
+      want += "Massres de " + capture([&] { zddPrintMetaSomme(fx.run, c.id()); }).out + "Sur :\n" +
+              capture([&] { zddPrintMetaSomme(fx.run, pi.id()); }).out + "R\xE9sultat:\n" +
+              capture([&] { zddPrintMetaSomme(fx.run, r.id()); }).out;
+      Zdd next;
+      capture([&] { next = ajoute_clause_massive(fx.run, c.id(), pi.id()); });
+      pi = next;
+      char line[128];
+      std::snprintf(line, sizeof line, "%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, fx.m().count(pi.id()),
+                    static_cast<int>(fx.m().dagSize(pi.id())), fx.m().count(s.id()),
+                    static_cast<int>(fx.m().dagSize(s.id())));
+      want += line;
+    }
+    want += "Done.\n";
+    Zdd r;
+    EXPECT_EQ(capture([&] { r = massive(fx.run, build_min(fx, f)); }).out, want) << k;
   }
   SolverFixture fx(12);
   Zdd base(fx.m(), fx.m().base()), zero(fx.m(), fx.m().zero());
