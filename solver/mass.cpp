@@ -279,32 +279,59 @@ class ClausePrinter {
   }
 
   // The lines of the then-child h, each after the text of item k.
-  const std::string& piece(std::uint32_t k, NodeId h) {
+  struct Piece {
+    std::string text;
+    std::size_t lines = 0;
+  };
+  const std::string& piece(std::uint32_t k, NodeId h) { return piece_of(k, h).text; }
+  const Piece& piece_of(std::uint32_t k, NodeId h) {
     const std::uint64_t key = std::uint64_t{h} << 32 | k;
     if (auto it = pieces_.find(key); it != pieces_.end()) return it->second;
     const char* item = text_.data() + start_[k];
     const std::size_t item_len = start_[k + 1] - start_[k];
-    std::string text;
+    // The pieces of h's else-chain, then one pass that puts the item before
+    // each of their lines.
+    std::vector<std::pair<std::uint32_t, NodeId>> parts;
+    bool empty_clause = false;
     for (NodeId y = h; y != kZero;) {
       if (y == kBase) {
-        text.append(item, item_len);
-        text += '\n';
+        empty_clause = true;
         break;
       }
       const NodeId hi = m_.hi(y), lo = m_.lo(y);
-      const std::string& lines = piece(2 * m_.var(y) + (hi == lo ? 1 : 0), hi);
-      for (std::size_t at = 0; at < lines.size();) {
-        const char* end = static_cast<const char*>(std::memchr(lines.data() + at, '\n', lines.size() - at));
-        const std::size_t next = static_cast<std::size_t>(end - lines.data()) + 1;
-        text.append(item, item_len);
-        text.append(lines, at, next - at);
-        at = next;
-      }
+      parts.push_back({2 * m_.var(y) + (hi == lo ? 1 : 0), hi});
       if (hi == lo) break;
       y = lo;
     }
-    memo_bytes_ += text.size();
-    return pieces_.emplace(key, std::move(text)).first->second;
+    std::vector<const Piece*> below;
+    for (const auto& [ky, hy] : parts) below.push_back(&piece_of(ky, hy));
+    Piece out;
+    std::size_t size = empty_clause ? item_len + 1 : 0;
+    out.lines = empty_clause ? 1 : 0;
+    for (const Piece* q : below) {
+      size += q->text.size() + q->lines * item_len;
+      out.lines += q->lines;
+    }
+    out.text.resize(size);
+    char* to = out.text.data();
+    for (const Piece* q : below) {
+      const char* from = q->text.data();
+      const char* const end = from + q->text.size();
+      while (from < end) {
+        const char* nl = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from))) + 1;
+        std::memcpy(to, item, item_len);
+        to += item_len;
+        std::memcpy(to, from, static_cast<std::size_t>(nl - from));
+        to += nl - from;
+        from = nl;
+      }
+    }
+    if (empty_clause) {
+      std::memcpy(to, item, item_len);
+      to[item_len] = '\n';
+    }
+    memo_bytes_ += size;
+    return pieces_.emplace(key, std::move(out)).first->second;
   }
 
   void emit(const std::string& text) {
@@ -381,7 +408,7 @@ class ClausePrinter {
   std::vector<char> prefix_, out_;
   std::size_t len_ = 0, used_ = 0;
   std::vector<std::uint32_t> path_, keys_;
-  std::unordered_map<std::uint64_t, std::string> pieces_;  // by then-child and item
+  std::unordered_map<std::uint64_t, Piece> pieces_;  // by then-child and item
   std::size_t memo_bytes_ = 0;
   std::uint64_t freed_ = 0, swaps_ = 0;
 };
