@@ -1,10 +1,14 @@
 #include "solver/mass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "solver/boucle.h"
-#include "solver/divers.h"
 #include "solver/manip.h"
 #include "solver/progress.h"
 #include "solver/tison.h"
@@ -89,6 +93,326 @@ class Distribution {
   ddk::Tag tag_;
 };
 
+// The prime implicates of n and the clause c together that n does not hold
+// (n its own prime implicates), by the top literal l of c = l + c' on its
+// variable x. With f the function of n and n = l.Ns + ~l.No + N0, the
+// prime implicates of f with l false are U(Ns, N0); the new ones that c'
+// adds there, R = fresh(c', U(Ns, N0)), keep l unless a clause of No subsumes them
+// (they then follow from f with l true), and meet No in the resolvents on x:
+//   fresh(c, n) = l.D(R, No) + D(R x No, N0).
+// The six parts come from the children when x is n's top variable or lies
+// above it; when n's top lies above x, one walk splits n.
+class MassResolution {
+ public:
+  explicit MassResolution(Manager& m) : m_(m), tag_(m.registerTag("vontra.massres")) {}
+
+  NodeId fresh(NodeId c, NodeId n) {
+    if (n == kBase || c == kZero) return kZero;
+    if (n == kZero || c == kBase) return c;
+    NodeId r;
+    if (m_.cache().lookup2(tag_, c, n, r)) return r;
+    Hold h(m_);
+    if (!body(h, c, n)) return kNull;
+    m_.cache().insert2(tag_, c, n, h.get());
+    return h.dropNoFree();
+  }
+
+ private:
+  // n split at its root variable: with x+, with x-, without x.
+  struct Parts {
+    NodeId pos, neg, none;
+  };
+  Parts parts(NodeId n) const {
+    const NodeId lo = m_.lo(n);
+    if (m_.level(n) % 2 == 1) return {kZero, m_.hi(n), lo};
+    if (!m_.isConstant(lo) && m_.level(lo) == m_.level(n) + 1) return {m_.hi(n), m_.hi(lo), m_.lo(lo)};
+    return {m_.hi(n), kZero, lo};
+  }
+
+  // The new ones of the side where a literal is false, the part with it
+  // being `with`: fresh(c, U(with, none)).
+  bool side(Hold& out, NodeId c, NodeId with, NodeId none) {
+    Hold p(m_);
+    if (!p.set(zdd_myunion(m_, with, none))) return false;
+    return out.set(fresh(c, p.get()));
+  }
+
+  bool body(Hold& out, NodeId c, NodeId n) {
+    const std::uint32_t lc = m_.level(c), ln = m_.level(n), l = m_.var(c);
+    // n's parts with l, with its complement, without x.
+    Hold same(m_), other(m_), none(m_);
+    const bool top = lc / 2 <= ln / 2;
+    if (lc / 2 < ln / 2) {
+      same.set(kZero);
+      other.set(kZero);
+      none.set(n);
+    } else if (top) {
+      const Parts pn = parts(n);
+      same.set(lc % 2 == 0 ? pn.pos : pn.neg);
+      other.set(lc % 2 == 0 ? pn.neg : pn.pos);
+      none.set(pn.none);
+    } else {
+      const auto split = m_.splitBy(n, l, l ^ 1);
+      if (!split) return false;
+      same.set(split->onlyA);
+      other.set(split->onlyB);
+      none.set(split->none);
+    }
+    Hold r(m_), t(m_), e(m_);
+    if (m_.hi(c) == kBase) {
+      // c = l: the side l false is empty, unless the set is false there.
+      if (same.get() == kBase || none.get() == kBase) return out.set(kZero);
+      r.set(kBase);
+    } else if (!side(r, m_.hi(c), same.get(), none.get())) {
+      return false;
+    }
+    same.reset();
+    if (other.get() == kZero || r.get() == kZero) {
+      t.set(r.get());
+      e.set(kZero);
+    } else {
+      Hold x(m_);
+      if (!t.set(zdd_mydiff(m_, r.get(), other.get())) || !x.set(zdd_myproduct(m_, r.get(), other.get()))) return false;
+      r.reset();
+      if (!e.set(zdd_mydiff(m_, x.get(), none.get()))) return false;
+    }
+    if (top) return make(out, l, t, e);
+    // Clauses with literals above x: l joins the first part by a walk.
+    Hold tl(m_);
+    if (!tl.set(m_.change(t.get(), l))) return false;
+    return out.set(m_.unite(tl.get(), e.get()));
+  }
+
+  // Node (v, t, e) into `out`; the children's references pass to it.
+  bool make(Hold& out, std::uint32_t v, Hold& t, Hold& e) {
+    if (!out.set(m_.getNode(v, t.get(), e.get()))) return false;
+    t.dropNoFree();
+    e.dropNoFree();
+    return true;
+  }
+
+  Manager& m_;
+  ddk::Tag tag_;
+};
+
+// The clause printer's text for the sets that the mode prints at every step,
+// which grow with the prime implicates: the same lines, built in one buffer
+// from each literal's text. Where the order keeps the variables sorted, a
+// path's text is its prefix's text plus one literal; elsewhere the path's
+// literals are sorted before each line.
+class ClausePrinter {
+ public:
+  explicit ClausePrinter(Manager& m) : m_(m) {
+    const unsigned n = m.zddVarCount();
+    for (unsigned v = 0; v < n; v++) {
+      const std::string k = std::to_string(v / 2 + 1);
+      for (const std::string& t : {(v % 2 ? " ~v" : " v") + k, (v % 2 ? " [~v" : " [v") + k + "]"}) {
+        start_.push_back(static_cast<std::uint32_t>(text_.size()));
+        text_ += t;
+      }
+    }
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
+    // A path takes at most one form of each variable; copies run in blocks
+    // of kBlock bytes, past the end of what they copy.
+    prefix_.resize(text_.size() + 2 * kBlock);
+    out_.resize(kChunk + prefix_.size() + 2 * kBlock);
+    text_.append(kBlock, ' ');
+  }
+  ~ClausePrinter() { flush(); }
+
+  void print(NodeId s) {
+    if (s == kBase) {
+      std::memcpy(out_.data() + used_, "()\n", 3);
+      used_ += 3;
+    } else {
+      sorted_ = true;
+      for (unsigned v = 1; v < m_.zddVarCount(); v++) sorted_ = sorted_ && m_.levelOf(v - 1) < m_.levelOf(v);
+      len_ = 0;
+      if (sorted_) {
+        print_pieces(s);
+      } else {
+        walk(s);
+      }
+    }
+    flush();
+  }
+
+ private:
+  // n bytes from `from` to `to`, whole blocks at a time (both have room).
+  static void copy(char* to, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
+  }
+  void put(const char* text, std::size_t n) {
+    copy(out_.data() + used_, text, n);
+    used_ += n;
+  }
+  // The text of item k (2v for variable v, 2v + 1 for its optional form).
+  void add(std::uint32_t k) {
+    const std::uint32_t n = start_[k + 1] - start_[k];
+    copy(prefix_.data() + len_, text_.data() + start_[k], n);
+    len_ += n;
+  }
+
+  // In a sorted order the text of a set is, along its else-chain, the text
+  // of each node's then-child with that node's literal in front of every
+  // line. These pieces are kept by literal and then-child while no node was
+  // freed or moved (ids then name the same sets), up to kMemoBytes, so that
+  // a set printed again after a few new clauses is mostly copied.
+  void print_pieces(NodeId s) {
+    const std::uint64_t freed = m_.stats().freed, swaps = m_.swapEpoch();
+    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes) {
+      pieces_.clear();
+      memo_bytes_ = 0;
+      freed_ = freed;
+      swaps_ = swaps;
+    }
+    for (NodeId x = s; x != kZero;) {
+      if (x == kBase) {
+        end_line();
+        return;
+      }
+      const NodeId hi = m_.hi(x), lo = m_.lo(x);
+      emit(piece(2 * m_.var(x) + (hi == lo ? 1 : 0), hi));
+      if (hi == lo) return;
+      x = lo;
+    }
+  }
+
+  // The lines of the then-child h, each after the text of item k.
+  struct Piece {
+    std::string text;
+    std::size_t lines = 0;
+  };
+  const std::string& piece(std::uint32_t k, NodeId h) { return piece_of(k, h).text; }
+  const Piece& piece_of(std::uint32_t k, NodeId h) {
+    const std::uint64_t key = std::uint64_t{h} << 32 | k;
+    if (auto it = pieces_.find(key); it != pieces_.end()) return it->second;
+    const char* item = text_.data() + start_[k];
+    const std::size_t item_len = start_[k + 1] - start_[k];
+    // The pieces of h's else-chain, then one pass that puts the item before
+    // each of their lines.
+    std::vector<std::pair<std::uint32_t, NodeId>> parts;
+    bool empty_clause = false;
+    for (NodeId y = h; y != kZero;) {
+      if (y == kBase) {
+        empty_clause = true;
+        break;
+      }
+      const NodeId hi = m_.hi(y), lo = m_.lo(y);
+      parts.push_back({2 * m_.var(y) + (hi == lo ? 1 : 0), hi});
+      if (hi == lo) break;
+      y = lo;
+    }
+    std::vector<const Piece*> below;
+    for (const auto& [ky, hy] : parts) below.push_back(&piece_of(ky, hy));
+    Piece out;
+    std::size_t size = empty_clause ? item_len + 1 : 0;
+    out.lines = empty_clause ? 1 : 0;
+    for (const Piece* q : below) {
+      size += q->text.size() + q->lines * item_len;
+      out.lines += q->lines;
+    }
+    out.text.resize(size);
+    char* to = out.text.data();
+    for (const Piece* q : below) {
+      const char* from = q->text.data();
+      const char* const end = from + q->text.size();
+      while (from < end) {
+        const char* nl = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from))) + 1;
+        std::memcpy(to, item, item_len);
+        to += item_len;
+        std::memcpy(to, from, static_cast<std::size_t>(nl - from));
+        to += nl - from;
+        from = nl;
+      }
+    }
+    if (empty_clause) {
+      std::memcpy(to, item, item_len);
+      to[item_len] = '\n';
+    }
+    memo_bytes_ += size;
+    return pieces_.emplace(key, std::move(out)).first->second;
+  }
+
+  void emit(const std::string& text) {
+    if (used_ + text.size() > kChunk) flush();
+    if (text.size() >= kChunk) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return;
+    }
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+
+  // In a sorted order: the prefix's text grows by one literal per node.
+  void walk_sorted(NodeId n) {
+    while (n != kZero) {
+      if (n == kBase) {
+        put(prefix_.data(), len_);
+        end_line();
+        return;
+      }
+      const NodeId hi = m_.hi(n), lo = m_.lo(n);
+      const std::uint32_t k = 2 * m_.var(n) + (hi == lo ? 1 : 0);
+      if (hi == kBase) {
+        put(prefix_.data(), len_);
+        put(text_.data() + start_[k], start_[k + 1] - start_[k]);
+        end_line();
+      } else {
+        const std::size_t len = len_;
+        add(k);
+        walk_sorted(hi);
+        len_ = len;
+      }
+      if (hi == lo) return;
+      n = lo;
+    }
+  }
+
+  // Elsewhere: the path's items, sorted at each line.
+  void walk(NodeId n) {
+    while (n != kZero) {
+      if (n == kBase) {
+        keys_ = path_;
+        std::sort(keys_.begin(), keys_.end());
+        len_ = 0;
+        for (std::uint32_t k : keys_) add(k);
+        put(prefix_.data(), len_);
+        end_line();
+        return;
+      }
+      const bool optional = m_.hi(n) == m_.lo(n);
+      path_.push_back(2 * m_.var(n) + (optional ? 1 : 0));
+      walk(m_.hi(n));
+      path_.pop_back();
+      if (optional) return;
+      n = m_.lo(n);
+    }
+  }
+
+  void end_line() {
+    out_[used_++] = '\n';
+    if (used_ >= kChunk) flush();
+  }
+
+  void flush() {
+    if (used_ > 0) std::fwrite(out_.data(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27;
+  Manager& m_;
+  std::string text_;                  // every literal's text, then its optional form
+  std::vector<std::uint32_t> start_;  // where item k's text starts in text_
+  bool sorted_ = true;
+  std::vector<char> prefix_, out_;
+  std::size_t len_ = 0, used_ = 0;
+  std::vector<std::uint32_t> path_, keys_;
+  std::unordered_map<std::uint64_t, Piece> pieces_;  // by then-child and item
+  std::size_t memo_bytes_ = 0;
+  std::uint64_t freed_ = 0, swaps_ = 0;
+};
+
 }  // namespace
 
 NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
@@ -96,11 +420,156 @@ NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
   return m.retryWhileReordered([&] { return d.run(c, z); });
 }
 
-// The incremental step's result, less what the caller unites it with.
+namespace {
+
+// The prime implicates of n and c together that n does not hold.
+// Questions on a set and one clause that walk the nodes without making any.
+// Pairs already answered no are stamped in a table by node id, one pair per
+// node: a pair that another one pushed out is only walked again.
+class Probe {
+ public:
+  explicit Probe(Manager& m) : m_(m) {}
+
+  // Whether some clause of n is a subset of the clause c.
+  bool subset(NodeId n, NodeId c) {
+    start(1);
+    return subset_rec(n, c);
+  }
+  // Whether some clause of n holds every literal of c.
+  bool superset(NodeId n, NodeId c) {
+    start(1);
+    return superset_rec(n, c);
+  }
+  // Whether some clause of n holds the complement of exactly one literal of
+  // c. Otherwise nothing resolves with c: a clause holding two complements
+  // gives c's other literal and its complement.
+  bool resolves(NodeId n, NodeId c) {
+    start(2);
+    complement_.assign(m_.zddVarCount(), 0);
+    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x)) complement_[m_.var(x) ^ 1] = 1;
+    return resolves_rec(n, 0);
+  }
+
+ private:
+  // A new epoch for a walk with `per_node` slots per node.
+  void start(std::size_t per_node) {
+    const std::size_t size = per_node * m_.nodeCapacity();
+    if (slots_.size() < size) slots_.resize(size, 0);
+    if (++epoch_ == 0) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      epoch_ = 1;
+    }
+  }
+  // Whether (slot, tag) was met in this walk; stamps it.
+  bool met(std::size_t slot, NodeId tag) {
+    const std::uint64_t stamp = std::uint64_t{epoch_} << 32 | tag;
+    if (slots_[slot] == stamp) return true;
+    slots_[slot] = stamp;
+    return false;
+  }
+
+  bool subset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return true;
+      if (c == kBase) return false;  // n, a node, holds no empty clause beside others
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) {
+        c = m_.hi(c);
+      } else if (ln < lc) {
+        n = m_.lo(n);  // a clause with n's top literal is no subset of c
+      } else {
+        if (met(n, c)) return false;
+        if (subset_rec(m_.hi(n), m_.hi(c))) return true;
+        n = m_.lo(n);
+        c = m_.hi(c);
+      }
+    }
+  }
+
+  bool superset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (c == kBase) return true;
+      if (n == kBase) return false;
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) return false;  // no clause of n holds c's top literal
+      if (lc == ln) {
+        n = m_.hi(n);
+        c = m_.hi(c);
+        continue;
+      }
+      if (met(n, c)) return false;
+      if (superset_rec(m_.hi(n), c)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  // k: the complements on the path so far (0 or 1).
+  bool resolves_rec(NodeId n, unsigned k) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return k == 1;
+      if (met(2 * std::size_t{n} + k, 0)) return false;
+      const unsigned with = k + complement_[m_.var(n)];
+      if (with < 2 && resolves_rec(m_.hi(n), with)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  Manager& m_;
+  std::vector<std::uint64_t> slots_;  // per node (or node and count): epoch and tag of a pair answered no
+  std::uint32_t epoch_ = 0;
+  std::vector<unsigned char> complement_;  // per diagram variable: the complement of a literal of c
+};
+
+// The prime implicates of n and c together that n does not hold. Where
+// nothing resolves with c, c itself, unless a clause of n subsumes it.
+Zdd fresh_implicates(Manager& m, Probe& probe, NodeId c, NodeId n) {
+  if (!probe.resolves(n, c)) return Zdd(m, probe.subset(n, c) ? m.zero() : c);
+  MassResolution mr(m);
+  return own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
+}
+
+// n with the one clause c added, rebuilding only the nodes on c's path (no
+// memo: each node of that path is met once). Unreferenced; kNull when
+// memory ran out.
+NodeId add_one(Manager& m, NodeId n, NodeId c) {
+  if (c == kBase && m.isConstant(n)) return kBase;
+  if (n == kZero) return c;
+  Hold part(m);
+  const std::uint32_t ln = m.level(n), lc = m.level(c);
+  if (c != kBase && lc < ln) return m.getNode(m.var(c), m.hi(c), n);
+  if (c == kBase || ln < lc) {
+    if (!part.set(add_one(m, m.lo(n), c))) return kNull;
+    return m.getNode(m.var(n), m.hi(n), part.get());
+  }
+  if (!part.set(add_one(m, m.hi(n), m.hi(c)))) return kNull;
+  return m.getNode(m.var(n), part.get(), m.lo(n));
+}
+
+// PI(n and c) from the new ones: the clauses of n that none of them
+// subsumes, and the new ones, which no clause of n subsumes.
+Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
+  if (fresh == m.zero()) return Zdd(m, n);
+  bool subsumes = fresh == m.base() || m.count(fresh) > 8;
+  for (Zdd rest(m, fresh); !subsumes && rest.id() != m.zero();) {
+    Zdd next;
+    Zdd clause = next_from_set(m, rest.id(), next);
+    subsumes = probe.superset(n, clause.id());
+    rest = std::move(next);
+  }
+  if (!subsumes) return own(m, m.count(fresh) == 1 ? add_one(m, n, fresh) : m.unite(n, fresh));
+  Zdd kept = own(m, zdd_mydiff(m, n, fresh));
+  return own(m, m.unite(kept.id(), fresh));
+}
+
+}  // namespace
+
 Zdd massres(Manager& m, NodeId c, NodeId n) {
   if (m.isConstant(c) || m.isConstant(n)) return Zdd(m, m.zero());
-  Zdd all = ajoute_clause_tison(m, c, n, false);
-  Zdd fresh = own(m, m.minus(all.id(), n));
+  Probe probe(m);
+  Zdd fresh = fresh_implicates(m, probe, c, n);
   return own(m, m.minus(fresh.id(), c));
 }
 
@@ -110,27 +579,47 @@ Zdd next_from_set2(Manager& m, NodeId s) {
   return c;
 }
 
-Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n) {
+namespace {
+
+Zdd add_clause(Run& run, ClausePrinter& print, Probe& probe, NodeId c, NodeId n) {
   Manager& m = run.m();
   std::printf("Massres de ");
-  zddPrintMetaSomme(run, c);
+  print.print(c);
   std::printf("Sur :\n");
-  zddPrintMetaSomme(run, n);
-  Zdd r = massres(m, c, n);
+  print.print(n);
+  Zdd fresh = fresh_implicates(m, probe, c, n);
+  // The resolvents: c is among the new prime implicates unless one of
+  // them or a clause of n subsumes it.
+  Zdd r = run.own(m.minus(fresh.id(), c));
   std::printf("R\xE9sultat:\n");
-  zddPrintMetaSomme(run, r.id());
+  print.print(r.id());
   flush_progress();
-  Zdd with_c = run.own(zdd_myunion(m, r.id(), c));
-  return run.own(zdd_myunion(m, with_c.id(), n));
+  // U(U(r, c), n).
+  return with_fresh(m, probe, n, fresh.id());
+}
+
+}  // namespace
+
+void print_clause_set(Manager& m, NodeId s) {
+  ClausePrinter print(m);
+  print.print(s);
+}
+
+Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n) {
+  ClausePrinter print(run.m());
+  Probe probe(run.m());
+  return add_clause(run, print, probe, c, n);
 }
 
 Zdd massive(Run& run, Zdd s) {
   Manager& m = run.m();
   Zdd pi(m, m.zero());
+  ClausePrinter print(m);
+  Probe probe(m);
   Zdd c = next_from_set2(m, s.id());
   for (int i = 1; s.id() != m.zero(); i++) {
     s = run.own(m.minus(s.id(), c.id()));
-    pi = ajoute_clause_massive(run, c.id(), pi.id());
+    pi = add_clause(run, print, probe, c.id(), pi.id());
     c = Zdd();
     std::printf("%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, m.count(pi.id()), nodes(m, pi.id()),
                 m.count(s.id()), nodes(m, s.id()));

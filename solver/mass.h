@@ -24,6 +24,9 @@ Zdd ajoute_clause_massive(Run& run, NodeId c, NodeId n);
 // family when either operand is a terminal.
 Zdd massres(Manager& m, NodeId c, NodeId n);
 
+// The clause printer's lines for s (zddPrintMetaSomme), built in one buffer.
+void print_clause_set(Manager& m, NodeId s);
+
 // The clause reached from the root along then-edges (the empty clause for a
 // terminal), as a one-clause set.
 Zdd next_from_set2(Manager& m, NodeId s);

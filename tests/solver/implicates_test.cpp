@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "implicates.h"
 #include "model.h"
+#include "solver/divers.h"
 #include "solver/global.h"
 #include "solver/mass.h"
 #include "solver/negation.h"
@@ -220,6 +223,153 @@ TEST(Mass, AgreesWithBruteForce) {
     capture([&] { r = massive(fx.run, std::move(s)); });
     EXPECT_EQ(fx.read(r), pi_of(f, n));
   }
+}
+
+// The contract of one mass resolution: with N the prime implicates of a
+// random set and c a random clause, U(U(R, c), N) = PI(N and c), R holding
+// neither c nor a clause of N. Among the clauses: some that N implies, some
+// that a resolvent subsumes, and sets without the complement of any
+// literal of c.
+TEST(Mass, OneResolutionGivesThePrimeImplicatesOfBoth) {
+  std::mt19937 rng(31);
+  for (int k = 0; k < 400; k++) {
+    const int n = 1 + k % 9;
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    Family f = vontra_test::random_family(rng, n, 2 + n, 1 + k % 4);
+    if (k % 5 == 0) {  // negative literals only: nothing to resolve against a negative clause
+      Family neg;
+      for (const Clause& c : f) {
+        Clause d;
+        for (int l : c) d.insert(-std::abs(l));
+        neg.insert(d);
+      }
+      f = neg;
+    }
+    Family one = vontra_test::random_family(rng, n, 1, 1 + k % 5);
+    Clause c = one.empty() ? Clause{} : *one.begin();
+    if (k % 5 == 0) {
+      Clause d;
+      for (int l : c) d.insert(-std::abs(l));
+      c = d;
+    }
+    const Family pi = pi_of(f, n);
+    Family both = f;
+    both.insert(c);
+    Zdd nz = fx.build(pi), cz = fx.build({c});
+    Zdd r = massres(fx.m(), cz.id(), nz.id());
+    const Family got = fx.read(r);
+    Family all = pi;
+    all.insert(c);
+    all.insert(got.begin(), got.end());
+    EXPECT_EQ(vontra_test::minimal(all), pi_of(both, n)) << k;
+    EXPECT_FALSE(got.count(c)) << k;
+    for (const Clause& g : got) EXPECT_FALSE(pi.count(g)) << k;
+    // What the mode adds at each step.
+    Zdd step;
+    capture([&] { step = ajoute_clause_massive(fx.run, cz.id(), nz.id()); });
+    EXPECT_EQ(fx.read(step), pi_of(both, n)) << k;
+  }
+}
+
+// The families of the benchmark, whose prime implicates are known: the
+// clause x1..xn with every pair {~xi, ~xj} (exactly one), the pairs alone
+// (at most one), and the implications x1 -> x2 -> ... -> xn closed into a
+// cycle, under -ipia and -mass.
+TEST(Mass, KnownFamiliesAgreeWithIpia) {
+  for (int n : {2, 3, 5, 8, 12}) {
+    Family amo, exactly, cycle;
+    Clause all;
+    for (int i = 1; i <= n; i++) {
+      all.insert(i);
+      cycle.insert({-i, i % n + 1});
+      for (int j = i + 1; j <= n; j++) amo.insert({-i, -j});
+    }
+    exactly = amo;
+    exactly.insert(all);
+    struct Case {
+      const Family& f;
+      std::size_t count;
+    };
+    const std::size_t pairs = static_cast<std::size_t>(n * (n - 1) / 2);
+    for (const Case& c : {Case{amo, pairs}, Case{exactly, pairs + 1}, Case{cycle, n == 2 ? 2 : 2 * pairs}}) {
+      SolverFixture fx(n);
+      Zdd r1, r2;
+      capture([&] {
+        r1 = massive(fx.run, build_min(fx, c.f));
+        r2 = ipia(fx.run, build_min(fx, c.f));
+      });
+      EXPECT_EQ(fx.read(r1), fx.read(r2)) << n;
+      EXPECT_EQ(fx.read(r1).size(), c.count) << n;
+      if (n <= 8) {
+        EXPECT_EQ(fx.read(r1), pi_of(c.f, n)) << n;
+      }
+    }
+  }
+}
+
+// The mode's own printer writes what the clause printer writes, in every
+// order (sorted or not), with optional literals (equal children) and sets
+// that fill its buffer many times.
+TEST(Mass, PrinterWritesTheClauseNotation) {
+  std::mt19937 rng(37);
+  for (int k = 0; k < 60; k++) {
+    const int n = 1 + k % 8;
+    SolverFixture fx(n, k % 2 ? vontra_test::random_order(rng, n) : std::vector<int>{});
+    Family f = vontra_test::random_family(rng, n, 12, 4);
+    if (k % 3 == 0) {  // a clause and its superset: a node with equal children
+      Clause c = f.empty() ? Clause{1} : *f.begin();
+      Clause d = c;
+      d.insert(c.count(-n) ? -n : n);
+      f.insert(c);
+      f.insert(d);
+    }
+    Zdd s = fx.build(f);
+    EXPECT_EQ(capture([&] { print_clause_set(fx.m(), s.id()); }).out,
+              capture([&] { zddPrintMetaSomme(fx.run, s.id()); }).out)
+        << k;
+  }
+  // The mode keeps one printer for the whole run: every step's text is the
+  // clause printer's, rebuilt here step by step.
+  for (int k = 0; k < 20; k++) {
+    const int n = 3 + k % 6;
+    SolverFixture fx(n, k % 2 ? vontra_test::random_order(rng, n) : std::vector<int>{});
+    const Family f = vontra_test::random_family(rng, n, 3 + 2 * n, 3);
+    std::string want;
+    Zdd s = build_min(fx, f), pi(fx.m(), fx.m().zero());
+    for (int i = 1; s.id() != fx.m().zero(); i++) {
+      Zdd c = next_from_set2(fx.m(), s.id());
+      s = Zdd(fx.m(), fx.m().minus(s.id(), c.id()));
+      Zdd r = massres(fx.m(), c.id(), pi.id());
+      want += "Massres de " + capture([&] { zddPrintMetaSomme(fx.run, c.id()); }).out + "Sur :\n" +
+              capture([&] { zddPrintMetaSomme(fx.run, pi.id()); }).out + "R\xE9sultat:\n" +
+              capture([&] { zddPrintMetaSomme(fx.run, r.id()); }).out;
+      Zdd next;
+      capture([&] { next = ajoute_clause_massive(fx.run, c.id(), pi.id()); });
+      pi = next;
+      char line[128];
+      std::snprintf(line, sizeof line, "%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, fx.m().count(pi.id()),
+                    static_cast<int>(fx.m().dagSize(pi.id())), fx.m().count(s.id()),
+                    static_cast<int>(fx.m().dagSize(s.id())));
+      want += line;
+    }
+    want += "Done.\n";
+    Zdd r;
+    EXPECT_EQ(capture([&] { r = massive(fx.run, build_min(fx, f)); }).out, want) << k;
+  }
+  SolverFixture fx(12);
+  Zdd base(fx.m(), fx.m().base()), zero(fx.m(), fx.m().zero());
+  EXPECT_EQ(capture([&] { print_clause_set(fx.m(), base.id()); }).out, "()\n");
+  EXPECT_EQ(capture([&] { print_clause_set(fx.m(), zero.id()); }).out, "");
+  Family big;  // 4096 clauses, some 300 kB of text
+  for (int signs = 0; signs < 4096; signs++) {
+    Clause c;
+    for (int v = 1; v <= 12; v++) c.insert(signs >> (v - 1) & 1 ? v : -v);
+    big.insert(c);
+  }
+  Zdd s = fx.build(big);
+  const std::string text = capture([&] { print_clause_set(fx.m(), s.id()); }).out;
+  EXPECT_EQ(text, capture([&] { zddPrintMetaSomme(fx.run, s.id()); }).out);
+  EXPECT_GT(text.size(), std::size_t{1} << 17);
 }
 
 // Against the naive set of unions.
