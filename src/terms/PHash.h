@@ -115,7 +115,17 @@ class PHash {
     return std::uint32_t{1} << ((h >> shift) & ((1u << bits) - 1));
   }
   static std::size_t pos_of(std::uint32_t bitmap, std::uint32_t bit) {
-    return static_cast<std::size_t>(std::popcount(bitmap & (bit - 1)));
+    std::uint32_t x = bitmap & (bit - 1);
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    // Without the popcnt instruction the compiler calls a library routine; these few
+    // inline operations count the bits at least as fast, on every x86-64.
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x01010101u) >> 24);
+#else
+    return static_cast<std::size_t>(std::popcount(x));
+#endif
   }
 
   static Ptr single(const Leaf& l, int shift) {
