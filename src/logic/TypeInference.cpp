@@ -2,6 +2,9 @@
 // unification with located errors, defaulting, generalisation and signatures.
 #include "src/logic/TypeInference.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "src/logic/Unif.h"
 
 namespace tavrin::TypeInference {
@@ -307,13 +310,33 @@ void generalize(t& ctx) {
   ctx.pending_var_tys.clear();
 }
 
+// The context's signature with every symbol of the table declared in table order,
+// the first conflict raising as declare does. The new bindings are merged with the
+// old ones and the map built once: declaring a large table one symbol at a time
+// would copy a path of the tree per symbol.
 Signature::t to_signature(const t& ctx) {
-  Signature::t sig = ctx.signature;
+  const Signature::t& base = ctx.signature;
+  std::vector<Signature::binding> fresh;
+  fresh.reserve(ctx.symbols.bindings().size());
   for (const auto& [s, ty] : ctx.symbols.bindings()) {
     Type::t closed = Type::close_forall(eval_ty(ctx, ty));
-    sig = Signature::declare(sig, s, closed);
+    const Type::t* old = base.map().find(s);
+    if (old != nullptr && *old == closed) continue;
+    if (old != nullptr || !ScopedTerm::DB::closed(closed)) Signature::declare(base, s, closed);  // raises
+    fresh.emplace_back(s, closed);
   }
-  return sig;
+  if (fresh.empty()) return base;
+  std::sort(fresh.begin(), fresh.end(),
+            [](const Signature::binding& a, const Signature::binding& b) { return Symbol::Less{}(a.first, b.first); });
+  std::vector<Signature::binding> all;
+  all.reserve(base.map().size() + fresh.size());
+  auto next = fresh.begin();
+  base.map().iter([&](const Symbol::t& s, const Type::t& ty) {
+    for (; next != fresh.end() && Symbol::Less{}(next->first, s); ++next) all.push_back(*next);
+    all.emplace_back(s, ty);
+  });
+  all.insert(all.end(), next, fresh.end());
+  return Signature::t(Signature::t::Map::of_sorted(all));
 }
 
 void reset_renaming(t& ctx) { Substs::Renaming::clear(ctx.renaming); }
