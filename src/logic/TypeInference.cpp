@@ -3,6 +3,7 @@
 #include "src/logic/TypeInference.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "src/logic/Unif.h"
@@ -38,23 +39,42 @@ void init() {
 
 namespace Ctx {
 
-std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
-  auto it = index_.find(s);
-  if (it == index_.end()) return std::nullopt;
-  return list_[it->second].second;
-}
-
-void SymbolTable::add(Symbol::t s, Type::t ty) {
-  auto [it, fresh] = index_.emplace(s, list_.size());
-  if (fresh) {
-    list_.emplace_back(s, ty);
-  } else {
-    list_[it->second].second = ty;
+std::size_t SymbolTable::slot_of(Symbol::t s) const {
+  const auto key = reinterpret_cast<std::uintptr_t>(s.rep());
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> shift_);; i = (i + 1) & mask) {
+    const std::size_t k = index_[i];
+    if (k == empty_slot || list_[k].first == s) return i;
   }
 }
 
+void SymbolTable::grow() {
+  std::vector<std::size_t> old(index_.size() * 2, empty_slot);
+  old.swap(index_);
+  --shift_;
+  for (std::size_t k : old)
+    if (k != empty_slot) index_[slot_of(list_[k].first)] = k;
+}
+
+std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
+  const std::size_t k = index_[slot_of(s)];
+  if (k == empty_slot) return std::nullopt;
+  return list_[k].second;
+}
+
+void SymbolTable::add(Symbol::t s, Type::t ty) {
+  if (const std::size_t k = index_[slot_of(s)]; k != empty_slot) {
+    list_[k].second = ty;
+    return;
+  }
+  if (2 * (list_.size() + 1) > index_.size()) grow();
+  index_[slot_of(s)] = list_.size();
+  list_.emplace_back(s, ty);
+}
+
 void SymbolTable::clear() {
-  index_.clear();
+  index_.assign(16, empty_slot);
+  shift_ = 60;
   list_.clear();
 }
 
