@@ -104,7 +104,15 @@ t copy(const t& ctx) {
 }
 
 void exit_scope(t& ctx) {
-  ctx.vars = VarTable();
+  // The names stay, bound to nothing (which look-ups take for absent), so that the
+  // next statement, which mostly reuses them, makes no new entries; a table that
+  // has grown past a few dozen names is dropped instead.
+  if (ctx.vars.names.size() > 64) {
+    ctx.vars = VarTable();
+  } else {
+    for (auto& entry : ctx.vars.names) entry.second.clear();
+    ctx.vars.count = 0;
+  }
   ctx.ty_vars.clear();
   Substs::Renaming::clear(ctx.renaming);
 }
