@@ -347,7 +347,8 @@ Signature::t to_signature(const t& ctx) {
   std::vector<Signature::binding> fresh;
   fresh.reserve(ctx.symbols.bindings().size());
   for (const auto& [s, ty] : ctx.symbols.bindings()) {
-    Type::t closed = Type::close_forall(eval_ty(ctx, ty));
+    const Type::t solved = eval_ty(ctx, ty);
+    const Type::t closed = ScopedTerm::ground(solved) ? solved : Type::close_forall(solved);  // nothing to close
     const Type::t* old = base.map().find(s);
     if (old != nullptr && *old == closed) continue;
     if (old != nullptr || !ScopedTerm::DB::closed(closed)) Signature::declare(base, s, closed);  // raises
