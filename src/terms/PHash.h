@@ -135,9 +135,19 @@ class PHash {
     return n;
   }
 
+  static Ptr copy_of(const Node& n, std::size_t extra) {
+    auto c = std::make_shared<Node>();
+    c->bitmap = n.bitmap;
+    c->collision = n.collision;
+    c->entries.reserve(n.entries.size() + extra);
+    c->entries.insert(c->entries.end(), n.entries.begin(), n.entries.end());
+    return c;
+  }
+
   // A node holding two leaves of different keys, split at shift and below.
   static Ptr pair(const Leaf& a, const Leaf& b, int shift) {
     auto n = std::make_shared<Node>();
+    n->entries.reserve(2);
     if (shift >= hash_bits || a.hash == b.hash) {
       n->collision = true;
       n->entries.emplace_back(a);
@@ -162,7 +172,11 @@ class PHash {
   // Binds the leaf's key below n, first copying n when another version shares it;
   // the nodes below a copy are shared, so they are copied in turn on the way down.
   static void insert(Ptr& n, int shift, const Leaf& leaf, bool& added) {
-    if (n.use_count() != 1) n = std::make_shared<Node>(*n);
+    if (n.use_count() != 1) {
+      // A copy that is about to take a new entry gets the room for it at once.
+      const bool grows = n->collision || (n->bitmap & bit_of(leaf.hash, shift)) == 0;
+      n = copy_of(*n, grows ? 1 : 0);
+    }
     if (n->collision) {
       for (Entry& e : n->entries) {
         Leaf& l = std::get<Leaf>(e);
