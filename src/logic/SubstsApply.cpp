@@ -85,8 +85,8 @@ class Walk {
   // A bound variable's image substituted in its own scope; an unbound one re-typed
   // and renamed.
   term variable(term u, scope k, term ty) {
-    if (mem(s_, u, k)) {
-      auto [img, k2] = lookup(s_, u, k);
+    if (const scoped* bound = s_.map() ? s_.map()->find({u, k}) : nullptr) {  // one probe, not two
+      const auto [img, k2] = *bound;
       if (u.node() == Node::Var) TAVRIN_ASSERT(ScopedTerm::DB::closed(img));
       return run(img, k2);
     }

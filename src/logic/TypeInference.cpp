@@ -2,6 +2,10 @@
 // unification with located errors, defaulting, generalisation and signatures.
 #include "src/logic/TypeInference.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "src/logic/Unif.h"
 
 namespace tavrin::TypeInference {
@@ -35,23 +39,42 @@ void init() {
 
 namespace Ctx {
 
-std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
-  auto it = index_.find(s);
-  if (it == index_.end()) return std::nullopt;
-  return list_[it->second].second;
-}
-
-void SymbolTable::add(Symbol::t s, Type::t ty) {
-  auto [it, fresh] = index_.emplace(s, list_.size());
-  if (fresh) {
-    list_.emplace_back(s, ty);
-  } else {
-    list_[it->second].second = ty;
+std::size_t SymbolTable::slot_of(Symbol::t s) const {
+  const auto key = reinterpret_cast<std::uintptr_t>(s.rep());
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> shift_);; i = (i + 1) & mask) {
+    const std::size_t k = index_[i];
+    if (k == empty_slot || list_[k].first == s) return i;
   }
 }
 
+void SymbolTable::grow() {
+  std::vector<std::size_t> old(index_.size() * 2, empty_slot);
+  old.swap(index_);
+  --shift_;
+  for (std::size_t k : old)
+    if (k != empty_slot) index_[slot_of(list_[k].first)] = k;
+}
+
+std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
+  const std::size_t k = index_[slot_of(s)];
+  if (k == empty_slot) return std::nullopt;
+  return list_[k].second;
+}
+
+void SymbolTable::add(Symbol::t s, Type::t ty) {
+  if (const std::size_t k = index_[slot_of(s)]; k != empty_slot) {
+    list_[k].second = ty;
+    return;
+  }
+  if (2 * (list_.size() + 1) > index_.size()) grow();
+  index_[slot_of(s)] = list_.size();
+  list_.emplace_back(s, ty);
+}
+
 void SymbolTable::clear() {
-  index_.clear();
+  index_.assign(16, empty_slot);
+  shift_ = 60;
   list_.clear();
 }
 
@@ -81,7 +104,15 @@ t copy(const t& ctx) {
 }
 
 void exit_scope(t& ctx) {
-  ctx.vars = VarTable();
+  // The names stay, bound to nothing (which look-ups take for absent), so that the
+  // next statement, which mostly reuses them, makes no new entries; a table that
+  // has grown past a few dozen names is dropped instead.
+  if (ctx.vars.names.size() > 64) {
+    ctx.vars = VarTable();
+  } else {
+    for (auto& entry : ctx.vars.names) entry.second.clear();
+    ctx.vars.count = 0;
+  }
   ctx.ty_vars.clear();
   Substs::Renaming::clear(ctx.renaming);
 }
@@ -307,13 +338,34 @@ void generalize(t& ctx) {
   ctx.pending_var_tys.clear();
 }
 
+// The context's signature with every symbol of the table declared in table order,
+// the first conflict raising as declare does. The new bindings are merged with the
+// old ones and the map built once: declaring a large table one symbol at a time
+// would copy a path of the tree per symbol.
 Signature::t to_signature(const t& ctx) {
-  Signature::t sig = ctx.signature;
+  const Signature::t& base = ctx.signature;
+  std::vector<Signature::binding> fresh;
+  fresh.reserve(ctx.symbols.bindings().size());
   for (const auto& [s, ty] : ctx.symbols.bindings()) {
-    Type::t closed = Type::close_forall(eval_ty(ctx, ty));
-    sig = Signature::declare(sig, s, closed);
+    const Type::t solved = eval_ty(ctx, ty);
+    const Type::t closed = ScopedTerm::ground(solved) ? solved : Type::close_forall(solved);  // nothing to close
+    const Type::t* old = base.map().find(s);
+    if (old != nullptr && *old == closed) continue;
+    if (old != nullptr || !ScopedTerm::DB::closed(closed)) Signature::declare(base, s, closed);  // raises
+    fresh.emplace_back(s, closed);
   }
-  return sig;
+  if (fresh.empty()) return base;
+  std::sort(fresh.begin(), fresh.end(),
+            [](const Signature::binding& a, const Signature::binding& b) { return Symbol::Less{}(a.first, b.first); });
+  std::vector<Signature::binding> all;
+  all.reserve(base.map().size() + fresh.size());
+  auto next = fresh.begin();
+  base.map().iter([&](const Symbol::t& s, const Type::t& ty) {
+    for (; next != fresh.end() && Symbol::Less{}(next->first, s); ++next) all.push_back(*next);
+    all.emplace_back(s, ty);
+  });
+  all.insert(all.end(), next, fresh.end());
+  return Signature::t(Signature::t::Map::of_sorted(all));
 }
 
 void reset_renaming(t& ctx) { Substs::Renaming::clear(ctx.renaming); }

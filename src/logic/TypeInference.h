@@ -75,14 +75,21 @@ namespace Ctx {
 // Undeclared symbols with their inferred types, in the order they were first met.
 class SymbolTable {
  public:
-  SymbolTable() { index_.reserve(7); }
+  SymbolTable() : index_(16, empty_slot) {}
   std::optional<Type::t> find(Symbol::t s) const;
   void add(Symbol::t s, Type::t ty);
   void clear();
   const std::vector<std::pair<Symbol::t, Type::t>>& bindings() const { return list_; }
 
  private:
-  std::unordered_map<Symbol::t, std::size_t, Symbol::Hasher> index_;
+  // Positions in list_, filed by the symbol's address (symbols are unique, so equal
+  // symbols are the same object): open addressing with linear probing, at most half
+  // the slots in use.
+  static constexpr std::size_t empty_slot = static_cast<std::size_t>(-1);
+  std::size_t slot_of(Symbol::t s) const;
+  void grow();
+  std::vector<std::size_t> index_;
+  unsigned shift_ = 60;  // 64 - log2 of the slot count
   std::vector<std::pair<Symbol::t, Type::t>> list_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "src/terms/UtilList.h"
 
+#include <array>
 #include <span>
 
 namespace tavrin::TypeInference::FO {
@@ -57,20 +58,34 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     term_args = rest;
   }
   Type::t ty_inst = Type::apply_list(ty_s, tyargs);
-  std::vector<Type::t> arg_tys;
+  if (term_args.empty() && tyargs.empty()) {
+    // A constant: a builder small enough to need no allocation of its own.
+    const Type::t r = Ctx::unify_app(ctx, ty_inst, {});
+    TermBuilder b = [s, ty_s](Ctx::t& c) {
+      const Type::t solved = Ctx::apply_ty(c, ty_s);
+      Ctx::settle_symbol(c, s, ty_s, solved);
+      return FOTerm::app(FOTerm::const_(solved, s), {});
+    };
+    return {r, std::move(b)};
+  }
+  // Argument types on the stack for the usual few arguments.
+  constexpr std::size_t few = 8;
+  std::array<Type::t, few> few_tys;
+  std::vector<Type::t> many_tys(term_args.size() > few ? term_args.size() : 0);
+  Type::t* const arg_tys = term_args.size() > few ? many_tys.data() : few_tys.data();
   std::vector<TermBuilder> arg_builders;
-  arg_tys.reserve(term_args.size());
   arg_builders.reserve(term_args.size());
-  for (const PT::t& a : term_args) {
-    auto [ty_a, b_a] = infer_rec(ctx, a);
-    arg_tys.push_back(ty_a);
+  for (std::size_t i = 0; i < term_args.size(); ++i) {
+    auto [ty_a, b_a] = infer_rec(ctx, term_args[i]);
+    arg_tys[i] = ty_a;
     arg_builders.push_back(std::move(b_a));
   }
-  const Type::t r = Ctx::unify_app(ctx, ty_inst, arg_tys);
+  const Type::t r = Ctx::unify_app(ctx, ty_inst, std::span<const Type::t>(arg_tys, term_args.size()));
   TermBuilder b = [s, ty_s, tyargs, builders = std::move(arg_builders)](Ctx::t& c) {
-    std::vector<FOTerm::t> built;
-    built.reserve(builders.size());
-    for (const TermBuilder& ba : builders) built.push_back(ba(c));
+    std::array<FOTerm::t, few> few_built;
+    std::vector<FOTerm::t> many_built(builders.size() > few ? builders.size() : 0);
+    FOTerm::t* const built = builders.size() > few ? many_built.data() : few_built.data();
+    for (std::size_t i = 0; i < builders.size(); ++i) built[i] = builders[i](c);
     std::vector<Type::t> tys;
     tys.reserve(tyargs.size());
     for (Type::t ty : tyargs) tys.push_back(Ctx::apply_ty(c, ty));
@@ -80,7 +95,7 @@ typed_term infer_app(Ctx::t& ctx, Symbol::t s, const std::vector<PT::t>& args) {
     Ctx::settle_symbol(c, s, ty_s, solved);
     FOTerm::t head = FOTerm::const_(solved, s);
     for (Type::t ty : tys) head = FOTerm::tyapp(head, ty);
-    return FOTerm::app(head, built);
+    return FOTerm::app(head, std::span<const FOTerm::t>(built, builders.size()));
   };
   return {r, std::move(b)};
 }

@@ -1,6 +1,7 @@
 // The TPTP grammar by recursive descent. The parser always holds one token of
 // lookahead and reads the next one as soon as it consumes one. Binary connectives
 // are read by precedence climbing, one connective per level.
+#include <array>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -194,16 +195,38 @@ class Parser {
     advance();
   }
 
+  // One or more items separated by sep. The first few are gathered on the stack, so
+  // that the usual short list is allocated once and at its exact size.
+  template <class F>
+  auto separated_list(Tok sep, F item) {
+    using T = decltype(item());
+    constexpr std::size_t few = 4;
+    std::array<T, few> first;
+    std::size_t n = 0;
+    std::vector<T> out;
+    for (;;) {
+      if (n < few) {
+        first[n++] = item();
+      } else {
+        if (out.empty()) {
+          out.reserve(2 * few);
+          for (T& x : first) out.push_back(std::move(x));
+        }
+        out.push_back(item());
+      }
+      if (!at(sep)) break;
+      advance();
+    }
+    if (!out.empty()) return out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(std::move(first[i]));
+    return out;
+  }
+
   // One or more items separated by commas.
   template <class F>
   auto comma_list(F item) {
-    std::vector<decltype(item())> out;
-    out.push_back(item());
-    while (at(Tok::COMMA)) {
-      advance();
-      out.push_back(item());
-    }
-    return out;
+    return separated_list(Tok::COMMA, item);
   }
 
   void end_of_input() {
@@ -605,12 +628,7 @@ class Parser {
   }
 
   std::vector<t> literals() {
-    std::vector<t> out{literal()};
-    while (at(Tok::VLINE)) {
-      advance();
-      out.push_back(literal());
-    }
-    return out;
+    return separated_list(Tok::VLINE, [&] { return literal(); });
   }
 
   t literal() {

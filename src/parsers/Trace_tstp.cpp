@@ -4,7 +4,6 @@
 #include <atomic>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -61,6 +60,39 @@ struct Node {
   bool is_step() const { return kind == Kind::InferForm || kind == Kind::InferClause; }
 };
 
+// A reading's name table: the node last declared under each name, filed under the
+// name's hash in one flat array (open addressing, linear probing), so that looking a
+// reference up builds no name and follows no list.
+class NameTable {
+ public:
+  // Files n under its id, in place of a node declared before under the same id.
+  void assign(const Node* n);
+  // The node filed under a name written as a word or an integer, or null.
+  const Node* find(const Ast_tptp::general_data& g) const;
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    const Node* node = nullptr;
+  };
+  size_t home(std::uint64_t h) const { return static_cast<size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_); }
+  // The slot of the node that same accepts among those of hash h, or the empty slot
+  // where it would go.
+  template <class Same>
+  size_t probe(std::uint64_t h, Same same) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = home(h);; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.node == nullptr || (s.hash == h && same(s.node))) return i;
+    }
+  }
+  void grow();
+
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  unsigned shift_ = 58;  // 64 - log2 of the slot count
+  size_t used_ = 0;
+};
+
 // The nodes made together (one reading, or one constructor call). Premises inside
 // an arena are plain pointers, so cycles among them own nothing; premises in other
 // arenas are held by handles, and those arenas existed before, so they cannot
@@ -68,7 +100,7 @@ struct Node {
 struct Arena : std::enable_shared_from_this<Arena> {
   std::deque<Node> nodes;
   std::vector<t> foreign;
-  std::unordered_map<Ast_tptp::name, const Node*, NameHash> names;  // a reading's name table
+  NameTable names;
 
   Node& make(Kind k) {
     Node& n = nodes.emplace_back(k);
@@ -96,6 +128,49 @@ struct Arena : std::enable_shared_from_this<Arena> {
     releasing = nullptr;
   }
 };
+
+namespace {
+std::uint64_t word_hash(std::string_view w) { return std::hash<std::string_view>{}(w); }
+std::uint64_t int_hash(long i) { return std::hash<long>{}(i); }
+bool has_word_id(const Node* n, std::string_view w) {
+  const auto* s = std::get_if<Ast_tptp::NameString>(&n->id);
+  return s != nullptr && s->value == w;
+}
+bool has_int_id(const Node* n, long i) {
+  const auto* v = std::get_if<Ast_tptp::NameInt>(&n->id);
+  return v != nullptr && v->value == i;
+}
+}  // namespace
+
+void NameTable::assign(const Node* n) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) grow();
+  const std::uint64_t h = NameHash{}(n->id);
+  Slot& s = slots_[probe(h, [n](const Node* m) { return m->id == n->id; })];
+  if (s.node == nullptr) ++used_;
+  s = Slot{h, n};
+}
+
+const Node* NameTable::find(const Ast_tptp::general_data& g) const {
+  if (g.kind == Ast_tptp::general_data::Kind::GInt) {
+    const long v = g.value;
+    return slots_[probe(int_hash(v), [v](const Node* m) { return has_int_id(m, v); })].node;
+  }
+  const std::string& w = g.text;
+  return slots_[probe(word_hash(w), [&w](const Node* m) { return has_word_id(m, w); })].node;
+}
+
+void NameTable::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  --shift_;
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.node == nullptr) continue;
+    size_t i = home(s.hash);
+    while (slots_[i].node != nullptr) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
 
 }  // namespace detail
 
@@ -153,10 +228,15 @@ std::optional<Inference> as_inference(const Ast_tptp::general_data& g) {
   return Inference{&r.text, &s.args[0].text, &refs.args};
 }
 
-const Node* lookup(const Arena& a, const Ast_tptp::name& n) {
-  const auto it = a.names.find(n);
-  if (it == a.names.end()) not_found(n);
-  return it->second;
+// The node a reference written as a word or an integer names.
+const Node* lookup(const Arena& a, const Ast_tptp::general_data& g) {
+  const Node* n = a.names.find(g);
+  if (n == nullptr) not_found(*as_name(g));
+  return n;
+}
+
+bool is_name(const Ast_tptp::general_data& g) {
+  return g.kind == Ast_tptp::general_data::Kind::GString || g.kind == Ast_tptp::general_data::Kind::GInt;
 }
 
 // Resolves the premise references of a pending step in order; a nested inference
@@ -177,8 +257,8 @@ void resolve(const Node* n) {
       continue;
     }
     const Ast_tptp::general_data& g = (*f.refs)[f.next++];
-    if (auto nm = as_name(g)) {
-      parents.push_back(lookup(a, *nm));
+    if (is_name(g)) {
+      parents.push_back(lookup(a, g));
     } else if (g.kind == Ast_tptp::general_data::Kind::GNode && g.text == "theory" && g.args.size() == 1 &&
                is_word(g.args[0])) {
       Node& th = a.make(Kind::Theory);
@@ -613,7 +693,7 @@ using info = std::variant<Parents, Proof, NoIdea>;
 
 info read_info(Arena& a, const Ast_tptp::general_data& g) {
   using K = Ast_tptp::general_data::Kind;
-  if (auto nm = as_name(g)) return Parents{"trivial", false, {lookup(a, *nm)}, nullptr};
+  if (is_name(g)) return Parents{"trivial", false, {lookup(a, g)}, nullptr};
   if (g.kind == K::GNode) {
     if (g.text == "file" && g.args.size() >= 2 && is_word(g.args[0]) && is_word(g.args[1]))
       return Parents{"axiom", false, {&make_axiom_leaf(a, g.args[0].text, g.args[1].text)}, nullptr};
@@ -658,7 +738,7 @@ struct Reading {
     const bool derives_false = proof_of_false(&n);
     if (derives_false && root == nullptr) root = &n;
     Util::debug(3, "add step %a (root? %B)", pp_arg(Ast_tptp::pp_name, x.n), derives_false);
-    arena->names.insert_or_assign(x.n, &n);
+    arena->names.assign(&n);
   }
 
   void declaration(const Ast_tptp::Typed::declaration& d) {

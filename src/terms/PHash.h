@@ -115,7 +115,17 @@ class PHash {
     return std::uint32_t{1} << ((h >> shift) & ((1u << bits) - 1));
   }
   static std::size_t pos_of(std::uint32_t bitmap, std::uint32_t bit) {
-    return static_cast<std::size_t>(std::popcount(bitmap & (bit - 1)));
+    std::uint32_t x = bitmap & (bit - 1);
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    // Without the popcnt instruction the compiler calls a library routine; these few
+    // inline operations count the bits at least as fast, on every x86-64.
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x01010101u) >> 24);
+#else
+    return static_cast<std::size_t>(std::popcount(x));
+#endif
   }
 
   static Ptr single(const Leaf& l, int shift) {
@@ -125,9 +135,19 @@ class PHash {
     return n;
   }
 
+  static Ptr copy_of(const Node& n, std::size_t extra) {
+    auto c = std::make_shared<Node>();
+    c->bitmap = n.bitmap;
+    c->collision = n.collision;
+    c->entries.reserve(n.entries.size() + extra);
+    c->entries.insert(c->entries.end(), n.entries.begin(), n.entries.end());
+    return c;
+  }
+
   // A node holding two leaves of different keys, split at shift and below.
   static Ptr pair(const Leaf& a, const Leaf& b, int shift) {
     auto n = std::make_shared<Node>();
+    n->entries.reserve(2);
     if (shift >= hash_bits || a.hash == b.hash) {
       n->collision = true;
       n->entries.emplace_back(a);
@@ -152,7 +172,11 @@ class PHash {
   // Binds the leaf's key below n, first copying n when another version shares it;
   // the nodes below a copy are shared, so they are copied in turn on the way down.
   static void insert(Ptr& n, int shift, const Leaf& leaf, bool& added) {
-    if (n.use_count() != 1) n = std::make_shared<Node>(*n);
+    if (n.use_count() != 1) {
+      // A copy that is about to take a new entry gets the room for it at once.
+      const bool grows = n->collision || (n->bitmap & bit_of(leaf.hash, shift)) == 0;
+      n = copy_of(*n, grows ? 1 : 0);
+    }
     if (n->collision) {
       for (Entry& e : n->entries) {
         Leaf& l = std::get<Leaf>(e);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tavrin {
 
@@ -55,6 +56,10 @@ class PMap {
   // The map with k bound to v (replacing an earlier binding of k).
   PMap add(const K& k, const V& v) const { return PMap(insert(root_, k, v)); }
 
+  // The map of bindings given in strictly increasing key order, built balanced in
+  // one node per binding (adding them one by one copies a path each time).
+  static PMap of_sorted(const std::vector<std::pair<K, V>>& l) { return PMap(build(l, 0, l.size())); }
+
   // Calls f(key, value) for each binding in increasing key order.
   template <class F>
   void iter(F&& f) const {
@@ -98,6 +103,16 @@ class PMap {
                   node(r->key, r->value, rl.right, r->right));
     }
     return node(k, v, std::move(l), std::move(r));
+  }
+
+  // The bindings l[lo, hi) as a tree whose subtrees differ in size by at most one,
+  // hence in height by at most one; recursion as deep as that tree.
+  static Ptr build(const std::vector<std::pair<K, V>>& l, size_t lo, size_t hi) {
+    if (lo == hi) return nullptr;
+    const size_t mid = lo + (hi - lo) / 2;
+    Ptr left = build(l, lo, mid);
+    Ptr right = build(l, mid + 1, hi);
+    return node(l[mid].first, l[mid].second, std::move(left), std::move(right));
   }
 
   static Ptr insert(const Ptr& n, const K& k, const V& v) {

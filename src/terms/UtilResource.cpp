@@ -283,6 +283,24 @@ struct OutBuf {
     }
     return p + size;
   }
+  // The bytes into `s`, copied in slices; each slice's pages are handed back as
+  // soon as it is copied, so that the string's new pages can reuse them and a
+  // long output never needs twice its size in fresh memory.
+  void move_to(std::string& s) {
+    constexpr size_t slice = size_t{1} << 21;
+    s.clear();
+    if (size == 0) return;
+    s.reserve(size);
+    if (size >= (8u << 20)) advise_huge(s.data(), size);
+    // Slices end on the mapping's 2 MiB boundaries, so that no huge page is split.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(p);
+    for (size_t at = 0; at < size;) {
+      const size_t end = std::min(size, static_cast<size_t>(((base + at) / slice + 1) * slice - base));
+      s.append(p + at, end - at);
+      if (end < size) madvise(p + at, end - at, MADV_DONTNEED);
+      at = end;
+    }
+  }
 };
 
 int poll_timeout_ms(Clock::time_point now, std::optional<Clock::time_point> limit) {
@@ -374,11 +392,7 @@ int pump_bounded(GroupRun& g, const std::string& input, command_run& run,
       if (!grace_end || t < *grace_end) grace_end = t;
     }
   }
-  if (out.size >= (8u << 20)) {
-    run.output.reserve(out.size);
-    advise_huge(run.output.data(), out.size);
-  }
-  run.output.assign(out.p == nullptr ? "" : out.p, out.size);
+  out.move_to(run.output);
   return 0;
 }
 

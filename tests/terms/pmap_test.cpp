@@ -60,3 +60,35 @@ TEST(PMap, SortedInsertionsStayShallowAndIdentityIsByRoot) {
   EXPECT_FALSE(m.add(1, 1).same(m));
   EXPECT_TRUE(M().same(M()));
 }
+
+// A map built at once from sorted bindings holds them all and agrees with the model
+// after further additions and replacements.
+TEST(PMap, BuiltFromSortedBindingsAgreesWithAdditions) {
+  for (int n : {0, 1, 2, 3, 7, 8, 100, 4097}) {
+    std::vector<std::pair<int, int>> l;
+    std::map<int, int> model;
+    for (int k = 0; k < n; ++k) {
+      l.emplace_back(3 * k, k);
+      model[3 * k] = k;
+    }
+    M m = M::of_sorted(l);
+    EXPECT_EQ(m.size(), static_cast<size_t>(n));
+    EXPECT_EQ(items(m), items(model)) << n;
+    std::mt19937 rng(static_cast<unsigned>(n));
+    for (int step = 0; step < 300; ++step) {
+      const int k = static_cast<int>(rng() % static_cast<unsigned>(3 * n + 10));
+      m = m.add(k, -step);
+      model[k] = -step;
+    }
+    EXPECT_EQ(items(m), items(model)) << n;
+    for (const auto& [k, v] : model) ASSERT_EQ(*m.find(k), v) << n << " " << k;
+  }
+  // A million bindings, then more added past the end.
+  std::vector<std::pair<int, int>> big;
+  for (int k = 0; k < 1000000; ++k) big.emplace_back(k, k);
+  M m = M::of_sorted(big);
+  for (int k = 1000000; k < 1000100; ++k) m = m.add(k, k);
+  EXPECT_EQ(m.size(), 1000100u);
+  EXPECT_EQ(*m.find(999999), 999999);
+  EXPECT_EQ(*m.find(1000099), 1000099);
+}

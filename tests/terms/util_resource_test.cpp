@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -256,6 +257,22 @@ TEST(UtilPopenStatus, LongOutputIsReadWhole) {
   auto r = U::popen_status("head -c 52428800 /dev/zero", "");
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value().output.size(), 52428800u);
+}
+
+TEST(UtilPopenStatus, LongOutputKeepsEveryByteInOrder) {
+  // About 21 MB of distinct lines, not a whole number of pages: the text that
+  // comes back is the very text written.
+  std::string want;
+  for (int i = 1; i <= 3000000; ++i) {
+    want += std::to_string(i);
+    want += '\n';
+  }
+  auto r = U::popen_status("seq 1 3000000", "");
+  ASSERT_TRUE(r.ok()) << r.error();
+  const std::string& out = r.value().output;
+  ASSERT_EQ(out.size(), want.size());
+  EXPECT_TRUE(out == want) << "first difference at byte "
+                           << std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin();
 }
 
 TEST(UtilPopenStatus, CommandLeadsItsOwnProcessGroup) {
