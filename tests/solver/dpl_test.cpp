@@ -27,18 +27,8 @@ using vontra_test::Family;
 using vontra_test::SolverFixture;
 
 // Runs the test body in its own temporary directory, where "resultat.cnf" lands.
-class Dpl : public testing::Test {
+class Dpl : public vontra_test::InTempDir {
  protected:
-  void SetUp() override {
-    option_init();
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    home_ = buf;
-    dir_ = vontra_test::temp_path("");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(home_.c_str()), 0); }
-
   struct Outcome {
     int status = -1;
     vontra_test::Captured io;
@@ -56,7 +46,6 @@ class Dpl : public testing::Test {
     return r;
   }
 
-  std::string home_, dir_;
 };
 
 // The units of "resultat.cnf" as an assignment of variables 1..n (entry v-1:

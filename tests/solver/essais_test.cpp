@@ -30,21 +30,12 @@ using vontra_test::Family;
 using vontra_test::SolverFixture;
 
 // Runs each test in its own temporary directory, where the stores land.
-class Essais : public testing::Test {
+class Essais : public vontra_test::InTempDir {
  protected:
-  void SetUp() override {
-    option_init();
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    home_ = buf;
-    dir_ = vontra_test::temp_path("");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
   void TearDown() override {
-    EXPECT_EQ(chdir(home_.c_str()), 0);
+    InTempDir::TearDown();
     option_init();
   }
-  std::string home_, dir_;
 };
 
 // Eliminating variable v (from 1) by resolution, in the model: the clauses

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -227,5 +228,21 @@ inline std::string with_ids(std::string text, const std::vector<std::pair<std::s
   }
   return text;
 }
+
+// Runs each test with fresh options in its own temporary directory, where
+// the files a mode writes in the current directory land.
+class InTempDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    vontra::option_init();
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    home_ = buf;
+    dir_ = temp_path("");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override { EXPECT_EQ(chdir(home_.c_str()), 0); }
+  std::string home_, dir_;
+};
 
 }  // namespace vontra_test

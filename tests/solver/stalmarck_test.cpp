@@ -27,18 +27,8 @@ using vontra_test::Family;
 using vontra_test::SolverFixture;
 
 // Runs the test body in its own temporary directory, where "essai.dot" lands.
-class Stalmarck : public testing::Test {
+class Stalmarck : public vontra_test::InTempDir {
  protected:
-  void SetUp() override {
-    option_init();
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    home_ = buf;
-    dir_ = vontra_test::temp_path("");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(home_.c_str()), 0); }
-
   struct Outcome {
     int status = -1;  // -1: the saturation returned
     Family result;
@@ -59,7 +49,6 @@ class Stalmarck : public testing::Test {
     return r;
   }
 
-  std::string home_, dir_;
 };
 
 // Fixed sets, each with the family the saturation must give (empty: only
