@@ -129,18 +129,7 @@ TEST_F(Filters, OnlyTheFirstTwoHaveABucket) {
   sf_end_step(fx.run);
 }
 
-// Naive steps. R: the resolvents on v (tautologies out, subsumed ones out).
-Family product(const Family& pos, const Family& neg) {
-  Family r;
-  for (const Clause& a : pos)
-    for (const Clause& b : neg) {
-      Clause c = a;
-      c.insert(b.begin(), b.end());
-      if (!vontra_test::tautology(c)) r.insert(c);
-    }
-  return minimal(r);
-}
-
+// Naive steps (the resolvents are vontra_test::product of the two sides).
 Family united(const Family& a, const Family& b) {
   Family r = a;
   r.insert(b.begin(), b.end());
@@ -187,7 +176,7 @@ TEST_F(Filters, StepsAgreeWithTheNaiveModel) {
             Family pos = side(living, v + 1, [](const Clause&) { return true; });
             Family neg = side(living, -(v + 1), [](const Clause&) { return true; });
             if (style == 1) {
-              Family u = united(living, product(pos, neg));
+              Family u = united(living, vontra_test::product(pos, neg));
               d.del[v + 1] = true;
               Family killed = keep(u, [&](const Clause& c) { return dies(num, c, d, depth); });
               dead = united(dead, killed);
@@ -203,7 +192,7 @@ TEST_F(Filters, StepsAgreeWithTheNaiveModel) {
               EXPECT_EQ(out.substr(0, 1), " ");
             } else {
               auto rule = [&](const Clause& c) { return num == 1 ? d.count(c) == 0 : d.alive(c) >= 1; };
-              living = united(living, product(side(living, v + 1, rule), side(living, -(v + 1), rule)));
+              living = united(living, vontra_test::product(side(living, v + 1, rule), side(living, -(v + 1), rule)));
               d.del[v + 1] = true;
               run.tabvars[v] = 0;
               EXPECT_EQ(out.substr(0, 5), "p v" + std::to_string(v + 1) + " ");

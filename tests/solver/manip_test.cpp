@@ -167,15 +167,8 @@ TEST(Manip, RandomFamiliesAgreeWithTheModel) {
       }
       EXPECT_EQ(fx.take(zdd_mydiff(m, p, q)), diff);
 
-      Family prod;
-      for (const Clause& a : p_min)
-        for (const Clause& b : q_min) {
-          Clause u = a;
-          u.insert(b.begin(), b.end());
-          if (!vontra_test::tautology(u)) prod.insert(u);
-        }
       Family got = fx.take(zdd_myproduct(m, p, q));
-      EXPECT_EQ(got, minimal(prod));
+      EXPECT_EQ(got, vontra_test::product(p_min, q_min));
       EXPECT_EQ(fx.take(zdd_myproduct(m, q, p)), got);
 
       Family filtered;

@@ -49,6 +49,19 @@ inline bool tautology(const Clause& c) {
 }
 
 // Every variable assignment over n variables that satisfies f.
+// Every union of a clause of p with one of q that holds no complementary
+// pair, subsumed ones removed: the clause-set product.
+inline Family product(const Family& p, const Family& q) {
+  Family all;
+  for (const Clause& a : p)
+    for (const Clause& b : q) {
+      Clause u = a;
+      u.insert(b.begin(), b.end());
+      if (!tautology(u)) all.insert(u);
+    }
+  return minimal(all);
+}
+
 inline std::vector<unsigned> models(const Family& f, int n) {
   std::vector<unsigned> r;
   for (unsigned a = 0; a < (1u << n); a++) {

@@ -18,19 +18,6 @@ using vontra_test::Family;
 using vontra_test::minimal;
 using vontra_test::SolverFixture;
 
-// Every union of a clause of p with one of q without a complementary pair,
-// subsumed ones removed.
-Family model_product(const Family& p, const Family& q) {
-  Family all;
-  for (const Clause& a : p)
-    for (const Clause& b : q) {
-      Clause u = a;
-      u.insert(b.begin(), b.end());
-      if (!vontra_test::tautology(u)) all.insert(u);
-    }
-  return minimal(all);
-}
-
 // A clause set over n variables whose clauses hold each variable with
 // probability `density`, for sets with several literals of one variable.
 Family dense_family(std::mt19937& rng, int n, int clauses, double density) {
@@ -58,14 +45,14 @@ TEST(Resolvents, AgreeWithTheModelAndTheCaseProduct) {
       const Family fp = minimal(round % 2 ? vontra_test::random_family(rng, n, 8, 4) : dense_family(rng, n, 14, 0.45));
       const Family fq = minimal(round % 2 ? vontra_test::random_family(rng, n, 8, 4) : dense_family(rng, n, 14, 0.45));
       Zdd p = fx.build(fp), q = fx.build(fq);
-      const Family expected = model_product(fp, fq);
+      const Family expected = vontra_test::product(fp, fq);
       Zdd pq(m, zdd_resolvents(m, p.id(), q.id()));
       EXPECT_EQ(fx.read(pq), expected);
       EXPECT_EQ(zdd_resolvents(m, q.id(), p.id()), pq.id());
       EXPECT_EQ(zdd_myproduct(m, p.id(), q.id()), pq.id());
       // A set with itself, with the empty clause and with no clause.
       Zdd pp(m, zdd_resolvents(m, p.id(), p.id()));
-      EXPECT_EQ(fx.read(pp), model_product(fp, fp));
+      EXPECT_EQ(fx.read(pp), vontra_test::product(fp, fp));
       EXPECT_EQ(zdd_resolvents(m, p.id(), m.base()), p.id());
       EXPECT_EQ(zdd_resolvents(m, m.zero(), q.id()), m.zero());
     }
