@@ -14,6 +14,19 @@ namespace vontra {
 
 namespace {
 
+// Flushes and closes a file written so far with `ok`; the first failure sets
+// `ok` false and keeps its errno in `err`.
+void close_checked(std::FILE* f, bool& ok, int& err) {
+  if (std::fflush(f) != 0 || std::ferror(f)) {
+    if (ok) err = errno;
+    ok = false;
+  }
+  if (std::fclose(f) != 0) {
+    if (ok) err = errno;
+    ok = false;
+  }
+}
+
 // Child marks beside record indices.
 constexpr int kZeroMark = -1;  // the empty family
 constexpr int kBaseMark = -2;  // the base family {empty clause}
@@ -459,16 +472,7 @@ void Search::affiche_affect() const {
       err = errno;
     }
   }
-  if (out) {
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-      if (ok) err = errno;
-      ok = false;
-    }
-    if (std::fclose(out) != 0) {
-      if (ok) err = errno;
-      ok = false;
-    }
-  }
+  if (out) close_checked(out, ok, err);
   if (!ok) std::fprintf(stderr, "Cannot write the model file %s: %s\n", file, std::strerror(err));
 }
 
@@ -727,14 +731,7 @@ bool Search::dumpForDebug(const std::string& fname) {
       ok = false;
       err = errno;
     }
-    if (std::fflush(fp) != 0 || std::ferror(fp)) {
-      if (ok) err = errno;
-      ok = false;
-    }
-    if (std::fclose(fp) != 0) {
-      if (ok) err = errno;
-      ok = false;
-    }
+    close_checked(fp, ok, err);
   }
   if (!ok) {
     std::fflush(stdout);
