@@ -281,6 +281,19 @@ std::vector<double> naive_scores(ddk::Manager& m, const Family& f, const std::ve
 
 bool close(double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y)); }
 
+// Assigns about a third of the n pairs at random and recounts; gives each
+// pair's value (0 or 1), 2 for the unassigned ones.
+std::vector<int> assign_some(std::mt19937& rng, DplTable& table, int n) {
+  std::vector<int> a(n, 2);
+  for (int k = 0; k < n; k++)
+    if (rng() % 3 == 0) {
+      a[k] = static_cast<int>(rng() % 2);
+      table.assign(k, a[k]);
+    }
+  table.recount();
+  return a;
+}
+
 // Random sets in random orders under random partial assignments: the kept
 // scores are the clause-by-clause ones, and the check agrees (2 when a unit
 // clause remains). Assigning one more pair without a recount leaves scores
@@ -295,13 +308,7 @@ TEST_F(Dpl, ScoresAgreeWithTheClauseWalk) {
     Zdd s = fx.build(f);
     if (fx.m().isConstant(s.id())) continue;
     DplTable table(fx.run, s.id());
-    std::vector<int> a(n, 2);
-    for (int k = 0; k < n; k++)
-      if (rng() % 3 == 0) {
-        a[k] = static_cast<int>(rng() % 2);
-        table.assign(k, a[k]);
-      }
-    table.recount();
+    std::vector<int> a = assign_some(rng, table, n);
     std::vector<double> score = naive_scores(fx.m(), f, a, n, table.valh1(), table.valhpas());
     for (int level = 0; level < 2 * n; level++) {
       if (a[level / 2] != 2) continue;
@@ -568,13 +575,7 @@ TEST_F(Dpl, AssignmentFreePathCountAndConversion) {
     ddk::Manager& m = fx.m();
     if (m.isConstant(s.id())) continue;
     DplTable table(fx.run, s.id());
-    std::vector<int> a(n, 2);
-    for (int k = 0; k < n; k++)
-      if (rng() % 3 == 0) {
-        a[k] = static_cast<int>(rng() % 2);
-        table.assign(k, a[k]);
-      }
-    table.recount();
+    std::vector<int> a = assign_some(rng, table, n);
     std::vector<double> ends(2 * n, 0.0);
     for (const Clause& c : f) {
       int deepest = 0;
