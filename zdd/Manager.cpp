@@ -173,6 +173,7 @@ NodeId Manager::allocNode(bool mayCollect) {
   const NodeId n = freeList_;
   freeList_ = node(n).next;
   --freeCount_;
+  if (n < deep_.size()) deep_[n] = 0;  // a new node under a reused id
   ++stats_.allocated;
   return n;
 }

@@ -217,6 +217,12 @@ class Manager {
     NodeId none, onlyA, onlyB;
   };
   std::optional<Split> splitBy(NodeId p, std::uint32_t a, std::uint32_t b);
+  // One past the deepest level of a node reachable from p, 0 for a terminal:
+  // no member of p holds a variable at or below that level. Kept per node
+  // until the node is freed or a swap moves levels, so that asking again
+  // after new nodes were made above costs only the new ones. kConstIndex
+  // when memory ran out.
+  std::uint32_t deepBelow(NodeId p);
 
   // ---- Counting ----------------------------------------------------------
   double count(NodeId p);                         // members; -1 on memory out
@@ -553,6 +559,10 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  // deepBelow's values by node id (0: not known), valid for deepEpoch_.
+  std::vector<std::uint32_t> deep_;
+  std::uint64_t deepEpoch_ = 0;
+  std::vector<NodeId> deepStack_;
   // splitBy's memo (open addressing by node id), empty between calls.
   std::vector<SplitEntry> splitMemo_;
   std::size_t splitUsed_ = 0;

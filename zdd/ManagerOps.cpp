@@ -201,7 +201,8 @@ void Manager::splitClear() {
 
 bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
   const std::uint32_t la = levelOf(a), lb = levelOf(b), lq = level(q);
-  if (lq > std::max(la, lb)) {
+  // Nothing to split below both levels, nor in a sub-diagram ending above them.
+  if (lq > std::max(la, lb) || deepBelow(q) <= std::min(la, lb)) {
     out = {q, kZero, kZero};
     ref(q);
     return true;
@@ -276,6 +277,42 @@ std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::u
   derefNoFree(r.onlyA);
   derefNoFree(r.onlyB);
   return r;
+}
+
+std::uint32_t Manager::deepBelow(NodeId p) {
+  if (!isInternal(p)) return 0;
+  try {
+    if (deepEpoch_ != swapEpoch_) {
+      std::fill(deep_.begin(), deep_.end(), 0);
+      deepEpoch_ = swapEpoch_;
+    }
+    if (deep_.size() < nodeCapacity()) deep_.resize(nodeCapacity(), 0);
+    if (deep_[p] != 0) return deep_[p];
+    // Post-order without recursion: else-chains run as deep as the levels.
+    auto known = [&](NodeId c) { return !isInternal(c) || deep_[c] != 0; };
+    auto value = [&](NodeId c) { return isInternal(c) ? deep_[c] : 0u; };
+    deepStack_.push_back(p);
+    while (!deepStack_.empty()) {
+      const NodeId x = deepStack_.back();
+      const Node& d = node(x);
+      if (deep_[x] != 0) {
+        deepStack_.pop_back();
+        continue;
+      }
+      const bool ready = known(d.hi) && known(d.lo);
+      if (!ready) {
+        if (!known(d.hi)) deepStack_.push_back(d.hi);
+        if (!known(d.lo)) deepStack_.push_back(d.lo);
+        continue;
+      }
+      deepStack_.pop_back();
+      deep_[x] = std::max({level(x) + 1, value(d.hi), value(d.lo)});
+    }
+    return deep_[p];
+  } catch (const std::bad_alloc&) {
+    deepStack_.clear();
+    return kConstIndex;
+  }
 }
 
 // ---- Counts ---------------------------------------------------------------
