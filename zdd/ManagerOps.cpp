@@ -50,9 +50,15 @@ NodeId Manager::unite(NodeId p, NodeId q) {
 NodeId Manager::minusRec(NodeId p, NodeId q) {
   if (p == kZero || p == q) return kZero;
   if (q == kZero) return p;
+  const std::uint32_t lp = level(p), lq = level(q);
+  // Same top and then-child (a set and its successor along their long
+  // else-chains): the result is that of the else-children. Only about one
+  // such pair in 16, picked by id, goes through the computed table, so that
+  // a walk down the chains fills it little and a second walk soon meets an
+  // entry.
+  if (lp == lq && hi(p) == hi(q) && (p * 0x9E3779B9u) >> 28 != 0) return minusRec(lo(p), lo(q));
   NodeId r;
   if (cache_.lookup2(tagMinus_, p, q, r)) return r;
-  const std::uint32_t lp = level(p), lq = level(q);
   if (lp > lq) {
     // No member of p holds q's top variable.
     r = minusRec(p, lo(q));

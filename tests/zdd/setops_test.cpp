@@ -150,6 +150,41 @@ TEST(ZddSetOps, SplitByTwoVariablesAgreesWithModel) {
   EXPECT_EQ(m->debugCheck(), 0);
 }
 
+// Two families that share long else-chains and differ near their ends, or
+// in the middle, as a set and its successor do: both differences against the
+// model, twice, the second time from what the first left in the cache.
+TEST(ZddSetOps, DifferencesAlongSharedElseChains) {
+  ddk::Config cfg;
+  cfg.zddVars = 200;
+  cfg.cacheSlots = 1024;
+  auto m = Manager::create(cfg);
+  ASSERT_TRUE(m);
+  std::mt19937 rng(99);
+  for (int round = 0; round < 12; ++round) {
+    Family common;
+    for (std::uint32_t v = 0; v + 2 < 200; v += 2) {
+      Member s{v, v + 1};
+      if (rng() % 3 == 0) s.insert(v + 2);
+      common.insert(s);
+    }
+    Family fa = common, fb = common;
+    const std::uint32_t at = round % 2 ? 190 : 40 + 10 * round;
+    for (int k = 0; k < 3; ++k) {
+      fa.insert(Member{at + static_cast<std::uint32_t>(rng() % 9)});
+      fb.insert(Member{at + static_cast<std::uint32_t>(rng() % 9), 199});
+    }
+    fb.erase(*std::next(fb.begin(), static_cast<long>(rng() % fb.size())));
+    const NodeId a = build(*m, fa), b = build(*m, fb);
+    for (int rep = 0; rep < 2; ++rep) {
+      expectFamily(*m, m->minus(a, b), modelMinus(fa, fb), "a - b");
+      expectFamily(*m, m->minus(b, a), modelMinus(fb, fa), "b - a");
+    }
+    m->release(a);
+    m->release(b);
+  }
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
+
 // deepBelow against the members' deepest variable, while families come and
 // go (collections hand their ids to new nodes) and shuffles move the levels.
 TEST(ZddCounts, DeepestLevelFollowsNewNodesReusedIdsAndSwaps) {
