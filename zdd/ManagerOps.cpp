@@ -213,7 +213,11 @@ bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
     ref(q);
     return true;
   }
-  if (const SplitEntry* e = splitFind(q)) {
+  // A node with one reference has one parent in p (or is p): it is met as
+  // often as that parent is computed, once, and needs no memo entry. The
+  // walk only adds references to p's nodes while it runs.
+  const bool once = refCount(q) == 1;
+  if (const SplitEntry* e = once ? nullptr : splitFind(q)) {
     out = e->parts;
     ref(out.none);
     ref(out.onlyA);
@@ -253,6 +257,10 @@ bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
                     keep(r.onlyA, getNode(v, t.onlyA, e.onlyA)) && keep(r.onlyB, getNode(v, t.onlyB, e.onlyB));
     for (NodeId x : {t.none, t.onlyA, t.onlyB, e.none, e.onlyA, e.onlyB}) release(x);
     if (!ok) return fail();
+  }
+  if (once) {
+    out = r;  // the caller takes the references
+    return true;
   }
   // The memo takes one reference of each part, the caller the other.
   if (!splitInsert(q, r)) return fail();
