@@ -184,9 +184,16 @@ NodeId Algebra::unite(NodeId p, NodeId q) {
   if (q == kZero || p == q) return p;
   if (p == kBase || q == kBase) return kBase;  // the empty clause subsumes every clause
   if (p > q) std::swap(p, q);                  // the union is symmetric
+  Hold h(m_);
+  if (free_) {
+    // Down a long else-chain above the other operand, only about one node in
+    // 16 (picked by id) goes through the cache: a second walk soon meets one.
+    const std::uint32_t lp = m_.level(p), lq = m_.level(q);
+    const NodeId top = lp < lq ? p : lq < lp ? q : kNull;
+    if (top != kNull && (top * 0x9E3779B9u) >> 28 != 0) return unite_node(h, p, q) ? h.dropNoFree() : kNull;
+  }
   NodeId r;
   if (m_.cache().lookup2(tunion_, p, q, r)) return r;
-  Hold h(m_);
   return finish2(tunion_, p, q, h, unite_node(h, p, q));
 }
 
