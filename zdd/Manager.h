@@ -438,7 +438,7 @@ class Manager {
   NodeId subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
   NodeId changeRec(NodeId p, std::uint32_t v, std::uint32_t lv);
   // splitBy's walk: the parts of q, referenced by the memo; false on memory out.
-  bool splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out);
+  bool splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out, bool thenChild);
   struct SplitEntry {
     NodeId key;  // kNull: empty
     Split parts;

@@ -205,10 +205,13 @@ void Manager::splitClear() {
   splitUsed_ = 0;
 }
 
-bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
+bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out, bool thenChild) {
   const std::uint32_t la = levelOf(a), lb = levelOf(b), lq = level(q);
-  // Nothing to split below both levels, nor in a sub-diagram ending above them.
-  if (lq > std::max(la, lb) || deepBelow(q) <= std::min(la, lb)) {
+  // Nothing to split below both levels, nor in a sub-diagram ending above
+  // them. That is asked of then-children only: an else-child on a long
+  // else-chain is new after each step, and its depth would cost a walk down
+  // the chain.
+  if (lq > std::max(la, lb) || (thenChild && deepBelow(q) <= std::min(la, lb))) {
     out = {q, kZero, kZero};
     ref(q);
     return true;
@@ -247,8 +250,8 @@ bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
       return fail();
   } else {
     Split t, e;
-    if (!splitRec(hi(q), a, b, t)) return false;
-    if (!splitRec(lo(q), a, b, e)) {
+    if (!splitRec(hi(q), a, b, t, true)) return false;
+    if (!splitRec(lo(q), a, b, e, false)) {
       for (NodeId x : {t.none, t.onlyA, t.onlyB}) release(x);
       return false;
     }
@@ -280,7 +283,7 @@ std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::u
   bool ok;
   do {
     reordered_ = false;
-    ok = splitRec(p, a, b, r);
+    ok = splitRec(p, a, b, r, false);
     splitClear();
     if (ok && reordered_) {
       for (NodeId x : {r.none, r.onlyA, r.onlyB}) release(x);
