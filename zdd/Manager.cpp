@@ -175,7 +175,8 @@ NodeId Manager::allocNode(bool mayCollect) {
   const NodeId n = freeList_;
   freeList_ = node(n).next;
   --freeCount_;
-  if (n < deep_.size()) deep_[n] = 0;  // a new node under a reused id
+  // A new node under a reused id: forget the old one's depth.
+  if (const std::size_t page = n >> kPageBits; page < deep_.size() && deep_[page]) deep_[page][n & kPageMask] = 0;
   ++stats_.allocated;
   return n;
 }

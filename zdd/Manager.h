@@ -559,8 +559,11 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
-  // deepBelow's values by node id (0: not known), valid for deepEpoch_.
-  std::vector<std::uint32_t> deep_;
+  // deepBelow's values by node page, then id in the page (0: not known),
+  // valid for deepEpoch_; a page's values come with the first question about
+  // one of its nodes.
+  std::vector<std::unique_ptr<std::uint32_t[]>> deep_;
+  std::uint32_t& deepOf(NodeId n);  // throws std::bad_alloc
   std::uint64_t deepEpoch_ = 0;
   std::vector<NodeId> deepStack_;
   // splitBy's memo (open addressing by node id), empty between calls.

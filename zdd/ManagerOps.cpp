@@ -296,36 +296,43 @@ std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::u
   return r;
 }
 
+std::uint32_t& Manager::deepOf(NodeId n) {
+  const std::size_t page = n >> kPageBits;
+  if (page >= deep_.size()) deep_.resize(pages_.size());
+  if (!deep_[page]) deep_[page] = std::make_unique<std::uint32_t[]>(std::size_t(1) << kPageBits);
+  return deep_[page][n & kPageMask];
+}
+
 std::uint32_t Manager::deepBelow(NodeId p) {
   if (!isInternal(p)) return 0;
   try {
     if (deepEpoch_ != swapEpoch_) {
-      std::fill(deep_.begin(), deep_.end(), 0);
+      deep_.clear();
       deepEpoch_ = swapEpoch_;
     }
-    if (deep_.size() < nodeCapacity()) deep_.resize(nodeCapacity(), 0);
-    if (deep_[p] != 0) return deep_[p];
+    if (const std::uint32_t known = deepOf(p); known != 0) return known;
     // Post-order without recursion: else-chains run as deep as the levels.
-    auto known = [&](NodeId c) { return !isInternal(c) || deep_[c] != 0; };
-    auto value = [&](NodeId c) { return isInternal(c) ? deep_[c] : 0u; };
+    auto value = [&](NodeId c) { return isInternal(c) ? deepOf(c) : 0u; };
     deepStack_.push_back(p);
     while (!deepStack_.empty()) {
       const NodeId x = deepStack_.back();
-      const Node& d = node(x);
-      if (deep_[x] != 0) {
+      std::uint32_t& slot = deepOf(x);
+      if (slot != 0) {
         deepStack_.pop_back();
         continue;
       }
-      const bool ready = known(d.hi) && known(d.lo);
+      const Node& d = node(x);
+      const std::uint32_t th = value(d.hi), el = value(d.lo);
+      const bool ready = (th != 0 || !isInternal(d.hi)) && (el != 0 || !isInternal(d.lo));
       if (!ready) {
-        if (!known(d.hi)) deepStack_.push_back(d.hi);
-        if (!known(d.lo)) deepStack_.push_back(d.lo);
+        if (th == 0 && isInternal(d.hi)) deepStack_.push_back(d.hi);
+        if (el == 0 && isInternal(d.lo)) deepStack_.push_back(d.lo);
         continue;
       }
       deepStack_.pop_back();
-      deep_[x] = std::max({level(x) + 1, value(d.hi), value(d.lo)});
+      slot = std::max({level(x) + 1, th, el});
     }
-    return deep_[p];
+    return deepOf(p);
   } catch (const std::bad_alloc&) {
     deepStack_.clear();
     return kConstIndex;
