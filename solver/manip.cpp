@@ -129,7 +129,7 @@ NodeId Algebra::diff(NodeId p, NodeId q) {
   if (p == q) return kZero;
   if (q == kBase) return kZero;  // the empty clause subsumes every clause
   // Every node of p lies above q's top: the walk below would rebuild p as it is.
-  if (m_.deepBelow(p) <= m_.level(q)) return p;
+  if (lp < m_.level(q) && m_.deepBelow(p) <= m_.level(q)) return p;
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
   Hold h(m_);
