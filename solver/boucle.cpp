@@ -39,6 +39,10 @@ void debug_print(Run& run, const char* title, NodeId s) {
   run.m().debugCheck(stdout);
 }
 
+// Preprocessing leaves the set free of subsumed clauses and every step keeps
+// it so, unless a mode rewrites the set between steps.
+bool set_stays_free() { return !satureBinaire && !special_qbf && nessai != 10 && nessai != 111; }
+
 }  // namespace
 
 Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
@@ -80,7 +84,8 @@ Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
 
   std::printf("a");
   flush();
-  return run.own(zdd_myunion(m, sansvar.id(), r.id()));
+  // Both parts are free of subsumed clauses when the set is.
+  return run.own(set_stays_free() ? zdd_myunion_free(m, sansvar.id(), r.id()) : zdd_myunion(m, sansvar.id(), r.id()));
 }
 
 void fait_le_reordonnancement(Manager& m) {

@@ -25,10 +25,13 @@ namespace {
 // with referenced partial results, node creation, cache insert.
 class Algebra {
  public:
-  explicit Algebra(Manager& m)
+  // With `free_operands`, unite() takes its operands to be free of subsumed
+  // clauses (as every sub-diagram of such a family is).
+  explicit Algebra(Manager& m, bool free_operands = false)
       : m_(m),
+        free_(free_operands),
         tdiff_(m.registerTag("vontra.mydiff")),
-        tunion_(m.registerTag("vontra.myunion")),
+        tunion_(m.registerTag(free_operands ? "vontra.myunion.free" : "vontra.myunion")),
         tprod_(m.registerTag("vontra.myproduct")),
         tnosub_(m.registerTag("vontra.nosub")),
         tcontra_(m.registerTag("vontra.contradiction")),
@@ -110,6 +113,7 @@ class Algebra {
   bool cas_xpxn_xp(Hold& out, NodeId a, NodeId b);
 
   Manager& m_;
+  bool free_;
   ddk::Tag tdiff_, tunion_, tprod_, tnosub_, tcontra_, ttauto_, tdelete_, tbelow_;
   std::vector<NodeId> path_;  // scratch of below()
 };
@@ -124,6 +128,8 @@ NodeId Algebra::diff(NodeId p, NodeId q) {
   if (q == kZero) return p;
   if (p == q) return kZero;
   if (q == kBase) return kZero;  // the empty clause subsumes every clause
+  // Every node of p lies above q's top: the walk below would rebuild p as it is.
+  if (lp < m_.level(q) && m_.deepBelow(p) <= m_.level(q)) return p;
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
   Hold h(m_);
@@ -178,19 +184,29 @@ NodeId Algebra::unite(NodeId p, NodeId q) {
   if (q == kZero || p == q) return p;
   if (p == kBase || q == kBase) return kBase;  // the empty clause subsumes every clause
   if (p > q) std::swap(p, q);                  // the union is symmetric
+  Hold h(m_);
+  if (free_) {
+    // Down a long else-chain above the other operand, only about one node in
+    // 16 (picked by id) goes through the cache: a second walk soon meets one.
+    const std::uint32_t lp = m_.level(p), lq = m_.level(q);
+    const NodeId top = lp < lq ? p : lq < lp ? q : kNull;
+    if (top != kNull && (top * 0x9E3779B9u) >> 28 != 0) return unite_node(h, p, q) ? h.dropNoFree() : kNull;
+  }
   NodeId r;
   if (m_.cache().lookup2(tunion_, p, q, r)) return r;
-  Hold h(m_);
   return finish2(tunion_, p, q, h, unite_node(h, p, q));
 }
 
 bool Algebra::unite_node(Hold& out, NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
-  // Only a clause without the root literal can subsume one with it.
+  // Only a clause without the root literal can subsume one with it. Of free
+  // operands, no clause of lo(p) subsumes one of p with the root literal, so
+  // only q's clauses can (and whatever lo(p) ∪ q subsumes, its minimal part
+  // subsumes too): the difference need not wait for the new else-part.
   Hold t(m_), e(m_);
   if (lp < lq) {
     VONTRA_SET(e, unite(m_.lo(p), q));
-    VONTRA_SET(t, diff(m_.hi(p), e.get()));
+    VONTRA_SET(t, diff(m_.hi(p), free_ ? q : e.get()));
     return make(out, m_.var(p), t, e);
   }
   if (lp == lq) {
@@ -202,7 +218,7 @@ bool Algebra::unite_node(Hold& out, NodeId p, NodeId q) {
     return make(out, m_.var(p), t, e);
   }
   VONTRA_SET(e, unite(p, m_.lo(q)));
-  VONTRA_SET(t, diff(m_.hi(q), e.get()));
+  VONTRA_SET(t, diff(m_.hi(q), free_ ? p : e.get()));
   return make(out, m_.var(q), t, e);
 }
 
@@ -498,6 +514,11 @@ NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q) {
 
 NodeId zdd_myunion(Manager& m, NodeId p, NodeId q) {
   Algebra a(m);
+  return m.retryWhileReordered([&] { return a.unite(p, q); });
+}
+
+NodeId zdd_myunion_free(Manager& m, NodeId p, NodeId q) {
+  Algebra a(m, true);
   return m.retryWhileReordered([&] { return a.unite(p, q); });
 }
 

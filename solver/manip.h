@@ -13,6 +13,10 @@ using ddk::NodeId;
 
 // Union without subsumed clauses.
 NodeId zdd_myunion(Manager& m, NodeId p, NodeId q);
+// The same for operands both free of subsumed clauses, the case of an
+// elimination step; it need not rebuild an operand's untouched part to
+// compare the other operand with it.
+NodeId zdd_myunion_free(Manager& m, NodeId p, NodeId q);
 // The clauses of p that no clause of q subsumes (q subsumption-free).
 NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q);
 // Every union of a clause of p and one of q holding no complementary pair,

@@ -23,10 +23,12 @@ std::size_t defaultMemory() {
 unsigned bucketShift(std::size_t buckets) { return 64 - std::countr_zero(buckets); }
 
 // The per-variable hint, cut so that empty tables take at most a sixteenth
-// of the bound; tables grow with their keys anyway.
+// of the bound and about 4 MB in all: with many variables most levels hold a
+// handful of nodes, and large empty tables only spread them over memory.
+// Tables grow with their keys anyway.
 unsigned initialBuckets(const Config& cfg, std::size_t maxMemory) {
   const std::size_t vars = std::max<std::size_t>(1, std::size_t(cfg.zddVars) + cfg.bddVars);
-  const std::size_t cap = std::max<std::size_t>(8, maxMemory / 16 / sizeof(NodeId) / vars);
+  const std::size_t cap = std::max<std::size_t>(8, std::min(maxMemory / 16 / sizeof(NodeId), std::size_t(1) << 20) / vars);
   return static_cast<unsigned>(std::bit_floor(std::min<std::size_t>(std::max(8u, cfg.uniqueSlots), cap)));
 }
 
@@ -173,6 +175,8 @@ NodeId Manager::allocNode(bool mayCollect) {
   const NodeId n = freeList_;
   freeList_ = node(n).next;
   --freeCount_;
+  // A new node under a reused id: forget the old one's depth.
+  if (const std::size_t page = n >> kPageBits; page < deep_.size() && deep_[page]) deep_[page][n & kPageMask] = 0;
   ++stats_.allocated;
   return n;
 }

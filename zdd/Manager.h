@@ -218,6 +218,12 @@ class Manager {
     NodeId none, onlyA, onlyB;
   };
   std::optional<Split> splitBy(NodeId p, std::uint32_t a, std::uint32_t b);
+  // One past the deepest level of a node reachable from p, 0 for a terminal:
+  // no member of p holds a variable at or below that level. Kept per node
+  // until the node is freed or a swap moves levels, so that asking again
+  // after new nodes were made above costs only the new ones. kConstIndex
+  // when memory ran out.
+  std::uint32_t deepBelow(NodeId p);
 
   // ---- Counting ----------------------------------------------------------
   double count(NodeId p);                         // members; -1 on memory out
@@ -435,7 +441,7 @@ class Manager {
   NodeId subset0Rec(NodeId p, std::uint32_t v, std::uint32_t lv);
   NodeId changeRec(NodeId p, std::uint32_t v, std::uint32_t lv);
   // splitBy's walk: the parts of q, referenced by the memo; false on memory out.
-  bool splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out);
+  bool splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out, bool thenChild);
   struct SplitEntry {
     NodeId key;  // kNull: empty
     Split parts;
@@ -556,6 +562,13 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  // deepBelow's values by node page, then id in the page (0: not known),
+  // valid for deepEpoch_; a page's values come with the first question about
+  // one of its nodes.
+  std::vector<std::unique_ptr<std::uint32_t[]>> deep_;
+  std::uint32_t& deepOf(NodeId n);  // throws std::bad_alloc
+  std::uint64_t deepEpoch_ = 0;
+  std::vector<NodeId> deepStack_;
   // splitBy's memo (open addressing by node id), empty between calls.
   std::vector<SplitEntry> splitMemo_;
   std::size_t splitUsed_ = 0;

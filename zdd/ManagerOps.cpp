@@ -50,9 +50,15 @@ NodeId Manager::unite(NodeId p, NodeId q) {
 NodeId Manager::minusRec(NodeId p, NodeId q) {
   if (p == kZero || p == q) return kZero;
   if (q == kZero) return p;
+  const std::uint32_t lp = level(p), lq = level(q);
+  // Same top and then-child (a set and its successor along their long
+  // else-chains): the result is that of the else-children. Only about one
+  // such pair in 16, picked by id, goes through the computed table, so that
+  // a walk down the chains fills it little and a second walk soon meets an
+  // entry.
+  if (lp == lq && hi(p) == hi(q) && (p * 0x9E3779B9u) >> 28 != 0) return minusRec(lo(p), lo(q));
   NodeId r;
   if (cache_.lookup2(tagMinus_, p, q, r)) return r;
-  const std::uint32_t lp = level(p), lq = level(q);
   if (lp > lq) {
     // No member of p holds q's top variable.
     r = minusRec(p, lo(q));
@@ -199,14 +205,22 @@ void Manager::splitClear() {
   splitUsed_ = 0;
 }
 
-bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
+bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out, bool thenChild) {
   const std::uint32_t la = levelOf(a), lb = levelOf(b), lq = level(q);
-  if (lq > std::max(la, lb)) {
+  // Nothing to split below both levels, nor in a sub-diagram ending above
+  // them. That is asked of then-children only: an else-child on a long
+  // else-chain is new after each step, and its depth would cost a walk down
+  // the chain.
+  if (lq > std::max(la, lb) || (thenChild && deepBelow(q) <= std::min(la, lb))) {
     out = {q, kZero, kZero};
     ref(q);
     return true;
   }
-  if (const SplitEntry* e = splitFind(q)) {
+  // A node with one reference has one parent in p (or is p): it is met as
+  // often as that parent is computed, once, and needs no memo entry. The
+  // walk only adds references to p's nodes while it runs.
+  const bool once = refCount(q) == 1;
+  if (const SplitEntry* e = once ? nullptr : splitFind(q)) {
     out = e->parts;
     ref(out.none);
     ref(out.onlyA);
@@ -236,8 +250,8 @@ bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
       return fail();
   } else {
     Split t, e;
-    if (!splitRec(hi(q), a, b, t)) return false;
-    if (!splitRec(lo(q), a, b, e)) {
+    if (!splitRec(hi(q), a, b, t, true)) return false;
+    if (!splitRec(lo(q), a, b, e, false)) {
       for (NodeId x : {t.none, t.onlyA, t.onlyB}) release(x);
       return false;
     }
@@ -246,6 +260,10 @@ bool Manager::splitRec(NodeId q, std::uint32_t a, std::uint32_t b, Split& out) {
                     keep(r.onlyA, getNode(v, t.onlyA, e.onlyA)) && keep(r.onlyB, getNode(v, t.onlyB, e.onlyB));
     for (NodeId x : {t.none, t.onlyA, t.onlyB, e.none, e.onlyA, e.onlyB}) release(x);
     if (!ok) return fail();
+  }
+  if (once) {
+    out = r;  // the caller takes the references
+    return true;
   }
   // The memo takes one reference of each part, the caller the other.
   if (!splitInsert(q, r)) return fail();
@@ -265,7 +283,7 @@ std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::u
   bool ok;
   do {
     reordered_ = false;
-    ok = splitRec(p, a, b, r);
+    ok = splitRec(p, a, b, r, false);
     splitClear();
     if (ok && reordered_) {
       for (NodeId x : {r.none, r.onlyA, r.onlyB}) release(x);
@@ -276,6 +294,49 @@ std::optional<Manager::Split> Manager::splitBy(NodeId p, std::uint32_t a, std::u
   derefNoFree(r.onlyA);
   derefNoFree(r.onlyB);
   return r;
+}
+
+std::uint32_t& Manager::deepOf(NodeId n) {
+  const std::size_t page = n >> kPageBits;
+  if (page >= deep_.size()) deep_.resize(pages_.size());
+  if (!deep_[page]) deep_[page] = std::make_unique<std::uint32_t[]>(std::size_t(1) << kPageBits);
+  return deep_[page][n & kPageMask];
+}
+
+std::uint32_t Manager::deepBelow(NodeId p) {
+  if (!isInternal(p)) return 0;
+  try {
+    if (deepEpoch_ != swapEpoch_) {
+      deep_.clear();
+      deepEpoch_ = swapEpoch_;
+    }
+    if (const std::uint32_t known = deepOf(p); known != 0) return known;
+    // Post-order without recursion: else-chains run as deep as the levels.
+    auto value = [&](NodeId c) { return isInternal(c) ? deepOf(c) : 0u; };
+    deepStack_.push_back(p);
+    while (!deepStack_.empty()) {
+      const NodeId x = deepStack_.back();
+      std::uint32_t& slot = deepOf(x);
+      if (slot != 0) {
+        deepStack_.pop_back();
+        continue;
+      }
+      const Node& d = node(x);
+      const std::uint32_t th = value(d.hi), el = value(d.lo);
+      const bool ready = (th != 0 || !isInternal(d.hi)) && (el != 0 || !isInternal(d.lo));
+      if (!ready) {
+        if (th == 0 && isInternal(d.hi)) deepStack_.push_back(d.hi);
+        if (el == 0 && isInternal(d.lo)) deepStack_.push_back(d.lo);
+        continue;
+      }
+      deepStack_.pop_back();
+      slot = std::max({level(x) + 1, th, el});
+    }
+    return deepOf(p);
+  } catch (const std::bad_alloc&) {
+    deepStack_.clear();
+    return kConstIndex;
+  }
 }
 
 // ---- Counts ---------------------------------------------------------------

@@ -134,7 +134,60 @@ TEST(Manip, DifferenceAndUnionAcrossLongElseChains) {
       for (int rep = 0; rep < 2; rep++) {
         EXPECT_EQ(fx.take(zdd_mydiff(m, p, q)), diff);
         EXPECT_EQ(fx.take(zdd_myunion(m, q, p)), minimal(both));
+        EXPECT_EQ(fx.take(zdd_myunion_free(m, q, p)), minimal(both));
+        EXPECT_EQ(fx.take(zdd_myunion_free(m, p, q)), minimal(both));
       }
+    }
+  }
+}
+
+// One family over the upper variables, the other over the lower ones (in
+// the diagram's order), both ways round and with the ranges overlapping: a
+// difference by a family that starts below every node keeps the very node,
+// and the unions of an elimination step match the model.
+TEST(Manip, FamiliesStackedInTheOrder) {
+  std::mt19937 rng(31337);
+  const int n = 24;
+  auto clauses = [&](int lo, int hi, int count) {
+    Family f;
+    for (int i = 0; i < count; i++) {
+      Clause c;
+      int len = std::uniform_int_distribution<int>(1, 3)(rng);
+      while (static_cast<int>(c.size()) < len) {
+        int v = std::uniform_int_distribution<int>(lo, hi)(rng);
+        if (!c.count(-v)) c.insert(rng() % 2 ? v : -v);
+      }
+      f.insert(c);
+    }
+    return minimal(f);
+  };
+  auto diff_model = [](const Family& p, const Family& q) {
+    Family d;
+    for (const Clause& c : p) {
+      bool sub = false;
+      for (const Clause& e : q) sub = sub || vontra_test::subsumes(e, c);
+      if (!sub) d.insert(c);
+    }
+    return d;
+  };
+  for (int round = 0; round < 20; round++) {
+    SolverFixture fx(n);
+    auto& m = fx.m();
+    const int split = 6 + round % 12, overlap = round % 3;
+    Family fu = clauses(1, split + overlap, 10), fl = clauses(split + 1 - overlap, n, 10);
+    Zdd u_set = fx.build(fu), l_set = fx.build(fl);
+    const NodeId u = u_set.id(), l = l_set.id();
+    if (overlap == 0) {
+      Zdd kept(m, zdd_mydiff(m, u, l));
+      EXPECT_EQ(kept.id(), u);
+    }
+    EXPECT_EQ(fx.take(zdd_mydiff(m, u, l)), diff_model(fu, fl));
+    EXPECT_EQ(fx.take(zdd_mydiff(m, l, u)), diff_model(fl, fu));
+    Family both = fu;
+    both.insert(fl.begin(), fl.end());
+    for (auto [p, q] : {std::pair{u, l}, std::pair{l, u}}) {
+      EXPECT_EQ(fx.take(zdd_myunion(m, p, q)), minimal(both));
+      EXPECT_EQ(fx.take(zdd_myunion_free(m, p, q)), minimal(both));
     }
   }
 }
@@ -158,6 +211,8 @@ TEST(Manip, RandomFamiliesAgreeWithTheModel) {
       Family both = p_min;
       both.insert(q_min.begin(), q_min.end());
       EXPECT_EQ(fx.take(zdd_myunion(m, p, q)), minimal(both));
+      EXPECT_EQ(fx.take(zdd_myunion_free(m, p, q)), minimal(both));
+      EXPECT_EQ(fx.take(zdd_myunion_free(m, q, p)), minimal(both));
 
       Family diff;
       for (const Clause& c : p_min) {

@@ -150,6 +150,96 @@ TEST(ZddSetOps, SplitByTwoVariablesAgreesWithModel) {
   EXPECT_EQ(m->debugCheck(), 0);
 }
 
+// Two families that share long else-chains and differ near their ends, or
+// in the middle, as a set and its successor do: both differences against the
+// model, twice, the second time from what the first left in the cache.
+TEST(ZddSetOps, DifferencesAlongSharedElseChains) {
+  ddk::Config cfg;
+  cfg.zddVars = 200;
+  cfg.cacheSlots = 1024;
+  auto m = Manager::create(cfg);
+  ASSERT_TRUE(m);
+  std::mt19937 rng(99);
+  for (int round = 0; round < 12; ++round) {
+    Family common;
+    for (std::uint32_t v = 0; v + 2 < 200; v += 2) {
+      Member s{v, v + 1};
+      if (rng() % 3 == 0) s.insert(v + 2);
+      common.insert(s);
+    }
+    Family fa = common, fb = common;
+    const std::uint32_t at = round % 2 ? 190 : 40 + 10 * round;
+    for (int k = 0; k < 3; ++k) {
+      fa.insert(Member{at + static_cast<std::uint32_t>(rng() % 9)});
+      fb.insert(Member{at + static_cast<std::uint32_t>(rng() % 9), 199});
+    }
+    fb.erase(*std::next(fb.begin(), static_cast<long>(rng() % fb.size())));
+    const NodeId a = build(*m, fa), b = build(*m, fb);
+    for (int rep = 0; rep < 2; ++rep) {
+      expectFamily(*m, m->minus(a, b), modelMinus(fa, fb), "a - b");
+      expectFamily(*m, m->minus(b, a), modelMinus(fb, fa), "b - a");
+    }
+    m->release(a);
+    m->release(b);
+  }
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
+
+// deepBelow against the members' deepest variable, while families come and
+// go (collections hand their ids to new nodes) and shuffles move the levels.
+TEST(ZddCounts, DeepestLevelFollowsNewNodesReusedIdsAndSwaps) {
+  auto m = smallManager();
+  ASSERT_TRUE(m);
+  std::mt19937 rng(4242);
+  auto expected = [&](const Family& f) {
+    std::uint32_t d = 0;
+    for (const Member& s : f)
+      for (std::uint32_t v : s) d = std::max(d, m->levelOf(v) + 1);
+    return d;
+  };
+  EXPECT_EQ(m->deepBelow(ddk::kZero), 0u);
+  EXPECT_EQ(m->deepBelow(ddk::kBase), 0u);
+  std::vector<std::pair<NodeId, Family>> held;
+  for (int round = 0; round < 60; ++round) {
+    if (round % 15 == 7) {
+      std::vector<unsigned> order(kVars);
+      for (unsigned i = 0; i < kVars; ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), rng);
+      ASSERT_EQ(m->shuffle(order), 1);
+    }
+    // Drop some families, collect, and build new ones on the freed ids.
+    while (held.size() > 4) {
+      m->release(held.front().first);
+      held.erase(held.begin());
+    }
+    if (round % 3 == 0) m->collectGarbage();
+    for (int k = 0; k < 3; ++k) {
+      Family f = randomFamily(rng, kVars, 12);
+      // Often only the upper variables, so that the family ends above the rest.
+      if (rng() % 2) {
+        Family upper;
+        for (Member s : f) {
+          std::erase_if(s, [&](std::uint32_t v) { return m->levelOf(v) >= kVars / 2; });
+          upper.insert(s);
+        }
+        f = upper;
+      }
+      held.emplace_back(build(*m, f), f);
+    }
+    for (const auto& [n, f] : held) {
+      EXPECT_EQ(m->deepBelow(n), expected(f));
+      // Every sub-diagram too: a then-child and the else-child.
+      if (!m->isConstant(n)) {
+        Family t = members(*m, m->hi(n)), e = members(*m, m->lo(n));
+        EXPECT_EQ(m->deepBelow(m->hi(n)), expected(t));
+        EXPECT_EQ(m->deepBelow(m->lo(n)), expected(e));
+      }
+    }
+  }
+  for (const auto& h : held) m->release(h.first);
+  EXPECT_EQ(m->countReferencedNodes(), 0u);
+}
+
 TEST(ZddSetOps, TerminalsAndSpecialFamilies) {
   auto m = smallManager();
   ASSERT_TRUE(m);
