@@ -39,9 +39,12 @@ void debug_print(Run& run, const char* title, NodeId s) {
   run.m().debugCheck(stdout);
 }
 
-// Preprocessing leaves the set free of subsumed clauses and every step keeps
-// it so, unless a mode rewrites the set between steps.
-bool set_stays_free() { return !satureBinaire && !special_qbf && nessai != 10 && nessai != 111; }
+// Reading leaves the set free of subsumed clauses and every step keeps it
+// so, unless a mode rewrites the set between steps; a stored set may come
+// from elsewhere, so it is not trusted.
+bool set_stays_free() {
+  return !satureBinaire && !special_qbf && nessai != 10 && nessai != 111 && essai != 3 && !estfichierzbdd;
+}
 
 }  // namespace
 

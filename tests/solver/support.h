@@ -4,6 +4,7 @@
 #include "support/suite_paths.h"
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,10 +31,14 @@ inline std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// A path in the temporary directory that no other test process uses.
+// A path in the temporary directory that no other test process uses. The
+// directory names the process by its id and start time, since ids come back
+// and a directory left by an earlier process must not be met again.
 inline std::string temp_path(const std::string& name) {
+  static const std::string process =
+      std::to_string(getpid()) + "_" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
   const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = testing::TempDir() + "vontra_" + std::to_string(getpid()) + "_" + (t ? t->name() : "x");
+  std::string dir = testing::TempDir() + "vontra_" + process + "_" + (t ? t->name() : "x");
   mkdir(dir.c_str(), 0700);
   return dir + "/" + name;
 }
