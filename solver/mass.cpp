@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "solver/boucle.h"
@@ -257,11 +258,15 @@ class ClausePrinter {
   // of each node's then-child with that node's literal in front of every
   // line. These pieces are kept by literal and then-child while no node was
   // freed or moved (ids then name the same sets), up to kMemoBytes, so that
-  // a set printed again after a few new clauses is mostly copied.
+  // a set printed again after a few new clauses is mostly copied. A piece
+  // is kept only when its pair comes back in a later print: the first time
+  // its lines are written straight, which is cheaper when the set's nodes
+  // change at every step.
   void print_pieces(NodeId s) {
     const std::uint64_t freed = m_.stats().freed, swaps = m_.swapEpoch();
-    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes) {
+    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes || seen_.size() > kSeenPairs) {
       pieces_.clear();
+      seen_.clear();
       memo_bytes_ = 0;
       freed_ = freed;
       swaps_ = swaps;
@@ -272,7 +277,22 @@ class ClausePrinter {
         return;
       }
       const NodeId hi = m_.hi(x), lo = m_.lo(x);
-      emit(piece(2 * m_.var(x) + (hi == lo ? 1 : 0), hi));
+      const std::uint32_t k = 2 * m_.var(x) + (hi == lo ? 1 : 0);
+      const std::uint64_t key = std::uint64_t{hi} << 32 | k;
+      if (auto it = pieces_.find(key); it != pieces_.end()) {
+        emit(it->second.text);
+      } else if (!seen_.insert(key).second) {
+        emit(piece(k, hi));
+      } else {
+        len_ = 0;
+        if (hi == kBase) {
+          put(text_.data() + start_[k], start_[k + 1] - start_[k]);
+          end_line();
+        } else {
+          add(k);
+          walk_sorted(hi);
+        }
+      }
       if (hi == lo) return;
       x = lo;
     }
@@ -400,7 +420,8 @@ class ClausePrinter {
     used_ = 0;
   }
 
-  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27;
+  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27,
+                               kSeenPairs = std::size_t{1} << 20;
   Manager& m_;
   std::string text_;                  // every literal's text, then its optional form
   std::vector<std::uint32_t> start_;  // where item k's text starts in text_
@@ -409,6 +430,7 @@ class ClausePrinter {
   std::size_t len_ = 0, used_ = 0;
   std::vector<std::uint32_t> path_, keys_;
   std::unordered_map<std::uint64_t, Piece> pieces_;  // by then-child and item
+  std::unordered_set<std::uint64_t> seen_;           // pairs printed since pieces_ was cleared
   std::size_t memo_bytes_ = 0;
   std::uint64_t freed_ = 0, swaps_ = 0;
 };
