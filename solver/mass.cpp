@@ -462,6 +462,12 @@ class Probe {
     start(1);
     return superset_rec(n, c);
   }
+  // Whether some clause of n holds only literals that `in` marks (by
+  // diagram variable).
+  bool within(NodeId n, const std::vector<unsigned char>& in) {
+    start(1);
+    return within_rec(n, in);
+  }
   // Whether some clause of n holds the complement of exactly one literal of
   // c. Otherwise nothing resolves with c: a clause holding two complements
   // gives c's other literal and its complement.
@@ -527,6 +533,16 @@ class Probe {
     }
   }
 
+  bool within_rec(NodeId n, const std::vector<unsigned char>& in) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return true;
+      if (met(n, 0)) return false;
+      if (in[m_.var(n)] && within_rec(m_.hi(n), in)) return true;
+      n = m_.lo(n);
+    }
+  }
+
   // k: the complements on the path so far (0 or 1).
   bool resolves_rec(NodeId n, unsigned k) {
     for (;;) {
@@ -570,11 +586,25 @@ NodeId add_one(Manager& m, NodeId n, NodeId c) {
   return m.getNode(m.var(n), part.get(), m.lo(n));
 }
 
+// Whether every clause of `fresh` holds a literal that no clause of n holds,
+// so that none of them subsumes a clause of n.
+bool outside(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
+  const auto vars = m.support(n);
+  if (!vars) return false;
+  std::vector<unsigned char> in(m.zddVarCount(), 0);
+  for (std::uint32_t v : *vars) in[v] = 1;
+  return !probe.within(fresh, in);
+}
+
 // PI(n and c) from the new ones: the clauses of n that none of them
 // subsumes, and the new ones, which no clause of n subsumes.
 Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
   if (fresh == m.zero()) return Zdd(m, n);
-  bool subsumes = fresh == m.base() || m.count(fresh) > 8;
+  bool subsumes = fresh == m.base();
+  if (!subsumes && m.count(fresh) > 8) {
+    if (outside(m, probe, n, fresh)) return own(m, m.unite(n, fresh));
+    subsumes = true;
+  }
   for (Zdd rest(m, fresh); !subsumes && rest.id() != m.zero();) {
     Zdd next;
     Zdd clause = next_from_set(m, rest.id(), next);
