@@ -241,7 +241,8 @@ class ClausePrinter {
  private:
   // n bytes from `from` to `to`, whole blocks at a time (both have room).
   static void copy(char* to, const char* from, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
+    std::memcpy(to, from, kBlock);
+    for (std::size_t i = kBlock; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
   }
   void put(const char* text, std::size_t n) {
     copy(out_.data() + used_, text, n);
@@ -284,13 +285,13 @@ class ClausePrinter {
       } else if (!seen_.insert(key).second) {
         emit(piece(k, hi));
       } else {
-        len_ = 0;
         if (hi == kBase) {
           put(text_.data() + start_[k], start_[k + 1] - start_[k]);
           end_line();
         } else {
+          len_ = 0;
           add(k);
-          walk_sorted(hi);
+          used_ = static_cast<std::size_t>(walk_sorted(hi, len_, out_.data() + used_) - out_.data());
         }
       }
       if (hi == lo) return;
@@ -365,28 +366,46 @@ class ClausePrinter {
   }
 
   // In a sorted order: the prefix's text grows by one literal per node.
-  void walk_sorted(NodeId n) {
+  // Writes the lines of n, each after the prefix's first len bytes, from o
+  // on and returns where they end; locals keep the buffers' addresses, which
+  // the byte stores would otherwise make the compiler read again.
+  char* walk_sorted(NodeId n, std::size_t len, char* o) {
+    char* const base = out_.data();
+    char* const pre = prefix_.data();
+    const char* const text = text_.data();
+    const std::uint32_t* const start = start_.data();
     while (n != kZero) {
       if (n == kBase) {
-        put(prefix_.data(), len_);
-        end_line();
-        return;
+        copy(o, pre, len);
+        o += len;
+        *o++ = '\n';
+        if (static_cast<std::size_t>(o - base) >= kChunk) o = flush_at(o);
+        return o;
       }
       const NodeId hi = m_.hi(n), lo = m_.lo(n);
       const std::uint32_t k = 2 * m_.var(n) + (hi == lo ? 1 : 0);
+      const char* const item = text + start[k];
+      const std::size_t item_len = start[k + 1] - start[k];
       if (hi == kBase) {
-        put(prefix_.data(), len_);
-        put(text_.data() + start_[k], start_[k + 1] - start_[k]);
-        end_line();
+        copy(o, pre, len);
+        o += len;
+        copy(o, item, item_len);
+        o += item_len;
+        *o++ = '\n';
+        if (static_cast<std::size_t>(o - base) >= kChunk) o = flush_at(o);
       } else {
-        const std::size_t len = len_;
-        add(k);
-        walk_sorted(hi);
-        len_ = len;
+        copy(pre + len, item, item_len);
+        o = walk_sorted(hi, len + item_len, o);
       }
-      if (hi == lo) return;
+      if (hi == lo) return o;
       n = lo;
     }
+    return o;
+  }
+  char* flush_at(char* o) {
+    used_ = static_cast<std::size_t>(o - out_.data());
+    flush();
+    return out_.data();
   }
 
   // Elsewhere: the path's items, sorted at each line.
