@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "solver/boucle.h"
@@ -409,9 +408,12 @@ class ClausePrinter {
   // change at every step.
   void print_pieces(NodeId s) {
     const std::uint64_t freed = m_.stats().freed, swaps = m_.swapEpoch();
-    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes || seen_.size() > kSeenPairs) {
+    if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes) {
       pieces_.clear();
-      seen_.clear();
+      if (++generation_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+      }
       memo_bytes_ = 0;
       freed_ = freed;
       swaps_ = swaps;
@@ -426,7 +428,7 @@ class ClausePrinter {
       const std::uint64_t key = std::uint64_t{hi} << 32 | k;
       if (auto it = pieces_.find(key); it != pieces_.end()) {
         emit(it->second.text);
-      } else if (!seen_.insert(key).second) {
+      } else if (seen(hi, k)) {
         emit(piece(k, hi));
       } else {
         if (hi == kBase) {
@@ -441,6 +443,17 @@ class ClausePrinter {
       if (hi == lo) return;
       x = lo;
     }
+  }
+
+  // Whether the pair (item k, then-child h) was printed since the pieces
+  // were last dropped; stamps it. One item per then-child is remembered: a
+  // pair pushed out is only written straight once more.
+  bool seen(NodeId h, std::uint32_t k) {
+    if (seen_.size() <= h) seen_.resize(std::max<std::size_t>(m_.nodeCapacity(), std::size_t{h} + 1), 0);
+    const std::uint64_t stamp = std::uint64_t{generation_} << 32 | (k + 1);
+    if (seen_[h] == stamp) return true;
+    seen_[h] = stamp;
+    return false;
   }
 
   // The lines of the then-child h, each after the text of item k.
@@ -583,8 +596,7 @@ class ClausePrinter {
     used_ = 0;
   }
 
-  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27,
-                               kSeenPairs = std::size_t{1} << 20;
+  static constexpr std::size_t kChunk = 1 << 16, kBlock = 16, kMemoBytes = std::size_t{1} << 27;
   Manager& m_;
   std::string text_;                  // every literal's text, then its optional form
   std::vector<std::uint32_t> start_;  // where item k's text starts in text_
@@ -593,7 +605,8 @@ class ClausePrinter {
   std::size_t len_ = 0, used_ = 0;
   std::vector<std::uint32_t> path_, keys_;
   std::unordered_map<std::uint64_t, Piece> pieces_;  // by then-child and item
-  std::unordered_set<std::uint64_t> seen_;           // pairs printed since pieces_ was cleared
+  std::vector<std::uint64_t> seen_;  // by then-child: generation and item of the pair printed last
+  std::uint32_t generation_ = 1;     // of the kept pieces
   std::size_t memo_bytes_ = 0;
   std::uint64_t freed_ = 0, swaps_ = 0;
 };
