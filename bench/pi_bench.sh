@@ -2,8 +2,10 @@
 # Runs build/vontra's prime-implicate modes on generated families and prints,
 # per instance and mode, the exit status, the wall seconds, the processor
 # seconds of vontra alone (the pipe that keeps the end of a long output is not
-# counted: -mass prints the whole set at every step), the peak node count and
-# whether the count of the result equals the family's closed form.
+# counted: -mass prints the whole set at every step), the processor seconds of
+# a second run whose output goes to /dev/null (null_cpu_s: no pipe writes, the
+# measure the modes are compared by), the peak node count and whether the
+# count of the result equals the family's closed form.
 #
 #   bench/pi_bench.sh [family ...]     families: chain cycle exactly amo php pairs
 #
@@ -29,7 +31,7 @@ PAIRS_SIZES=${PAIRS_SIZES:-"10 20 40 80 160"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf "%-14s %-20s %6s %9s %9s %11s %s\n" instance mode status wall_s cpu_s peak_nodes count
+printf "%-14s %-20s %6s %9s %9s %10s %11s %s\n" instance mode status wall_s cpu_s null_cpu_s peak_nodes count
 run() {  # family, size, mode
   local family=$1 n=$2 mode=$3
   python3 "$here/pi_gen.py" "$family" "$n" > "$work/f.cnf"
@@ -45,16 +47,18 @@ run() {  # family, size, mode
     printf "%-14s %-20s %6s %9s\n" "$family $n" "$mode" timeout ">$limit"
     return 1
   fi
-  local got peak cpu
+  local got peak cpu null_cpu
   cpu=$(awk 'END { printf "%.2f", $1 + $2 }' "$work/cpu")
+  /usr/bin/time -f "%U %S" -o "$work/cpu" timeout "$limit" "$vontra" "$work/f.cnf" $mode > /dev/null
+  null_cpu=$(awk 'END { printf "%.2f", $1 + $2 }' "$work/cpu")
   got=$(sed -n 's/^Number of clauses in resolvent: \([0-9]*\) in.*/\1/p' "$work/out")
   case $mode in *"-nessai 30"*) got=$(sed -n 's/^   \([0-9]*\) dans.*/\1/p' "$work/out" | tail -1) ;; esac
   # SAT NbC NbV MaxNbClauses MaxNbNoeuds PeakNodes ... (no statistics line after -mass)
   peak=$(tail -1 "$work/out" | awk 'NF == 12 { print $6 }')
   local verdict="ok"
   [ "$got" = "$want" ] || verdict="WRONG (want $want)"
-  printf "%-14s %-20s %6s %9.2f %9s %11s %s %s\n" "$family $n" "$mode" "$status" "$(echo "$end - $start" | bc)" \
-    "$cpu" "${peak:--}" "$got" "$verdict"
+  printf "%-14s %-20s %6s %9.2f %9s %10s %11s %s %s\n" "$family $n" "$mode" "$status" "$(echo "$end - $start" | bc)" \
+    "$cpu" "$null_cpu" "${peak:--}" "$got" "$verdict"
 }
 
 negation() {  # size
@@ -71,7 +75,8 @@ negation() {  # size
   read -r got _ nodes _ _ cpu _ <<< "${line//[(=)]/ }"
   local verdict="ok"
   [ "$got" = "$want" ] || verdict="WRONG (want $want)"
-  printf "%-14s %-20s %6s %9s %9s %11s %s %s\n" "pairs $n" "-negate -nessai 30" cut - "$cpu" "$nodes n" "$got" "$verdict"
+  printf "%-14s %-20s %6s %9s %9s %10s %11s %s %s\n" "pairs $n" "-negate -nessai 30" cut - "$cpu" - "$nodes n" "$got" \
+    "$verdict"
 }
 
 families=${*:-chain cycle exactly amo php pairs}

@@ -93,6 +93,136 @@ class Distribution {
   ddk::Tag tag_;
 };
 
+// Questions on a set and one clause that walk the nodes without making any.
+// Pairs already answered no are stamped in a table by node id, one pair per
+// node: a pair that another one pushed out is only walked again.
+class Probe {
+ public:
+  explicit Probe(Manager& m) : m_(m) {}
+
+  // Whether some clause of n is a subset of the clause c.
+  bool subset(NodeId n, NodeId c) {
+    start(1);
+    return subset_rec(n, c);
+  }
+  // Whether some clause of n holds every literal of c.
+  bool superset(NodeId n, NodeId c) {
+    start(1);
+    return superset_rec(n, c);
+  }
+  // Marks in `in` the diagram variables of n's nodes, each also listed in
+  // `marked`.
+  void mark_support(NodeId n, std::vector<unsigned char>& in, std::vector<std::uint32_t>& marked) {
+    start(1);
+    mark_rec(n, in, marked);
+  }
+  // Whether some clause of n holds only literals that `in` marks (by
+  // diagram variable).
+  bool within(NodeId n, const std::vector<unsigned char>& in) {
+    start(1);
+    return within_rec(n, in);
+  }
+  // Whether some clause of n holds the complement of exactly one literal of
+  // c. Otherwise nothing resolves with c: a clause holding two complements
+  // gives c's other literal and its complement.
+  bool resolves(NodeId n, NodeId c) {
+    start(2);
+    complement_.assign(m_.zddVarCount(), 0);
+    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x)) complement_[m_.var(x) ^ 1] = 1;
+    return resolves_rec(n, 0);
+  }
+
+ private:
+  // A new epoch for a walk with `per_node` slots per node.
+  void start(std::size_t per_node) {
+    const std::size_t size = per_node * m_.nodeCapacity();
+    if (slots_.size() < size) slots_.resize(size, 0);
+    if (++epoch_ == 0) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      epoch_ = 1;
+    }
+  }
+  // Whether (slot, tag) was met in this walk; stamps it.
+  bool met(std::size_t slot, NodeId tag) {
+    const std::uint64_t stamp = std::uint64_t{epoch_} << 32 | tag;
+    if (slots_[slot] == stamp) return true;
+    slots_[slot] = stamp;
+    return false;
+  }
+
+  bool subset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return true;
+      if (c == kBase) return false;  // n, a node, holds no empty clause beside others
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) {
+        c = m_.hi(c);
+      } else if (ln < lc) {
+        n = m_.lo(n);  // a clause with n's top literal is no subset of c
+      } else {
+        if (met(n, c)) return false;
+        if (subset_rec(m_.hi(n), m_.hi(c))) return true;
+        n = m_.lo(n);
+        c = m_.hi(c);
+      }
+    }
+  }
+
+  bool superset_rec(NodeId n, NodeId c) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (c == kBase) return true;
+      if (n == kBase) return false;
+      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
+      if (lc < ln) return false;  // no clause of n holds c's top literal
+      if (lc == ln) {
+        n = m_.hi(n);
+        c = m_.hi(c);
+        continue;
+      }
+      if (met(n, c)) return false;
+      if (superset_rec(m_.hi(n), c)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  void mark_rec(NodeId n, std::vector<unsigned char>& in, std::vector<std::uint32_t>& marked) {
+    for (; !m_.isConstant(n) && !met(n, 0); n = m_.lo(n)) {
+      if (!in[m_.var(n)]) marked.push_back(m_.var(n));
+      in[m_.var(n)] = 1;
+      mark_rec(m_.hi(n), in, marked);
+    }
+  }
+
+  bool within_rec(NodeId n, const std::vector<unsigned char>& in) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return true;
+      if (met(n, 0)) return false;
+      if (in[m_.var(n)] && within_rec(m_.hi(n), in)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  // k: the complements on the path so far (0 or 1).
+  bool resolves_rec(NodeId n, unsigned k) {
+    for (;;) {
+      if (n == kZero) return false;
+      if (n == kBase) return k == 1;
+      if (met(2 * std::size_t{n} + k, 0)) return false;
+      const unsigned with = k + complement_[m_.var(n)];
+      if (with < 2 && resolves_rec(m_.hi(n), with)) return true;
+      n = m_.lo(n);
+    }
+  }
+
+  Manager& m_;
+  std::vector<std::uint64_t> slots_;  // per node (or node and count): epoch and tag of a pair answered no
+  std::uint32_t epoch_ = 0;
+  std::vector<unsigned char> complement_;  // per diagram variable: the complement of a literal of c
+};
+
 // The prime implicates of n and the clause c together that n does not hold
 // (n its own prime implicates), by the top literal l of c = l + c' on its
 // variable x. With f the function of n and n = l.Ns + ~l.No + N0, the
@@ -104,7 +234,8 @@ class Distribution {
 // above it; when n's top lies above x, one walk splits n.
 class MassResolution {
  public:
-  explicit MassResolution(Manager& m) : m_(m), tag_(m.registerTag("vontra.massres")) {}
+  MassResolution(Manager& m, Probe& probe)
+      : m_(m), probe_(probe), tag_(m.registerTag("vontra.massres")), in_(m.zddVarCount(), 0) {}
 
   NodeId fresh(NodeId c, NodeId n) {
     if (n == kBase || c == kZero) return kZero;
@@ -172,15 +303,25 @@ class MassResolution {
       e.set(kZero);
     } else {
       Hold x(m_);
-      if (!t.set(zdd_mydiff(m_, r.get(), other.get())) || !x.set(zdd_myproduct(m_, r.get(), other.get()))) return false;
+      if (!diff(t, r.get(), other.get()) || !x.set(zdd_myproduct(m_, r.get(), other.get()))) return false;
       r.reset();
-      if (!e.set(zdd_mydiff(m_, x.get(), none.get()))) return false;
+      if (!diff(e, x.get(), none.get())) return false;
     }
     if (top) return make(out, l, t, e);
     // Clauses with literals above x: l joins the first part by a walk.
     Hold tl(m_);
     if (!tl.set(m_.change(t.get(), l))) return false;
     return out.set(m_.unite(tl.get(), e.get()));
+  }
+
+  // The clauses of p that no clause of q subsumes, into `out`: p itself
+  // when each clause of q holds a literal that p lacks.
+  bool diff(Hold& out, NodeId p, NodeId q) {
+    probe_.mark_support(p, in_, marked_);
+    const bool within = probe_.within(q, in_);
+    for (std::uint32_t v : marked_) in_[v] = 0;
+    marked_.clear();
+    return within ? out.set(zdd_mydiff(m_, p, q)) : out.set(p);
   }
 
   // Node (v, t, e) into `out`; the children's references pass to it.
@@ -192,7 +333,10 @@ class MassResolution {
   }
 
   Manager& m_;
+  Probe& probe_;
   ddk::Tag tag_;
+  std::vector<unsigned char> in_;  // by diagram variable, clear between calls
+  std::vector<std::uint32_t> marked_;
 };
 
 // The clause printer's text for the sets that the mode prints at every step,
@@ -240,7 +384,8 @@ class ClausePrinter {
  private:
   // n bytes from `from` to `to`, whole blocks at a time (both have room).
   static void copy(char* to, const char* from, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
+    std::memcpy(to, from, kBlock);
+    for (std::size_t i = kBlock; i < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
   }
   void put(const char* text, std::size_t n) {
     copy(out_.data() + used_, text, n);
@@ -257,11 +402,18 @@ class ClausePrinter {
   // of each node's then-child with that node's literal in front of every
   // line. These pieces are kept by literal and then-child while no node was
   // freed or moved (ids then name the same sets), up to kMemoBytes, so that
-  // a set printed again after a few new clauses is mostly copied.
+  // a set printed again after a few new clauses is mostly copied. A piece
+  // is kept only when its pair comes back in a later print: the first time
+  // its lines are written straight, which is cheaper when the set's nodes
+  // change at every step.
   void print_pieces(NodeId s) {
     const std::uint64_t freed = m_.stats().freed, swaps = m_.swapEpoch();
     if (freed != freed_ || swaps != swaps_ || memo_bytes_ > kMemoBytes) {
       pieces_.clear();
+      if (++generation_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+      }
       memo_bytes_ = 0;
       freed_ = freed;
       swaps_ = swaps;
@@ -272,10 +424,36 @@ class ClausePrinter {
         return;
       }
       const NodeId hi = m_.hi(x), lo = m_.lo(x);
-      emit(piece(2 * m_.var(x) + (hi == lo ? 1 : 0), hi));
+      const std::uint32_t k = 2 * m_.var(x) + (hi == lo ? 1 : 0);
+      const std::uint64_t key = std::uint64_t{hi} << 32 | k;
+      if (auto it = pieces_.find(key); it != pieces_.end()) {
+        emit(it->second.text);
+      } else if (seen(hi, k)) {
+        emit(piece(k, hi));
+      } else {
+        if (hi == kBase) {
+          put(text_.data() + start_[k], start_[k + 1] - start_[k]);
+          end_line();
+        } else {
+          len_ = 0;
+          add(k);
+          used_ = static_cast<std::size_t>(walk_sorted(hi, len_, out_.data() + used_) - out_.data());
+        }
+      }
       if (hi == lo) return;
       x = lo;
     }
+  }
+
+  // Whether the pair (item k, then-child h) was printed since the pieces
+  // were last dropped; stamps it. One item per then-child is remembered: a
+  // pair pushed out is only written straight once more.
+  bool seen(NodeId h, std::uint32_t k) {
+    if (seen_.size() <= h) seen_.resize(std::max<std::size_t>(m_.nodeCapacity(), std::size_t{h} + 1), 0);
+    const std::uint64_t stamp = std::uint64_t{generation_} << 32 | (k + 1);
+    if (seen_[h] == stamp) return true;
+    seen_[h] = stamp;
+    return false;
   }
 
   // The lines of the then-child h, each after the text of item k.
@@ -345,28 +523,46 @@ class ClausePrinter {
   }
 
   // In a sorted order: the prefix's text grows by one literal per node.
-  void walk_sorted(NodeId n) {
+  // Writes the lines of n, each after the prefix's first len bytes, from o
+  // on and returns where they end; locals keep the buffers' addresses, which
+  // the byte stores would otherwise make the compiler read again.
+  char* walk_sorted(NodeId n, std::size_t len, char* o) {
+    char* const base = out_.data();
+    char* const pre = prefix_.data();
+    const char* const text = text_.data();
+    const std::uint32_t* const start = start_.data();
     while (n != kZero) {
       if (n == kBase) {
-        put(prefix_.data(), len_);
-        end_line();
-        return;
+        copy(o, pre, len);
+        o += len;
+        *o++ = '\n';
+        if (static_cast<std::size_t>(o - base) >= kChunk) o = flush_at(o);
+        return o;
       }
       const NodeId hi = m_.hi(n), lo = m_.lo(n);
       const std::uint32_t k = 2 * m_.var(n) + (hi == lo ? 1 : 0);
+      const char* const item = text + start[k];
+      const std::size_t item_len = start[k + 1] - start[k];
       if (hi == kBase) {
-        put(prefix_.data(), len_);
-        put(text_.data() + start_[k], start_[k + 1] - start_[k]);
-        end_line();
+        copy(o, pre, len);
+        o += len;
+        copy(o, item, item_len);
+        o += item_len;
+        *o++ = '\n';
+        if (static_cast<std::size_t>(o - base) >= kChunk) o = flush_at(o);
       } else {
-        const std::size_t len = len_;
-        add(k);
-        walk_sorted(hi);
-        len_ = len;
+        copy(pre + len, item, item_len);
+        o = walk_sorted(hi, len + item_len, o);
       }
-      if (hi == lo) return;
+      if (hi == lo) return o;
       n = lo;
     }
+    return o;
+  }
+  char* flush_at(char* o) {
+    used_ = static_cast<std::size_t>(o - out_.data());
+    flush();
+    return out_.data();
   }
 
   // Elsewhere: the path's items, sorted at each line.
@@ -409,6 +605,8 @@ class ClausePrinter {
   std::size_t len_ = 0, used_ = 0;
   std::vector<std::uint32_t> path_, keys_;
   std::unordered_map<std::uint64_t, Piece> pieces_;  // by then-child and item
+  std::vector<std::uint64_t> seen_;  // by then-child: generation and item of the pair printed last
+  std::uint32_t generation_ = 1;     // of the kept pieces
   std::size_t memo_bytes_ = 0;
   std::uint64_t freed_ = 0, swaps_ = 0;
 };
@@ -422,112 +620,11 @@ NodeId distrib_one(Manager& m, NodeId c, NodeId z) {
 
 namespace {
 
-// The prime implicates of n and c together that n does not hold.
-// Questions on a set and one clause that walk the nodes without making any.
-// Pairs already answered no are stamped in a table by node id, one pair per
-// node: a pair that another one pushed out is only walked again.
-class Probe {
- public:
-  explicit Probe(Manager& m) : m_(m) {}
-
-  // Whether some clause of n is a subset of the clause c.
-  bool subset(NodeId n, NodeId c) {
-    start(1);
-    return subset_rec(n, c);
-  }
-  // Whether some clause of n holds every literal of c.
-  bool superset(NodeId n, NodeId c) {
-    start(1);
-    return superset_rec(n, c);
-  }
-  // Whether some clause of n holds the complement of exactly one literal of
-  // c. Otherwise nothing resolves with c: a clause holding two complements
-  // gives c's other literal and its complement.
-  bool resolves(NodeId n, NodeId c) {
-    start(2);
-    complement_.assign(m_.zddVarCount(), 0);
-    for (NodeId x = c; !m_.isConstant(x); x = m_.hi(x)) complement_[m_.var(x) ^ 1] = 1;
-    return resolves_rec(n, 0);
-  }
-
- private:
-  // A new epoch for a walk with `per_node` slots per node.
-  void start(std::size_t per_node) {
-    const std::size_t size = per_node * m_.nodeCapacity();
-    if (slots_.size() < size) slots_.resize(size, 0);
-    if (++epoch_ == 0) {
-      std::fill(slots_.begin(), slots_.end(), 0);
-      epoch_ = 1;
-    }
-  }
-  // Whether (slot, tag) was met in this walk; stamps it.
-  bool met(std::size_t slot, NodeId tag) {
-    const std::uint64_t stamp = std::uint64_t{epoch_} << 32 | tag;
-    if (slots_[slot] == stamp) return true;
-    slots_[slot] = stamp;
-    return false;
-  }
-
-  bool subset_rec(NodeId n, NodeId c) {
-    for (;;) {
-      if (n == kZero) return false;
-      if (n == kBase) return true;
-      if (c == kBase) return false;  // n, a node, holds no empty clause beside others
-      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
-      if (lc < ln) {
-        c = m_.hi(c);
-      } else if (ln < lc) {
-        n = m_.lo(n);  // a clause with n's top literal is no subset of c
-      } else {
-        if (met(n, c)) return false;
-        if (subset_rec(m_.hi(n), m_.hi(c))) return true;
-        n = m_.lo(n);
-        c = m_.hi(c);
-      }
-    }
-  }
-
-  bool superset_rec(NodeId n, NodeId c) {
-    for (;;) {
-      if (n == kZero) return false;
-      if (c == kBase) return true;
-      if (n == kBase) return false;
-      const std::uint32_t ln = m_.level(n), lc = m_.level(c);
-      if (lc < ln) return false;  // no clause of n holds c's top literal
-      if (lc == ln) {
-        n = m_.hi(n);
-        c = m_.hi(c);
-        continue;
-      }
-      if (met(n, c)) return false;
-      if (superset_rec(m_.hi(n), c)) return true;
-      n = m_.lo(n);
-    }
-  }
-
-  // k: the complements on the path so far (0 or 1).
-  bool resolves_rec(NodeId n, unsigned k) {
-    for (;;) {
-      if (n == kZero) return false;
-      if (n == kBase) return k == 1;
-      if (met(2 * std::size_t{n} + k, 0)) return false;
-      const unsigned with = k + complement_[m_.var(n)];
-      if (with < 2 && resolves_rec(m_.hi(n), with)) return true;
-      n = m_.lo(n);
-    }
-  }
-
-  Manager& m_;
-  std::vector<std::uint64_t> slots_;  // per node (or node and count): epoch and tag of a pair answered no
-  std::uint32_t epoch_ = 0;
-  std::vector<unsigned char> complement_;  // per diagram variable: the complement of a literal of c
-};
-
 // The prime implicates of n and c together that n does not hold. Where
 // nothing resolves with c, c itself, unless a clause of n subsumes it.
 Zdd fresh_implicates(Manager& m, Probe& probe, NodeId c, NodeId n) {
   if (!probe.resolves(n, c)) return Zdd(m, probe.subset(n, c) ? m.zero() : c);
-  MassResolution mr(m);
+  MassResolution mr(m, probe);
   return own(m, m.retryWhileReordered([&] { return mr.fresh(c, n); }));
 }
 
@@ -548,11 +645,25 @@ NodeId add_one(Manager& m, NodeId n, NodeId c) {
   return m.getNode(m.var(n), part.get(), m.lo(n));
 }
 
+// Whether every clause of `fresh` holds a literal that no clause of n holds,
+// so that none of them subsumes a clause of n.
+bool outside(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
+  const auto vars = m.support(n);
+  if (!vars) return false;
+  std::vector<unsigned char> in(m.zddVarCount(), 0);
+  for (std::uint32_t v : *vars) in[v] = 1;
+  return !probe.within(fresh, in);
+}
+
 // PI(n and c) from the new ones: the clauses of n that none of them
 // subsumes, and the new ones, which no clause of n subsumes.
 Zdd with_fresh(Manager& m, Probe& probe, NodeId n, NodeId fresh) {
   if (fresh == m.zero()) return Zdd(m, n);
-  bool subsumes = fresh == m.base() || m.count(fresh) > 8;
+  bool subsumes = fresh == m.base();
+  if (!subsumes && m.count(fresh) > 8) {
+    if (outside(m, probe, n, fresh)) return own(m, m.unite(n, fresh));
+    subsumes = true;
+  }
   for (Zdd rest(m, fresh); !subsumes && rest.id() != m.zero();) {
     Zdd next;
     Zdd clause = next_from_set(m, rest.id(), next);

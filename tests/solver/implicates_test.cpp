@@ -307,6 +307,32 @@ TEST(Mass, KnownFamiliesAgreeWithIpia) {
   }
 }
 
+// The whole text of a massive run on f: the clause printer's text of every
+// step, rebuilt step by step.
+void expect_mass_text(SolverFixture& fx, const Family& f, int k) {
+  std::string want;
+  Zdd s = build_min(fx, f), pi(fx.m(), fx.m().zero());
+  for (int i = 1; s.id() != fx.m().zero(); i++) {
+    Zdd c = next_from_set2(fx.m(), s.id());
+    s = Zdd(fx.m(), fx.m().minus(s.id(), c.id()));
+    Zdd r = massres(fx.m(), c.id(), pi.id());
+    want += "Massres de " + capture([&] { zddPrintMetaSomme(fx.run, c.id()); }).out + "Sur :\n" +
+            capture([&] { zddPrintMetaSomme(fx.run, pi.id()); }).out + "R\xE9sultat:\n" +
+            capture([&] { zddPrintMetaSomme(fx.run, r.id()); }).out;
+    Zdd next;
+    capture([&] { next = ajoute_clause_massive(fx.run, c.id(), pi.id()); });
+    pi = next;
+    char line[128];
+    std::snprintf(line, sizeof line, "%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, fx.m().count(pi.id()),
+                  static_cast<int>(fx.m().dagSize(pi.id())), fx.m().count(s.id()),
+                  static_cast<int>(fx.m().dagSize(s.id())));
+    want += line;
+  }
+  want += "Done.\n";
+  Zdd r;
+  EXPECT_EQ(capture([&] { r = massive(fx.run, build_min(fx, f)); }).out, want) << k;
+}
+
 // The mode's own printer writes what the clause printer writes, in every
 // order (sorted or not), with optional literals (equal children) and sets
 // that fill its buffer many times.
@@ -333,28 +359,26 @@ TEST(Mass, PrinterWritesTheClauseNotation) {
   for (int k = 0; k < 20; k++) {
     const int n = 3 + k % 6;
     SolverFixture fx(n, k % 2 ? vontra_test::random_order(rng, n) : std::vector<int>{});
-    const Family f = vontra_test::random_family(rng, n, 3 + 2 * n, 3);
-    std::string want;
-    Zdd s = build_min(fx, f), pi(fx.m(), fx.m().zero());
-    for (int i = 1; s.id() != fx.m().zero(); i++) {
-      Zdd c = next_from_set2(fx.m(), s.id());
-      s = Zdd(fx.m(), fx.m().minus(s.id(), c.id()));
-      Zdd r = massres(fx.m(), c.id(), pi.id());
-      want += "Massres de " + capture([&] { zddPrintMetaSomme(fx.run, c.id()); }).out + "Sur :\n" +
-              capture([&] { zddPrintMetaSomme(fx.run, pi.id()); }).out + "R\xE9sultat:\n" +
-              capture([&] { zddPrintMetaSomme(fx.run, r.id()); }).out;
-      Zdd next;
-      capture([&] { next = ajoute_clause_massive(fx.run, c.id(), pi.id()); });
-      pi = next;
-      char line[128];
-      std::snprintf(line, sizeof line, "%d, PIs: %0.f C ( %d n), remains: %0.f C ( %d n)\n", i, fx.m().count(pi.id()),
-                    static_cast<int>(fx.m().dagSize(pi.id())), fx.m().count(s.id()),
-                    static_cast<int>(fx.m().dagSize(s.id())));
-      want += line;
+    expect_mass_text(fx, vontra_test::random_family(rng, n, 3 + 2 * n, 3), k);
+  }
+  // Families whose sets keep most of their nodes from one step to the next
+  // (the kept pieces are printed again) or renew them all.
+  for (const int n : {6, 12}) {
+    Family amo, exactly, chain, cycle;
+    Clause all;
+    for (int i = 1; i <= n; i++) {
+      all.insert(i);
+      for (int j = i + 1; j <= n; j++) amo.insert({-i, -j});
+      if (i < n) chain.insert({-i, i + 1});
+      cycle.insert({-i, i % n + 1});
     }
-    want += "Done.\n";
-    Zdd r;
-    EXPECT_EQ(capture([&] { r = massive(fx.run, build_min(fx, f)); }).out, want) << k;
+    exactly = amo;
+    exactly.insert(all);
+    int k = 0;
+    for (const Family* f : {&amo, &exactly, &chain, &cycle}) {
+      SolverFixture fx(n);
+      expect_mass_text(fx, *f, 100 * n + k++);
+    }
   }
   SolverFixture fx(12);
   Zdd base(fx.m(), fx.m().base()), zero(fx.m(), fx.m().zero());
