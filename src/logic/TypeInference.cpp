@@ -239,14 +239,8 @@ void shorten_arrow(Substs::t& s, Type::t fun_ty) {
   const Substs::scoped f = Substs::get_var(s, fun_ty, 0);
   const ScopedTerm::t v = f.first;
   if (f.second != 0 || v.node() != ScopedTerm::Node::SimpleApp || v.symbol() != Symbol::Base::arrow) return;
-  for (const ScopedTerm::t a : v.args()) {
-    if (!ScopedTerm::is_var(a)) continue;
-    const Substs::scoped* img = s.map()->find({a, 0});
-    if (img == nullptr || !ScopedTerm::is_var(img->first)) continue;
-    const Substs::scoped end = Substs::get_var(s, a, 0);
-    if (end == *img) continue;
-    s = Substs::t(std::move(s).take_map().add({a, 0}, end));
-  }
+  for (const ScopedTerm::t a : v.args())
+    if (ScopedTerm::is_var(a)) compress(s, a);
 }
 
 }  // namespace
