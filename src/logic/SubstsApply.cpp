@@ -86,9 +86,17 @@ class Walk {
   // and renamed.
   term variable(term u, scope k, term ty) {
     if (const scoped* bound = s_.map() ? s_.map()->find({u, k}) : nullptr) {  // one probe, not two
-      const auto [img, k2] = *bound;
-      if (u.node() == Node::Var) TAVRIN_ASSERT(ScopedTerm::DB::closed(img));
-      return run(img, k2);
+      scoped cur = *bound;
+      if (u.node() == Node::Var) TAVRIN_ASSERT(ScopedTerm::DB::closed(cur.first));
+      // Through a chain of variables of ground types in a loop rather than one
+      // recursion per link: each is replaced by its own image, as run would do.
+      while ((cur.first.node() == Node::Var || cur.first.node() == Node::RigidVar) && ScopedTerm::ground(cur.first.type())) {
+        const scoped* next = s_.map()->find(cur);
+        if (next == nullptr) break;
+        if (cur.first.node() == Node::Var) TAVRIN_ASSERT(ScopedTerm::DB::closed(next->first));
+        cur = *next;
+      }
+      return run(cur.first, cur.second);
     }
     term v = u.node() == Node::Var ? ScopedTerm::_var(u.kind(), ty, u.index())
                                    : ScopedTerm::rigid_var(u.kind(), ty, u.index());

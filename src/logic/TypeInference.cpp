@@ -199,8 +199,25 @@ Substs::t unify(const t& ctx, Type::t a, Type::t b) {
   }
 }
 
+namespace {
+// A variable bound through a chain of variable bindings, bound straight to the chain's
+// end instead; the substitution means the same. A fresh result variable bound at every
+// level of a deep term makes such a chain, which every later look-up would walk again.
+void compress(Substs::t& s, Type::t v) {
+  if (!s.map() || (v.node() != ScopedTerm::Node::Var && v.node() != ScopedTerm::Node::RigidVar)) return;
+  const Substs::scoped* img = s.map()->find({v, 0});
+  if (img == nullptr) return;
+  const Substs::scoped* next = s.map()->find(*img);
+  if (next == nullptr || *next == *img) return;
+  const Substs::scoped end = Substs::get_var(s, img->first, img->second);
+  s = Substs::t(std::move(s).take_map().add({v, 0}, end));
+}
+}  // namespace
+
 void unify_and_set(t& ctx, Type::t a, Type::t b) {
   Util::debug(section(), 5, "unify types %a and %a", pp_arg(Type::pp, a), pp_arg(Type::pp, b));
+  compress(ctx.subst, a);
+  compress(ctx.subst, b);
   try {
     ctx.subst = _unif(ctx, a, b);
   } catch (const Unif::Fail&) {
@@ -222,14 +239,8 @@ void shorten_arrow(Substs::t& s, Type::t fun_ty) {
   const Substs::scoped f = Substs::get_var(s, fun_ty, 0);
   const ScopedTerm::t v = f.first;
   if (f.second != 0 || v.node() != ScopedTerm::Node::SimpleApp || v.symbol() != Symbol::Base::arrow) return;
-  for (const ScopedTerm::t a : v.args()) {
-    if (!ScopedTerm::is_var(a)) continue;
-    const Substs::scoped* img = s.map()->find({a, 0});
-    if (img == nullptr || !ScopedTerm::is_var(img->first)) continue;
-    const Substs::scoped end = Substs::get_var(s, a, 0);
-    if (end == *img) continue;
-    s = Substs::t(std::move(s).take_map().add({a, 0}, end));
-  }
+  for (const ScopedTerm::t a : v.args())
+    if (ScopedTerm::is_var(a)) compress(s, a);
 }
 
 }  // namespace
@@ -237,16 +248,25 @@ void shorten_arrow(Substs::t& s, Type::t fun_ty) {
 Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
   // The debug trace shows the unification itself.
   if (Util::Section::cur_level(section()) < 5) {
-    if (auto done = Unif::Unary::unification_arrow(fun_ty, args, ScopedTerm::tType(), ctx.subst)) {
-      ctx.subst = std::move(done->first);
+    // A variable result is bound to the fresh variable the whole unification would
+    // make; a non-variable result leaves that variable unused, and it is only counted.
+    bool made = false;
+    auto make_ret = [&] {
+      made = true;
+      return _new_ty_var(ctx);
+    };
+    FunctionRef<Type::t()> fresh(make_ret);
+    if (auto done = Unif::Unary::unification_arrow_into(fun_ty, args, ScopedTerm::tType(), ctx.subst, &fresh)) {
       shorten_arrow(ctx.subst, fun_ty);
+      if (made) return *done;
       if (ctx.depth > 0) {
         ++ctx.unmade_fresh;
       } else {
         _new_ty_var(ctx);
       }
-      return done->second;
+      return *done;
     }
+    TAVRIN_ASSERT(!made);
   }
   const Type::t ret = _new_ty_var(ctx);
   unify_and_set(ctx, fun_ty, Type::arrow_list(args, ret));
@@ -311,6 +331,7 @@ void settle_symbol(t& ctx, Symbol::t s, Type::t raw, Type::t solved) {
 }
 
 void _specialize_ty_var(t& ctx, Type::t v) {
+  compress(ctx.subst, v);
   try {
     ctx.subst = _unif(ctx, v, ctx.base.i);
   } catch (const Unif::Fail&) {

@@ -387,7 +387,8 @@ Substs::t unification(term a, scope sa, term b, scope sb, const Substs::t& subst
 }
 
 std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::span<const term> args, term ret_ty,
-                                                            const Substs::t& subst) {
+                                                            const Substs::t& subst,
+                                                            FunctionRef<term()>* fresh_result) {
   Util::enter_prof(*prof_unify);
   const Worker w({Mode::Unify});
   const term tType = ScopedTerm::tType();
@@ -414,10 +415,60 @@ std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::sp
     u = v.args()[1];
   }
   const auto [x, sx] = Substs::get_var(s, u, 0);
+  if (fresh_result != nullptr && sx == 0 && ScopedTerm::is_var(x) && x.has_type() && x.type() == ret_ty) {
+    // x against the fresh r: the variable rule binds the left side, x, to r.
+    const term r = (*fresh_result)();
+    try {
+      s = Substs::bind(std::move(s), x, 0, r, 0);
+    } catch (...) {
+      Util::exit_prof(*prof_unify);
+      throw;
+    }
+    Util::exit_prof(*prof_unify);
+    return std::pair{std::move(s), r};
+  }
   if (sx != 0 || ScopedTerm::is_var(x) || !x.has_type() || !(x.type() == ret_ty) || !ScopedTerm::DB::closed(x))
     return decline();
   Util::exit_prof(*prof_unify);
   return std::pair{std::move(s), x};
+}
+
+std::optional<term> unification_arrow_into(term fun_ty, std::span<const term> args, term ret_ty, Substs::t& subst,
+                                           FunctionRef<term()>* fresh_result) {
+  // Read only: each argument equal to its parameter under subst, as the worker finds
+  // at once without binding anything.
+  const term tType = ScopedTerm::tType();
+  bool agree = true;
+  term u = fun_ty;
+  for (term a : args) {
+    const auto [v, sv] = Substs::get_var(subst, u, 0);
+    const bool arrow = v.node() == Node::SimpleApp && v.symbol() == Symbol::Base::arrow && v.args().size() == 2;
+    if (sv != 0 || !arrow || !v.has_type() || !(v.type() == tType)) return std::nullopt;  // declines as below
+    if (!(Substs::get_var(subst, v.args()[0], 0) == Substs::get_var(subst, a, 0))) {
+      agree = false;
+      break;
+    }
+    u = v.args()[1];
+  }
+  if (agree) {
+    const auto [x, sx] = Substs::get_var(subst, u, 0);
+    if (sx == 0 && x.has_type() && x.type() == ret_ty) {
+      if (!ScopedTerm::is_var(x) && ScopedTerm::DB::closed(x)) {
+        Profiled p(prof_unify);
+        return x;
+      }
+      if (ScopedTerm::is_var(x) && fresh_result != nullptr) {
+        Profiled p(prof_unify);
+        const term r = (*fresh_result)();
+        subst = Substs::bind(std::move(subst), x, 0, r, 0);
+        return r;
+      }
+    }
+  }
+  auto done = unification_arrow(fun_ty, args, ret_ty, subst, fresh_result);
+  if (!done) return std::nullopt;
+  subst = std::move(done->first);
+  return done->second;
 }
 
 Substs::t matching(term pattern, scope sp, term u, scope su, const Substs::t& subst, const Envs& envs, bool open) {

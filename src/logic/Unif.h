@@ -22,6 +22,7 @@
 
 #include "src/terms/DBEnv.h"
 #include "src/terms/Exn.h"
+#include "src/terms/FunctionRef.h"
 #include "src/logic/Formula.h"
 #include "src/terms/ScopedTerm.h"
 #include "src/terms/Seq.h"
@@ -100,9 +101,19 @@ Substs::t unification(term a, scope sa, term b, scope sb, const Substs::t& subst
 // line up with args and end in a non-variable x: args pairwise, then r against x.
 // The solution without the binding of r, and x; none when the whole unification has
 // to decide (another spine, an argument pair without unifier, a variable result).
+// With fresh_result, a result x that is an unbound variable of type ret_ty is bound
+// to the variable fresh_result makes (called only then), as the whole unification
+// binds x to r, and that variable is the answer: the solution is then the whole one.
 // Profiled under "unify" as that one call when it answers.
 std::optional<std::pair<Substs::t, term>> unification_arrow(term fun_ty, std::span<const term> args, term ret_ty,
-                                                            const Substs::t& subst);
+                                                            const Substs::t& subst,
+                                                            FunctionRef<term()>* fresh_result = nullptr);
+// unification_arrow answering into subst: when it answers, subst becomes its
+// solution, changed in place where no other version shares it; otherwise subst stays
+// as it was. Arguments whose types already agree need no binding, and then no copy of
+// the substitution is made at all.
+std::optional<term> unification_arrow_into(term fun_ty, std::span<const term> args, term ret_ty, Substs::t& subst,
+                                           FunctionRef<term()>* fresh_result = nullptr);
 // Binds only variables of the pattern; with open, to terms with loose indices too.
 // Profiled under "matching".
 Substs::t matching(term pattern, scope sp, term u, scope su, const Substs::t& subst = Substs::empty,

@@ -142,3 +142,17 @@ TEST(SubstsApply, FormulasAndHigherOrderTermsKeepTheirKind) {
   EXPECT_EQ(S::to_string(sh), "{X0:($i → $i)[0] → f[0]}");
   EXPECT_EQ(thrown([&] { S::HO::apply_no_renaming(s, x, 0); }), "Invalid_argument(\"of_term_exn\")");
 }
+
+// A long chain of variable bindings, as typing a deep term leaves behind, is followed
+// to its end, and only in the scope it is bound in.
+TEST(SubstsApply, LongVariableChainsAreFollowedToTheirEnd) {
+  constexpr std::int64_t n = 300000;
+  S::t s;
+  for (std::int64_t k = 0; k < n; ++k) s = S::bind(std::move(s), T::var(k), 0, T::var(k + 1), 0);
+  EXPECT_EQ(S::apply_no_renaming(s, T::var(0), 0), T::var(n));
+  s = S::bind(std::move(s), T::var(n), 0, int_(), 0);
+  EXPECT_EQ(S::apply_no_renaming(s, T::var(0), 0), int_());
+  EXPECT_EQ(S::apply_no_renaming(s, T::arrow(T::var(1), T::var(n / 2)), 0), T::arrow(int_(), int_()));
+  // A variable of the chain under another scope is not bound.
+  EXPECT_EQ(S::apply_no_renaming(s, T::var(0), 1), T::var(0));
+}

@@ -350,3 +350,29 @@ TEST(TypeInferenceCtx, StartUpMadeTheSectionAndProfiler) {
   EXPECT_EQ(TI::default_base().int_, int_());
   EXPECT_EQ(TI::default_base().rat, T::TPTP::rat());
 }
+
+// Unifying and defaulting bind a variable at the start of a long chain straight to the
+// chain's end: every variable of the chain means the same as before, and a copy taken
+// before sees none of it.
+TEST(TypeInferenceCtx, ChainsOfVariablesKeepTheirMeaningWhenShortened) {
+  C::t ctx = fresh_ctx();
+  std::vector<T::t> chain;
+  for (int k = 0; k < 6; ++k) chain.push_back(C::_new_ty_var(ctx));
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) C::unify_and_set(ctx, chain[k], chain[k + 1]);
+  const C::t before = C::copy(ctx);
+  const T::t end = C::eval_ty(ctx, chain.front());
+  C::unify_and_set(ctx, chain.front(), T::arrow(i(), int_()));
+  for (const T::t v : chain) EXPECT_EQ(C::eval_ty(ctx, v), C::eval_ty(ctx, chain.back()));
+  EXPECT_NE(tavrin::Substs::lookup(ctx.subst, chain.front(), 0).first, chain[1]);
+  for (const T::t v : chain) EXPECT_EQ(C::eval_ty(before, v), end);
+  // A clash is reported on the types as they were, and leaves the chain's meaning.
+  C::t other = C::copy(before);
+  C::unify_and_set(other, chain.back(), int_());
+  const std::string msg = thrown([&] { C::unify_and_set(other, chain.front(), o()); });
+  EXPECT_NE(msg.find("could not unify types $int and $o"), std::string::npos) << msg;
+  for (const T::t v : chain) EXPECT_EQ(C::eval_ty(other, v), int_());
+  // Defaulting goes through the chain too.
+  C::t third = C::copy(before);
+  C::_specialize_ty_var(third, chain.front());
+  for (const T::t v : chain) EXPECT_EQ(C::eval_ty(third, v), i());
+}

@@ -292,3 +292,76 @@ TEST(UnifUnary, ArrowSpineAgreesWithUnifyingTheWholeArrow) {
     EXPECT_EQ(bindings(S::remove(whole, r, 0)), bindings(got->first)) << sp.name;
   }
 }
+
+// The in-place form answers as the spine steps do, with the fresh result bound as the
+// whole unification binds it; a declined call leaves the substitution as it was, and
+// the version the caller kept from before never changes.
+TEST(UnifUnary, ArrowSpineIntoAgreesAndSparesOlderVersions) {
+  const T::t a = T::var(0), b = T::var(1), k = T::var(2), m = T::var(3), n = T::var(4);
+  const S::t bound_k = S::bind(S::empty, k, 0, T::arrow(i(), o()), 0);
+  const S::t bound_a = S::bind(S::empty, a, 0, i(), 0);
+  // a → m → n: the argument's type reaches the parameter's through a chain.
+  const S::t chained = S::bind(S::bind(S::empty, a, 0, m, 0), m, 0, n, 0);
+  struct Spine {
+    const char* name;
+    T::t fun;
+    std::vector<T::t> args;
+    S::t subst;
+    bool answers;
+  };
+  const std::vector<Spine> cases = {
+      {"ground", T::arrow_list({i(), i()}, o()), {i(), i()}, S::empty, true},
+      {"binds an argument", T::arrow(a, o()), {i()}, S::empty, true},
+      {"open result", T::arrow(i(), T::arrow(i(), b)), {i()}, S::empty, true},
+      {"through a binding", k, {i()}, bound_k, true},
+      {"variable result", T::arrow(a, b), {i()}, S::empty, true},
+      {"agreeing argument, variable result", T::arrow(a, b), {i()}, bound_a, true},
+      {"agreeing through a chain", T::arrow(a, b), {n}, chained, true},
+      {"agreeing through a chain, ground result", T::arrow(a, o()), {m}, chained, true},
+      {"argument clash", T::arrow(i(), o()), {int_()}, S::empty, false},
+      {"clash after an agreeing argument", T::arrow_list({i(), i()}, o()), {i(), int_()}, S::empty, false},
+      {"variable spine", a, {i()}, S::empty, false},
+      {"too few arrows", T::arrow(i(), o()), {i(), i()}, S::empty, false},
+  };
+  const T::t r = T::fresh_var();
+  for (const Spine& sp : cases) {
+    const Bindings before = bindings(sp.subst);
+    int made = 0;
+    auto make = [&] {
+      ++made;
+      return r;
+    };
+    tavrin::FunctionRef<T::t()> fresh(make);
+    S::t into = sp.subst;
+    const auto got = U::Unary::unification_arrow_into(sp.fun, sp.args, ST::tType(), into, &fresh);
+    EXPECT_EQ(bindings(sp.subst), before) << sp.name;
+    ASSERT_EQ(got.has_value(), sp.answers) << sp.name;
+    if (!sp.answers) {
+      EXPECT_TRUE(into.same(sp.subst)) << sp.name;
+      EXPECT_EQ(made, 0) << sp.name;
+      continue;
+    }
+    // Against the whole unification with r as the result.
+    const S::t whole = U::Unary::unification(sp.fun, 0, T::arrow_list(sp.args, r), 0, sp.subst);
+    EXPECT_EQ(S::get_var(into, *got, 0), S::get_var(whole, r, 0)) << sp.name;
+    if (made == 1) {
+      EXPECT_EQ(*got, r) << sp.name;
+      EXPECT_EQ(bindings(into), bindings(whole)) << sp.name;
+    } else {
+      EXPECT_EQ(made, 0) << sp.name;
+      EXPECT_EQ(bindings(into), bindings(S::remove(whole, r, 0))) << sp.name;
+    }
+    // The copying form gives the same answer.
+    int made_copy = 0;
+    auto make_copy = [&] {
+      ++made_copy;
+      return r;
+    };
+    tavrin::FunctionRef<T::t()> fresh_copy(make_copy);
+    const auto copy = U::Unary::unification_arrow(sp.fun, sp.args, ST::tType(), sp.subst, &fresh_copy);
+    ASSERT_TRUE(copy.has_value()) << sp.name;
+    EXPECT_EQ(copy->second, *got) << sp.name;
+    EXPECT_EQ(bindings(copy->first), bindings(into)) << sp.name;
+    EXPECT_EQ(made_copy, made) << sp.name;
+  }
+}
