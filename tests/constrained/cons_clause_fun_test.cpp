@@ -1,10 +1,10 @@
 // ConsClauseFun's own operations over the preprocessor's clauses.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,7 +131,13 @@ TEST_F(ConsClauseFunTest, LengthLimitPrintsTheConstraintSizeAtLevelSix) {
     testing::internal::CaptureStdout();
     const bool answer = CCF::cons_length_is_leq(n, x);
     std::string out = testing::internal::GetCapturedStdout();
-    return std::make_pair(answer, std::regex_replace(out, std::regex(R"(^% \[[0-9.]+\])"), "% [t]"));
+    // A leading "% [" with digits and points, then "]": "% [t]".
+    size_t end = 3;
+    if (out.compare(0, 3, "% [") == 0) {
+      while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == '.')) end++;
+      if (end > 3 && end < out.size() && out[end] == ']') out.replace(0, end + 1, "% [t]");
+    }
+    return std::make_pair(answer, out);
   };
   tavrin::Util::set_debug(6);
   // The size printed is the constraint's, not the limit.

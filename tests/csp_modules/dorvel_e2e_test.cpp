@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,29 +32,51 @@ std::string dorvel() {
   return suite_test::binary_dir() + "/dorvel";
 }
 
-// The elapsed-time prefix of debug lines masked.
+// The elapsed-time prefix of debug lines masked: "% [", anything up to the next "]",
+// then "] " at the start of a line becomes "% [t] ".
 std::string masked(const std::string& s) {
-  static const std::regex stamp(R"(^% \[[^\]]*\] )", std::regex::multiline);
-  return std::regex_replace(s, stamp, "% [t] ");
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const bool line_start = i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r';
+    if (line_start && s.compare(i, 3, "% [") == 0) {
+      const size_t close = s.find(']', i + 3);
+      if (close != std::string::npos && close + 1 < s.size() && s[close + 1] == ' ') {
+        out += "% [t] ";
+        i = close + 2;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
 }
 
-// Variables renumbered by first occurrence on each line.
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Variables (a whole word "X" and digits) renumbered by first occurrence on each line.
 std::string renamed(const std::string& s) {
   std::string out;
   std::istringstream in(s);
-  static const std::regex var(R"(\bX\d+\b)");
   for (std::string line; std::getline(in, line);) {
     std::vector<std::string> seen;
     std::string r;
-    auto last = line.cbegin();
-    for (std::sregex_iterator it(line.begin(), line.end(), var), end; it != end; ++it) {
-      r.append(last, (*it)[0].first);
-      auto pos = std::find(seen.begin(), seen.end(), it->str());
-      if (pos == seen.end()) pos = seen.insert(seen.end(), it->str());
-      r += "V" + std::to_string(pos - seen.begin());
-      last = (*it)[0].second;
+    size_t i = 0;
+    while (i < line.size()) {
+      size_t end = i + 1;
+      if (line[i] == 'X' && (i == 0 || !is_word_char(line[i - 1]))) {
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) end++;
+      }
+      if (end > i + 1 && (end == line.size() || !is_word_char(line[end]))) {
+        const std::string var = line.substr(i, end - i);
+        auto pos = std::find(seen.begin(), seen.end(), var);
+        if (pos == seen.end()) pos = seen.insert(seen.end(), var);
+        r += "V" + std::to_string(pos - seen.begin());
+        i = end;
+      } else {
+        r += line[i++];
+      }
     }
-    r.append(last, line.cend());
     out += r + "\n";
   }
   return out;

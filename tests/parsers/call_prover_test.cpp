@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -275,10 +274,21 @@ std::size_t proof_statements(const std::string& out, std::size_t* files) {
   std::istringstream in(out.substr(from, to - from));
   std::size_t n = 0;
   std::set<std::string> sources;
-  const std::regex file_src(R"(file\('[^']*', *[^)]*\))");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("fof(", 0) == 0 || line.rfind("cnf(", 0) == 0) ++n;
-    for (std::sregex_iterator it(line.begin(), line.end(), file_src), end; it != end; ++it) sources.insert(it->str());
+    // Each "file('name', " up to the next ")".
+    for (size_t at = 0; (at = line.find("file('", at)) != std::string::npos;) {
+      const size_t quote = line.find('\'', at + 6);
+      const size_t close = quote == std::string::npos || line.compare(quote + 1, 1, ",") != 0
+                               ? std::string::npos
+                               : line.find(')', quote + 2);
+      if (close == std::string::npos) {
+        at++;
+        continue;
+      }
+      sources.insert(line.substr(at, close + 1 - at));
+      at = close + 1;
+    }
   }
   *files = sources.size();
   return n;

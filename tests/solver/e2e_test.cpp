@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "model.h"
@@ -89,6 +88,24 @@ TEST(EndToEnd, VerdictsAgreeWithTruthTables) {
   }
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The numbers N of the statistics' " N gcs |", in order.
+std::vector<std::string> collection_counts(const std::string& text) {
+  std::vector<std::string> counts;
+  for (size_t at = 0; (at = text.find(' ', at)) != std::string::npos;) {
+    size_t end = at + 1;
+    while (end < text.size() && is_digit(text[end])) end++;
+    if (end > at + 1 && text.compare(end, 6, " gcs |") == 0) {
+      counts.push_back(text.substr(at + 1, end - at - 1));
+      at = end + 6;
+    } else {
+      at++;
+    }
+  }
+  return counts;
+}
+
 // Generated banded 3-CNF files of a few hundred variables, whose elimination
 // collects garbage and reorders inside the loop; the verdicts are minisat's,
 // recorded beside them.
@@ -108,15 +125,17 @@ TEST(EndToEnd, LargeInputsAgreeWithMinisat) {
       // Inside the loop: a reordering, and collections between the first row and the last.
       std::string loop = r.out.substr(std::min(r.out.find("cutting launch"), r.out.size()));
       EXPECT_NE(loop.find("ZDD reordering"), std::string::npos) << file << " " << sw;
-      std::smatch first, last;
-      std::regex gcs(" ([0-9]+) gcs \\|");
-      ASSERT_TRUE(std::regex_search(loop, first, gcs)) << file;
-      for (auto it = std::sregex_iterator(loop.begin(), loop.end(), gcs); it != std::sregex_iterator(); ++it)
-        last = *it;
-      EXPECT_LT(std::stoi(first[1]), std::stoi(last[1])) << file << " " << sw;
+      const std::vector<std::string> gcs = collection_counts(loop);
+      ASSERT_FALSE(gcs.empty()) << file;
+      EXPECT_LT(std::stoi(gcs.front()), std::stoi(gcs.back())) << file << " " << sw;
     }
   }
   EXPECT_EQ(files, 2);
+}
+
+// No line break inside the text.
+bool one_line(const std::string& s, size_t from, size_t to) {
+  return std::none_of(s.begin() + from, s.begin() + to, [](char c) { return c == '\n' || c == '\r'; });
 }
 
 // Masks the banner, the group tree and what depends on the package or the clock.
@@ -126,10 +145,43 @@ std::string masked(const std::string& out) {
   int i = 0;
   while (std::getline(in, line)) {
     if (i++ < 2) line = "<banner>";
-    if (std::regex_match(line, std::regex("\\([0-9].*"))) line = "<group tree>";
-    line = std::regex_replace(line, std::regex("manager = [0-9]+"), "manager = M");
-    line = std::regex_replace(line, std::regex("^((?:[0-9]+ ){5})[0-9 .]+$"), "$1<peaks and times>");
-    line = std::regex_replace(line, std::regex("^\\{.*\\}$"), "<members>");
+    // "(" and a digit open the group tree.
+    if (line.size() >= 2 && line[0] == '(' && is_digit(line[1]) && one_line(line, 2, line.size())) line = "<group tree>";
+    // "manager = " and digits: "manager = M".
+    std::string m;
+    for (size_t at = 0;;) {
+      const size_t hit = line.find("manager = ", at);
+      size_t end = hit == std::string::npos ? hit : hit + 10;
+      while (end < line.size() && is_digit(line[end])) end++;
+      if (hit == std::string::npos) {
+        m.append(line, at, std::string::npos);
+        break;
+      }
+      if (end == hit + 10) {
+        m.append(line, at, end - at);
+      } else {
+        m.append(line, at, hit - at);
+        m += "manager = M";
+      }
+      at = end;
+    }
+    line = m;
+    // Five numbers, each with a space, then only digits, spaces and points: the first
+    // five kept, the rest "<peaks and times>".
+    size_t p = 0;
+    int numbers = 0;
+    while (numbers < 5 && p < line.size() && is_digit(line[p])) {
+      while (p < line.size() && is_digit(line[p])) p++;
+      if (p == line.size() || line[p] != ' ') break;
+      p++;
+      numbers++;
+    }
+    if (numbers == 5 && p < line.size() &&
+        std::all_of(line.begin() + p, line.end(), [](char c) { return is_digit(c) || c == ' ' || c == '.'; }))
+      line = line.substr(0, p) + "<peaks and times>";
+    // A line in braces: "<members>".
+    if (line.size() >= 2 && line.front() == '{' && line.back() == '}' && one_line(line, 1, line.size() - 1))
+      line = "<members>";
     r += line + "\n";
   }
   return r;

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -43,6 +42,20 @@ std::string between(const std::string& out, const std::string& from, const std::
   if (a == std::string::npos) return "<" + from + " missing>";
   std::size_t b = out.find(to, a);
   return out.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// Every "cpu=" with digits and points: "cpu=T".
+std::string no_cpu(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  for (size_t at; (at = text.find("cpu=", i)) != std::string::npos;) {
+    size_t end = at + 4;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) end++;
+    out.append(text, i, at - i);
+    out += end > at + 4 ? "cpu=T" : "cpu=";
+    i = end;
+  }
+  return out.append(text, i, std::string::npos);
 }
 
 // The clauses that -print shows, read back from the clause notation.
@@ -93,7 +106,7 @@ TEST(ImplicateModes, NegationLines) {
   std::string dir = write_cnf("neg.cnf", 3, {{1, 2}, {-1, 2}, {2, 3}});
   Outcome r = vontra(dir, "neg.cnf -negate -print");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(std::regex_replace(between(r.out, "cutting launch", "SAT NbC"), std::regex("cpu=[0-9.]+"), "cpu=T"),
+  EXPECT_EQ(no_cpu(between(r.out, "cutting launch", "SAT NbC")),
             "cutting launch...\nCalcul de la n\xE9gation de la formule.\n"
             "Nombre de clauses dans la CNF de la n\xE9gation :\n   1 dans 1 noeuds (cpu=T).\n"
             "R\xE9sultat :\n ~v2\n\n Calcul de la n\xE9gation de la n\xE9gation :\n\nEND.\n"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "model.h"
@@ -278,13 +277,46 @@ TEST_F(Qbf, GroupsKeepThePrefixOrderThroughReorderings) {
 // ---- Whole runs
 // --------------------------------------------------------------
 
-// Processor seconds count for the whole test process: shown as "Ns".
-std::string no_seconds(const std::string& text) { return std::regex_replace(text, std::regex(" +[0-9]+s "), " Ns "); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Processor seconds count for the whole test process: spaces, digits and "s " are
+// shown as " Ns ".
+std::string no_seconds(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && text[j] == ' ') j++;
+    size_t k = j;
+    while (k < text.size() && is_digit(text[k])) k++;
+    if (j > i && k > j && text.compare(k, 2, "s ") == 0) {
+      out += " Ns ";
+      i = k + 2;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 // The output without the compiler line and the closing figures, seconds masked.
 std::string stable(const std::string& out) {
-  std::string r = std::regex_replace(out, std::regex("Built with [^\n]*\n"), "");
-  return no_seconds(std::regex_replace(r, std::regex("\n[0-9][^\n]*\n$"), "\n"));
+  // Every "Built with " up to its line's end goes.
+  std::string r;
+  size_t i = 0;
+  for (size_t at; (at = out.find("Built with ", i)) != std::string::npos;) {
+    const size_t eol = out.find('\n', at);
+    if (eol == std::string::npos) break;
+    r.append(out, i, at - i);
+    i = eol + 1;
+  }
+  r.append(out, i, std::string::npos);
+  // The last line goes when it starts with a digit.
+  if (r.size() >= 3 && r.back() == '\n') {
+    const size_t nl = r.rfind('\n', r.size() - 2);
+    if (nl != std::string::npos && nl + 1 < r.size() - 1 && is_digit(r[nl + 1])) r.replace(nl, std::string::npos, "\n");
+  }
+  return no_seconds(r);
 }
 
 TEST_F(Qbf, SatisfiableExampleFullOutput) {
@@ -402,10 +434,14 @@ TEST_F(Qbf, ForcedReorderingsLeaveTheBlocksInPlace) {
   EXPECT_EQ(o.status, 20) << o.out;
   EXPECT_NE(o.out.find("ZDD reordering with"), std::string::npos) << o.out;
   // Every loop call prints the group tree: the same every time.
-  std::regex tree("\n(\\(0 \\(0 [^\n]*)\n");
+  // Lines starting "(0 (0 ", each taken with the line breaks around it.
   std::vector<std::string> trees;
-  for (auto it = std::sregex_iterator(o.out.begin(), o.out.end(), tree); it != std::sregex_iterator(); ++it)
-    trees.push_back((*it)[1]);
+  for (size_t at = 0; (at = o.out.find("\n(0 (0 ", at)) != std::string::npos;) {
+    const size_t eol = o.out.find('\n', at + 1);
+    if (eol == std::string::npos) break;
+    trees.push_back(o.out.substr(at + 1, eol - at - 1));
+    at = eol + 1;
+  }
   ASSERT_GT(trees.size(), 8u);
   for (const std::string& t : trees) EXPECT_EQ(t, trees.front());
 }
