@@ -307,9 +307,8 @@ bool is_def(const ClauseFun::t& c) {
   const LitFun::t& lit = ClauseFun::get_first_lit(c);
   FOTerm::t l = LitFun::get_lhs(lit);
   FOTerm::t r = LitFun::get_rhs(lit);
-  const std::string lt = Symbol::to_string(FOTerm::head_exn(l));
-  const std::string rt = Symbol::to_string(FOTerm::head_exn(r));
-  return lt == "store" || rt == "store";
+  static const Symbol::t store = Symbol::of_string("store");
+  return Symbol::eq(FOTerm::head_exn(l), store) || Symbol::eq(FOTerm::head_exn(r), store);
 }
 
 enum class Done { Done };
