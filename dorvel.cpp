@@ -100,7 +100,10 @@ std::string help_text() {
 template <class T, class F>
 std::string join(const std::vector<T>& l, const char* sep, F text) {
   std::string s;
-  for (std::size_t i = 0; i < l.size(); ++i) s += (i == 0 ? "" : sep) + text(l[i]);
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i > 0) s += sep;
+    s += text(l[i]);
+  }
   return s;
 }
 
