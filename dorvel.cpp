@@ -100,7 +100,10 @@ std::string help_text() {
 template <class T, class F>
 std::string join(const std::vector<T>& l, const char* sep, F text) {
   std::string s;
-  for (std::size_t i = 0; i < l.size(); ++i) s += (i == 0 ? "" : sep) + text(l[i]);
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i > 0) s += sep;
+    s += text(l[i]);
+  }
   return s;
 }
 
@@ -307,9 +310,8 @@ bool is_def(const ClauseFun::t& c) {
   const LitFun::t& lit = ClauseFun::get_first_lit(c);
   FOTerm::t l = LitFun::get_lhs(lit);
   FOTerm::t r = LitFun::get_rhs(lit);
-  const std::string lt = Symbol::to_string(FOTerm::head_exn(l));
-  const std::string rt = Symbol::to_string(FOTerm::head_exn(r));
-  return lt == "store" || rt == "store";
+  static const Symbol::t store = Symbol::of_string("store");
+  return Symbol::eq(FOTerm::head_exn(l), store) || Symbol::eq(FOTerm::head_exn(r), store);
 }
 
 enum class Done { Done };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "src/logic/KBO.h"
 #include "src/terms/Comparison.h"
 #include "src/terms/UtilPrint.h"
 
@@ -84,7 +85,8 @@ void sort_uniq_terms(std::vector<term>& v) {
   std::stable_sort(keys.begin(), keys.end(), [&p](const Key& x, const Key& y) {
     if (x.size != y.size) return x.size < y.size;
     if (!Symbol::eq(x.head, y.head)) return Precedence::compare(p, x.head, y.head) < 0;
-    return kbo_cmp(x.u, y.u) < 0;
+    // The ordering's own comparison, without its cache: pairs of a sort seldom repeat.
+    return Comparison::to_total(KBO::Make<Precedence::Default>::kbo_ground(p, x.u, y.u)) < 0;
   });
   v.clear();
   for (const Key& k : keys) v.push_back(k.u);

@@ -15,7 +15,10 @@ namespace tavrin::LitFun {
 
 namespace detail {
 
-const char* fresh_prefix(term u) { return Symbol::to_string(FOTerm::head_exn(u)) == "store" ? "a" : "e"; }
+const char* fresh_prefix(term u) {
+  static const Symbol::t store = Symbol::of_string("store");
+  return Symbol::eq(FOTerm::head_exn(u), store) ? "a" : "e";
+}
 
 term replace_all(term u, const lits& eqs) {
   for (const t& e : eqs) {

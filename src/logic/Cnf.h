@@ -84,6 +84,8 @@ class memo {
   std::optional<ClauseCount> find(std::int64_t id, bool sign) const;
   // Records the count of a key not yet present.
   void insert(std::int64_t id, bool sign, ClauseCount n);
+  // Forgets every count, back at the first capacity.
+  void clear();
   std::size_t size() const { return size_; }
 
  private:
@@ -95,6 +97,8 @@ class memo {
   void place(const Slot& s);
 
   std::vector<Slot> slots_;
+  std::vector<std::size_t> used_;  // the filled slots, while at the first capacity
+  std::size_t first_capacity_ = 0;
   std::size_t size_ = 0;
 };
 

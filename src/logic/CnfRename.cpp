@@ -37,6 +37,7 @@ memo::memo(std::size_t initial) {
   std::size_t n = 8;
   while (n < 2 * initial) n *= 2;
   slots_.assign(n, Slot{0, {}});
+  first_capacity_ = n;
 }
 
 // Identity numbers grow over the run and wrap around the table many times; placed in
@@ -60,6 +61,17 @@ void memo::place(const Slot& s) {
   std::size_t i = home(s.key);
   while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
   slots_[i] = s;
+  if (slots_.size() == first_capacity_) used_.push_back(i);
+}
+
+void memo::clear() {
+  if (slots_.size() == first_capacity_) {
+    for (std::size_t i : used_) slots_[i] = Slot{0, {}};
+  } else {
+    slots_.assign(first_capacity_, Slot{0, {}});
+  }
+  used_.clear();
+  size_ = 0;
 }
 
 void memo::insert(std::int64_t id, bool sign, ClauseCount n) {
@@ -291,7 +303,12 @@ std::vector<form> simplify_and_rename(Skolem::ctx& c, memo& tbl, bool off,
       form g = Formula::FO::flatten(f);
       for (const auto& p : pre) g = p(g);
       g = Formula::FO::simplify(g);
-      if (!off && !is_cnf(g)) g = introduce_defs(c, tbl, g);
+      if (!off && !is_cnf(g)) {
+        // Counts are kept while one formula is renamed: a table per formula stays
+        // small and in cache, one for the whole list grows with it.
+        tbl.clear();
+        g = introduce_defs(c, tbl, g);
+      }
       results.push_back(g);
     }
     const std::vector<Skolem::definition> defs = Skolem::pop_new_definitions(c);

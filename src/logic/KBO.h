@@ -43,11 +43,17 @@ struct Make {
 
   static Comparison::t kbo(const prec& p, term a, term b) {
     if (a == b) return Comparison::Eq;
-    if (FOTerm::is_ground(a) && FOTerm::is_ground(b)) {
-      Ground g{p};
-      const Res r = g.tckbo(0, a, b);
-      if (g.plain) return r.second;
-    }
+    if (FOTerm::is_ground(a) && FOTerm::is_ground(b)) return kbo_ground(p, a, b);
+    Run run{p, mk_balance(a, b)};
+    return run.tckbo(0, a, b).second;
+  }
+
+  // kbo on two terms the caller knows to be ground.
+  static Comparison::t kbo_ground(const prec& p, term a, term b) {
+    if (a == b) return Comparison::Eq;
+    Ground g{p};
+    const Res r = g.tckbo(0, a, b);
+    if (g.plain) return r.second;
     Run run{p, mk_balance(a, b)};
     return run.tckbo(0, a, b).second;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -185,6 +186,19 @@ TEST(LitFunSortTerms, SortUniqTermsIsSortUniqUnderTheTermOrder) {
     std::vector<t> v;
     for (int k = 0; k < 300; ++k) v.push_back(k > 0 && rng() % 5 == 0 ? v[rng() % v.size()] : gen(3));
     if (round == 4) v.push_back(f("sg", {X(1), c("sa")}));
+    // Every subterm of the list in it too (as the scanned terms of clauses are),
+    // once in order of the list, once backwards.
+    if (round == 1 || round == 2) {
+      std::vector<t> with_subterms;
+      std::function<void(t)> add = [&](t u) {
+        with_subterms.push_back(u);
+        if (u.node() == tavrin::ScopedTerm::Node::App)
+          for (const t& a : u.args()) add(a);
+      };
+      for (const t& u : v) add(u);
+      if (round == 2) std::reverse(with_subterms.begin(), with_subterms.end());
+      v = with_subterms;
+    }
     std::vector<t> want = v;
     L::sort_uniq(want, L::kbo_cmp);
     L::sort_uniq_terms(v);

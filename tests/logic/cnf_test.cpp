@@ -195,6 +195,25 @@ TEST(Cnf, ClauseCounts) {
   EXPECT_EQ(Cnf::estimate_num_clauses(tbl, true, deep), big);
 }
 
+// The table of counts forgets everything on clear, whether it grew or not, and
+// keeps working after it.
+TEST(Cnf, MemoClearForgetsEveryCount) {
+  for (const int n : {3, 5000}) {
+    Cnf::memo tbl(4);
+    for (int round = 0; round < 3; ++round) {
+      for (int id = 1; id <= n; ++id) tbl.insert(id, id % 2 == 0, CC::of_int(static_cast<std::uint64_t>(id + round)));
+      ASSERT_EQ(tbl.size(), static_cast<std::size_t>(n));
+      for (int id = 1; id <= n; ++id) {
+        ASSERT_EQ(tbl.find(id, id % 2 == 0), CC::of_int(static_cast<std::uint64_t>(id + round))) << n << " " << id;
+        ASSERT_FALSE(tbl.find(id, id % 2 != 0).has_value());
+      }
+      tbl.clear();
+      EXPECT_EQ(tbl.size(), 0u);
+      for (int id = 1; id <= n; ++id) ASSERT_FALSE(tbl.find(id, id % 2 == 0).has_value()) << n << " " << id;
+    }
+  }
+}
+
 TEST(Cnf, DefinitionsAreReusedAndWidened) {
   Sk::ctx c = Sk::create(Sig::empty());
   const form pair = B::and_({a(1), b(1)});
