@@ -634,8 +634,13 @@ bool Search::my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std:
     }
   }
   bool ok = true;
+  // A text without arguments is written as it stands.
   auto out = [&](const char* format, auto... args) {
-    if (ok && std::fprintf(fp, format, args...) < 0) ok = false;
+    if (!ok) return;
+    if constexpr (sizeof...(args) == 0)
+      ok = std::fputs(format, fp) >= 0;
+    else
+      ok = std::fprintf(fp, format, args...) >= 0;
   };
   const bool names = !inames.empty();
   auto level_name = [&](int level) {
