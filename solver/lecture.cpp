@@ -557,6 +557,27 @@ void zddFixTree(ddk::Manager& m, ddk::Group* g) {
   }
 }
 
+void create_manager_for(Run& run) {
+  const int nbv = run.nbv;
+  ddk::Config cfg;
+  cfg.bddVars = 0;
+  cfg.zddVars = 2 * static_cast<unsigned>(nbv);
+  cfg.uniqueSlots = 256;
+  cfg.cacheSlots = 262144;
+  cfg.maxMemory = 524288000;
+  run.zbdd_clause_vide = Zdd();  // it belongs to the manager being replaced
+  run.manager = ddk::Manager::create(cfg);
+  oublie_comptes(run);
+  if (!run.manager) {
+    std::fprintf(stderr, "\nThe decision-diagram manager cannot be created for %d variables.\n", nbv);
+    terminate_run(1);
+  }
+  init_clause_vide(run);
+  run.nomvars.clear();
+  for (int i = 0; i < nbv; i++) run.nomvars.push_back("v" + std::to_string(i + 1));
+  init_vars(run);
+}
+
 Zdd lectureCNF(Run& run, const std::string& path) {
   std::vector<liste> clauses;
   const int& nbv = run.nbv;
@@ -580,23 +601,7 @@ Zdd lectureCNF(Run& run, const std::string& path) {
   }
   std::printf("CUDD manager initialization...");
   std::fflush(stdout);
-  ddk::Config cfg;
-  cfg.bddVars = 0;
-  cfg.zddVars = 2 * static_cast<unsigned>(nbv);
-  cfg.uniqueSlots = 256;
-  cfg.cacheSlots = 262144;
-  cfg.maxMemory = 524288000;
-  run.zbdd_clause_vide = Zdd();  // it belongs to the manager being replaced
-  run.manager = ddk::Manager::create(cfg);
-  oublie_comptes(run);
-  if (!run.manager) {
-    std::fprintf(stderr, "\nThe decision-diagram manager cannot be created for %d variables.\n", nbv);
-    terminate_run(1);
-  }
-  init_clause_vide(run);
-  run.nomvars.clear();
-  for (int i = 0; i < nbv; i++) run.nomvars.push_back("v" + std::to_string(i + 1));
-  init_vars(run);
+  create_manager_for(run);
   if (!order.empty()) Reorder_ForCNF(run.m(), order, nbv);
   std::printf("Done.\nConstruction of ZBDD...");
   // Each clause is made and printed in file order, then released; the set is

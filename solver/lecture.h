@@ -42,6 +42,10 @@ std::vector<int> pluspetit(const Matrix& m, const std::vector<int>& degres, int 
 // Reads the file, chooses the order, creates the run's manager and tables, and
 // returns the clause set.
 Zdd lectureCNF(Run& run, const std::string& path);
+// A manager for run.nbv variables (2 diagram variables each, 256 unique
+// slots, 262144 cache entries, 524288000 bytes), its empty-clause set, the
+// names "v1", ... and the variable groups; status 1 when it cannot be made.
+void create_manager_for(Run& run);
 // zbdd_clause_vide becomes the family {empty clause}.
 void init_clause_vide(Run& run);
 // One fixed group per variable pair, tabvars, tabheuri and the names.

@@ -1,6 +1,7 @@
 #include "solver/mass.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "solver/boucle.h"
+#include "solver/global.h"
+#include "solver/lecture.h"
 #include "solver/manip.h"
 #include "solver/progress.h"
 #include "solver/tison.h"
@@ -741,6 +744,37 @@ Zdd massive(Run& run, Zdd s) {
   std::printf("Done.\n");
   flush_progress();
   return pi;
+}
+
+Zdd zdd_fromclause2(Run& run, const liste& literals) {
+  Manager& m = run.m();
+  Zdd c = run.zbdd_clause_vide;
+  for (int lit : literals) {
+    const int i = std::abs(lit) - 1;
+    c = run.own(m.change(c.id(), static_cast<std::uint32_t>(lit > 0 ? 2 * i : 2 * i + 1)));
+  }
+  return c;
+}
+
+void massive_bis(Run& run, const std::string& path) {
+  try {
+    lit_cnf_liste(run, path, &run.nbv, &run.nbc);
+  } catch (const DimacsError& e) {
+    std::printf("\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    terminate_run(1);
+  }
+  std::printf("CUDD manager initialization...");
+  std::fflush(stdout);
+  create_manager_for(run);
+  std::printf("Done.\n");
+  std::fflush(stdout);
+}
+
+Zdd massres_aux_old(Manager& m, NodeId a, NodeId b) {
+  if (m.isConstant(a) || m.isConstant(b)) return Zdd(m, m.zero());
+  throw std::logic_error("massres_aux_old: no combination step for two internal operands");
 }
 
 }  // namespace vontra

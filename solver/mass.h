@@ -2,6 +2,8 @@
 // the prime implicates found so far by one resolution against the whole set.
 #pragma once
 
+#include <string>
+
 #include "solver/state.h"
 #include "zdd/Manager.h"
 #include "zdd/Zdd.h"
@@ -35,5 +37,18 @@ Zdd next_from_set2(Manager& m, NodeId s);
 // complementary pair (subsumed unions may stay). Unreferenced; kNull when
 // memory ran out.
 NodeId distrib_one(Manager& m, NodeId c, NodeId z);
+
+// Aids that nothing calls. The one-clause set of the literals: the
+// empty-clause set with each literal's diagram variable toggled, in list
+// order (a literal given twice is toggled back).
+Zdd zdd_fromclause2(Run& run, const liste& literals);
+// Reads the DIMACS file and sets up the run's manager for it (sizes, the
+// empty-clause set, names, groups) between "CUDD manager initialization..."
+// and "Done.\n"; builds no clause set. Status 1 on a bad file.
+void massive_bis(Run& run, const std::string& path);
+// The earlier step of mass resolution: the empty family when an operand is
+// a terminal. It has no combination step: other operands raise
+// std::logic_error.
+Zdd massres_aux_old(Manager& m, NodeId a, NodeId b);
 
 }  // namespace vontra

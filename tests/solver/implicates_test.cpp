@@ -4,15 +4,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "implicates.h"
 #include "model.h"
 #include "solver/divers.h"
 #include "solver/global.h"
+#include "solver/lecture.h"
 #include "solver/mass.h"
 #include "solver/negation.h"
 #include "solver/tautologies.h"
@@ -500,6 +504,64 @@ TEST(Implicates, MemoryOutIsAnInternalError) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.err, "Internal Error(1).\n");
+  }
+}
+
+// The uncalled aids of mass resolution: the toggling clause builder against
+// the plain one, the manager set-up of the second entry, and the earlier
+// step's terminal cases.
+TEST(MassAids, ClauseBuilderSetUpAndEarlierStep) {
+  std::mt19937 rng(61);
+  for (int round = 0; round < 100; round++) {
+    const int n = 1 + static_cast<int>(rng() % 6);
+    SolverFixture fx(n, vontra_test::random_order(rng, n));
+    liste lits;
+    for (int v = 1; v <= n; v++)
+      if (rng() % 2) lits.push_back(rng() % 2 ? v : -v);
+    std::shuffle(lits.begin(), lits.end(), rng);
+    Zdd c = zdd_fromclause2(fx.run, lits);
+    EXPECT_EQ(c.id(), zdd_fromclause_good(fx.run, lits).id()) << round;
+    liste twice = lits;
+    if (!lits.empty()) twice.push_back(lits.front());
+    Clause rest(lits.begin(), lits.end());
+    if (!lits.empty()) rest.erase(lits.front());
+    EXPECT_EQ(fx.read(zdd_fromclause2(fx.run, twice)), Family{rest}) << round;
+  }
+  {
+    SolverFixture fx(2);
+    Zdd s = fx.build({{1, 2}});
+    EXPECT_EQ(massres_aux_old(fx.m(), fx.m().base(), s.id()).id(), fx.m().zero());
+    EXPECT_EQ(massres_aux_old(fx.m(), s.id(), fx.m().zero()).id(), fx.m().zero());
+    EXPECT_THROW(massres_aux_old(fx.m(), s.id(), s.id()), std::logic_error);
+  }
+  {
+    SolverFixture fx;
+    option_init();
+    const std::string path = vontra_test::write_temp("bis.cnf", "p cnf 3 2\n1 -2 0\n3 0\n");
+    const vontra_test::Captured io = capture([&] { massive_bis(fx.run, path); });
+    ASSERT_TRUE(fx.run.manager);
+    EXPECT_EQ(io.err, "");
+    const std::string tail = "CUDD manager initialization...Done.\n";
+    ASSERT_GE(io.out.size(), tail.size());
+    EXPECT_EQ(io.out.substr(io.out.size() - tail.size()), tail) << io.out;
+    EXPECT_EQ(fx.m().zddVarCount(), 6u);
+    EXPECT_EQ(fx.run.nomvars, (std::vector<std::string>{"v1", "v2", "v3"}));
+    EXPECT_EQ(fx.read(fx.run.zbdd_clause_vide), Family{{}});
+  }
+  {
+    SolverFixture fx;
+    option_init();
+    const std::string path = vontra_test::write_temp("bad.cnf", "p cnf 1 1\n2 0\n");
+    int status = 0;
+    const vontra_test::Captured io = capture([&] {
+      try {
+        massive_bis(fx.run, path);
+      } catch (const RunExit& e) {
+        status = e.status;
+      }
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(io.err.find("Error in " + path + ", line 2"), std::string::npos) << io.err;
   }
 }
 
