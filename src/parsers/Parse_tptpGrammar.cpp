@@ -10,6 +10,14 @@
 #include "src/parsers/Parse_tptp.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#define SUITE_PARSE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_PARSE_ASAN 1
+#endif
+#endif
+#ifdef SUITE_PARSE_ASAN
+#include <pthread.h>
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -80,16 +88,28 @@ bool is_new_type(const t& ty) {
 
 // Throws the refusal of too deep a nesting from the bottom of a deep stack. The
 // address sanitizer does not clean up after an exception that leaves more than a
-// few megabytes of stack, and would then report the frames left behind; the stack
-// below top is cleaned here first, and this function is not instrumented so that
-// the sanitizer does not try to.
-#if defined(__SANITIZE_ADDRESS__)
-__attribute__((no_sanitize_address, noinline))
+// few megabytes of stack, and would then report the frames left behind, up to
+// wherever the exception is caught; the thread's stack above this frame is
+// cleaned here first (from top up when its bounds are unknown), and this
+// function is not instrumented so that the sanitizer does not try to.
+#ifdef SUITE_PARSE_ASAN
+#define SUITE_PARSE_UNINSTRUMENTED __attribute__((no_sanitize_address, noinline))
+#else
+#define SUITE_PARSE_UNINSTRUMENTED
 #endif
-[[noreturn]] void refuse_deep(const char* top, ParseLocation::t where) {
-#if defined(__SANITIZE_ADDRESS__)
+[[noreturn]] SUITE_PARSE_UNINSTRUMENTED void refuse_deep(const char* top, ParseLocation::t where) {
+#ifdef SUITE_PARSE_ASAN
   char here = 0;
-  __asan_unpoison_memory_region(&here, static_cast<size_t>(top - &here));
+  const char* end = top;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &base, &size) == 0 && static_cast<const char*>(base) + size > end)
+      end = static_cast<const char*>(base) + size;
+    pthread_attr_destroy(&attr);
+  }
+  __asan_unpoison_memory_region(&here, static_cast<size_t>(end - &here));
 #else
   (void)top;
 #endif
