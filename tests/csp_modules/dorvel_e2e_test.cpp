@@ -32,26 +32,6 @@ std::string dorvel() {
   return suite_test::binary_dir() + "/dorvel";
 }
 
-// The elapsed-time prefix of debug lines masked: "% [", anything up to the next "]",
-// then "] " at the start of a line becomes "% [t] ".
-std::string masked(const std::string& s) {
-  std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const bool line_start = i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r';
-    if (line_start && s.compare(i, 3, "% [") == 0) {
-      const size_t close = s.find(']', i + 3);
-      if (close != std::string::npos && close + 1 < s.size() && s[close + 1] == ' ') {
-        out += "% [t] ";
-        i = close + 2;
-        continue;
-      }
-    }
-    out += s[i++];
-  }
-  return out;
-}
-
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Variables (a whole word "X" and digits) renumbered by first occurrence on each line.

@@ -21,25 +21,6 @@ namespace fs = std::filesystem;
 
 fs::path corpus_dir() { return fs::path(suite_test::source_dir()) / "tests/csp_modules/data/dorvel/identity"; }
 
-// "% [", anything up to the next "]", then "] " at the start of a line becomes "% [t] ".
-std::string masked(const std::string& s) {
-  std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const bool line_start = i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r';
-    if (line_start && s.compare(i, 3, "% [") == 0) {
-      const size_t close = s.find(']', i + 3);
-      if (close != std::string::npos && close + 1 < s.size() && s[close + 1] == ' ') {
-        out += "% [t] ";
-        i = close + 2;
-        continue;
-      }
-    }
-    out += s[i++];
-  }
-  return out;
-}
-
 std::vector<std::string> problems() {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(corpus_dir())) {
