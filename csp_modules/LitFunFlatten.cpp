@@ -112,7 +112,9 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
     for (const Occurrence& o : occs) by_depth[next[static_cast<std::size_t>(o.depth)]++] = o.u;
   }
+  // At most one name per distinct subterm: sized once instead of growing level by level.
   std::unordered_map<term, term, ScopedTerm::Hasher> name;
+  name.reserve(depth.size());
   auto named = [&](term x) {
     auto it = name.find(x);
     return it == name.end() ? x : it->second;

@@ -209,7 +209,8 @@ void compress(Substs::t& s, Type::t v) {
   if (img == nullptr) return;
   const Substs::scoped* next = s.map()->find(*img);
   if (next == nullptr || *next == *img) return;
-  const Substs::scoped end = Substs::get_var(s, img->first, img->second);
+  // The walk starts past the two links already seen.
+  const Substs::scoped end = Substs::get_var(s, next->first, next->second);
   s = Substs::t(std::move(s).take_map().add({v, 0}, end));
 }
 }  // namespace
