@@ -39,16 +39,16 @@ void debug_print(Run& run, const char* title, NodeId s) {
   run.m().debugCheck(stdout);
 }
 
-// Reading leaves the set free of subsumed clauses and every step keeps it
-// so, unless a mode rewrites the set between steps; a stored set may come
-// from elsewhere, so it is not trusted.
-bool set_stays_free() {
-  return !satureBinaire && !special_qbf && nessai != 10 && nessai != 111 && essai != 3 && !estfichierzbdd;
-}
-
 }  // namespace
 
-Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
+SetKnown known_of(Manager& m, NodeId s) {
+  SetKnown k;
+  k.free = zdd_is_free(m, s);
+  k.minimal = k.free && zdd_is_minimal(m, s);
+  return k;
+}
+
+Zdd coupe(Run& run, NodeId s, int v, SetKnown known) {
   Manager& m = run.m();
   std::uint32_t p = 2 * v, n = 2 * v + 1;
   std::printf("d");
@@ -75,7 +75,7 @@ Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
               static_cast<int>(m.dagSize(varneg.id())));
   flush();
   if (debug) std::printf("Produit...");
-  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id(), minimal));
+  Zdd r = run.own(zdd_resolvents(m, varpos.id(), varneg.id(), known.minimal));
   if (debug) {
     std::printf("Done.\n");
     debug_print(run, "distr(varneg,varpos) :\n", r.id());
@@ -88,7 +88,7 @@ Zdd coupe(Run& run, NodeId s, int v, bool minimal) {
   std::printf("a");
   flush();
   // Both parts are free of subsumed clauses when the set is.
-  return run.own(set_stays_free() ? zdd_myunion_free(m, sansvar.id(), r.id()) : zdd_myunion(m, sansvar.id(), r.id()));
+  return run.own(known.free ? zdd_myunion_free(m, sansvar.id(), r.id()) : zdd_myunion(m, sansvar.id(), r.id()));
 }
 
 void fait_le_reordonnancement(Manager& m) {
@@ -214,9 +214,9 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
   auto choose = [&](NodeId set) {
     return essai == 2 ? heuristique(heuristic, run, score, set) : choix.next(score, set);
   };
-  // A set without tautologies and subsumed clauses keeps that through the
-  // elimination steps; any other change to it loses the knowledge.
-  bool minimal = !dotison && !sfres && zdd_is_minimal(m, s.id());
+  // What is known of the set holds through the elimination steps; any other
+  // change to it loses the knowledge.
+  SetKnown known = dotison || sfres ? SetKnown{} : known_of(m, s.id());
   int v = choose(s.id());
   int step = 0;
   while (v >= 0) {
@@ -232,7 +232,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       }
       flush();
       s = std::move(t);
-      minimal = false;
+      known = {};
     }
     if (essai == 1) rechercheEquivalences(run, s.id());
     if (step == saveat || (nessai == 1234 && step == 5))
@@ -253,7 +253,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     if (essai == 3) {
       s = essai_double_negation(run, std::move(s), {zdd_TryFindSubG, zdd_ReplaceSubDag});
       v = choose(s.id());
-      minimal = false;
+      known = {};
     }
     tracked.track(s.id());
     int size = static_cast<int>(tracked.size());
@@ -264,7 +264,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
     std::printf("| %7g L ( %d n) | ", tracked.totalSize(), size);
     flush();
     run.totalcut++;
-    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v, minimal);
+    Zdd r = dotison ? coupe_tison(run, s.id(), v) : sfres ? sf_step(run, s.id(), v) : coupe(run, s.id(), v, known);
     tracked.track(r.id());  // before s is released: the same nodes die as without it
     choix.moved(s.id(), r.id());
     s = std::move(r);
@@ -273,14 +273,14 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd t = essai_stalmarck(run, s);
       tracked.track(t.id());
       s = std::move(t);
-      minimal = false;
+      known = {};
     }
     if (stats) stats_piece(m);
     if (satureBinaire) {
       Zdd b = sature_binaire(run, s.id());
       tracked.track(b.id());
       s = std::move(b);
-      minimal = false;
+      known = {};
     }
     std::printf("\n");
     flush();
@@ -291,7 +291,7 @@ Zdd main_boucle(Run& run, Zdd s, int heuristic) {
       Zdd reduced = run.own(LastForAllDelete(run, s.id()));
       tracked.track(reduced.id());
       s = std::move(reduced);
-      minimal = false;
+      known = {};
       std::printf("%d]", static_cast<int>(m.dagSize(s.id())));
       flush();
     }

@@ -14,10 +14,19 @@ namespace vontra {
 using ddk::Manager;
 using ddk::NodeId;
 
+// What a caller knows of a set: `free`, it holds no subsumed clause;
+// `minimal`, it holds no tautology either. An elimination step keeps both.
+struct SetKnown {
+  bool free = false;
+  bool minimal = false;
+};
+// The checked knowledge of s.
+SetKnown known_of(Manager& m, NodeId s);
+
 // Eliminates the 0-based variable v from s (which stays the caller's); returns
-// the new set. With `minimal` the caller knows that s holds neither a
-// tautology nor a subsumed clause (the result then holds none either).
-Zdd coupe(Run& run, NodeId s, int v, bool minimal = false);
+// the new set. What `known` says of s lets the step skip work (the result then
+// has the same properties).
+Zdd coupe(Run& run, NodeId s, int v, SetKnown known = {});
 
 // Eliminates, one per step, the variables that the heuristic chooses among
 // those marked 1 in the run's tabvars, printing one row per step. Takes over

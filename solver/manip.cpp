@@ -538,6 +538,12 @@ bool minimal_set(Manager& m, Algebra& a, Projection& x, NodeId s) {
 
 }  // namespace
 
+bool zdd_is_free(Manager& m, NodeId s) {
+  Algebra a(m);
+  Hold h(m);
+  return h.set(m.retryWhileReordered([&] { return a.nosub(s); })) && h.get() == s;
+}
+
 bool zdd_is_minimal(Manager& m, NodeId s) {
   Algebra a(m);
   Projection x(m, a);

@@ -24,6 +24,8 @@ NodeId zdd_mydiff(Manager& m, NodeId p, NodeId q);
 NodeId zdd_myproduct(Manager& m, NodeId p, NodeId q);
 // Whether s holds neither a tautology nor a subsumed clause.
 bool zdd_is_minimal(Manager& m, NodeId s);
+// Whether s holds no clause subsumed by another of its clauses.
+bool zdd_is_free(Manager& m, NodeId s);
 // The same product, faster on operands that hold neither a tautology nor a
 // subsumed clause (the halves of an elimination step); on others it is
 // zdd_myproduct. With `minimal` the caller vouches for both operands, which

@@ -130,7 +130,7 @@ TEST(Resolvents, AStepOnAKnownMinimalSetIsTheCheckedStep) {
     const int v = static_cast<int>(rng() % n);
     Zdd checked, vouched;
     const std::string a = vontra_test::capture([&] { checked = coupe(fx.run, s.id(), v); }).out;
-    const std::string b = vontra_test::capture([&] { vouched = coupe(fx.run, s.id(), v, true); }).out;
+    const std::string b = vontra_test::capture([&] { vouched = coupe(fx.run, s.id(), v, {true, true}); }).out;
     EXPECT_EQ(a, b);
     EXPECT_EQ(checked, vouched);
     EXPECT_TRUE(zdd_is_minimal(fx.m(), vouched.id()));
