@@ -12,6 +12,22 @@
 
 namespace vontra {
 
+// Formatted writes to a file that stop at the first failure; `ok` tells
+// whether every write so far succeeded. A text without arguments is written
+// as it stands.
+struct CheckedWriter {
+  std::FILE* fp;
+  bool ok = true;
+  template <class... A>
+  void operator()(const char* format, A... args) {
+    if (!ok) return;
+    if constexpr (sizeof...(A) == 0)
+      ok = std::fputs(format, fp) >= 0;
+    else
+      ok = std::fprintf(fp, format, args...) >= 0;
+  }
+};
+
 using ddk::Manager;
 using ddk::NodeId;
 using ddk::Zdd;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/divers.h"
 #include "solver/global.h"
 #include "zdd/Manager.h"
 
@@ -633,15 +634,7 @@ bool Search::my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std:
       stack.push_back(m_.lo(n));
     }
   }
-  bool ok = true;
-  // A text without arguments is written as it stands.
-  auto out = [&](const char* format, auto... args) {
-    if (!ok) return;
-    if constexpr (sizeof...(args) == 0)
-      ok = std::fputs(format, fp) >= 0;
-    else
-      ok = std::fprintf(fp, format, args...) >= 0;
-  };
+  CheckedWriter out{fp};
   const bool names = !inames.empty();
   auto level_name = [&](int level) {
     if (names) return out("\" %s \"", inames[m_.varAt(level)].c_str());
@@ -722,8 +715,7 @@ bool Search::my_zddDumpDot(std::span<const NodeId> roots, const std::vector<std:
   for (NodeId t = 0; t < 2; t++)
     if (terminal[t]) out("\"%lx\" [label = \"%g\"];\n", id(t), static_cast<double>(t));
   out("}\n");
-  if (std::ferror(fp)) ok = false;
-  return ok;
+  return out.ok && !std::ferror(fp);
 }
 
 bool Search::dumpForDebug(const std::string& fname) {

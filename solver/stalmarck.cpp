@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/divers.h"
 #include "solver/global.h"
 #include "solver/manip.h"
 #include "zdd/Manager.h"
@@ -360,10 +361,7 @@ struct GateLiteral {
 GateLiteral gate_literal(int level) { return {(level & 1) ? "-" : "", (level & 1) ? "" : "-", level / 2 + 1}; }
 
 bool Pass::affiche_Stal_cnf(std::FILE* out) const {
-  bool ok = true;
-  auto put = [&](const char* format, auto... args) {
-    if (ok && std::fprintf(out, format, args...) < 0) ok = false;
-  };
+  CheckedWriter put{out};
   auto N = [&](int i) { return 2 * i + nbv_ + 1; };
   int clauses = 0;
   for (const Record& r : rec_) clauses += r.T >= 0 && r.E >= 0 ? 4 : r.T < 0 && r.E < 0 ? 2 : 3;
@@ -393,14 +391,11 @@ bool Pass::affiche_Stal_cnf(std::FILE* out) const {
         put("%d %s%d 0\n", -n, l.sign, l.var);
       }
     }
-  return ok;
+  return put.ok;
 }
 
 bool Pass::affiche_Stal_heerhugo(std::FILE* out) const {
-  bool ok = true;
-  auto put = [&](const char* format, auto... args) {
-    if (ok && std::fprintf(out, format, args...) < 0) ok = false;
-  };
+  CheckedWriter put{out};
   auto N = [&](int i) { return nbv_ + i + 1; };
   put("%%p cnf %d %d\n", 2 * nbn() + nbv_, 6 * nbn());
   for (const std::vector<int>& level : levels_)
@@ -416,7 +411,7 @@ bool Pass::affiche_Stal_heerhugo(std::FILE* out) const {
       else
         put("(%d <->  %s%d) &\n", N(i), l.sign, l.var);
     }
-  return ok;
+  return put.ok;
 }
 
 // Creates path exclusively, writes the gates of s into it and ends the run.
