@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "csp_modules/ClauseFunArrays.h"
 #include "csp_modules/Flattener.h"
 #include "csp_modules/LitFun.h"
+#include "csp_modules/LitFunSelect.h"
 #include "csp_modules/OutputGen.h"
 #include "common/BigStack.h"
 #include "src/logic/Cnf.h"
@@ -217,15 +221,18 @@ struct ReadFile {
 };
 
 // The file read with its includes and typed against sig, or the error message.
-// Each statement's parsed tree goes as soon as it is typed.
+// Each statement is parsed when typing reaches it and its tree goes once typed.
 result<ReadFile> read_file(const std::string& file, const Signature::t& sig) {
-  auto parsed = Util_tptp::parse_file_once(true, file);
-  if (!parsed.ok()) return result<ReadFile>::Error(parsed.error());
-  auto typed = Util_tptp::infer_types(Util_tptp::init::sign(sig), parsed.value());
-  if (!typed.ok()) return result<ReadFile>::Error(typed.error());
+  std::optional<result<std::pair<Signature::t, Util_tptp::typed_seq>>> typed;
+  try {
+    typed.emplace(Util_tptp::infer_types(Util_tptp::init::sign(sig), Util_tptp::parse_file_streamed(true, file)));
+  } catch (const Util_tptp::ReadFailure& e) {
+    return result<ReadFile>::Error(e.text());
+  }
+  if (!typed->ok()) return result<ReadFile>::Error(typed->error());
   ReadFile r;
-  r.signature = typed.value().first;
-  Util_tptp::Typed::formulas(typed.value().second)([&r](const Formula::FO::t& f) { r.formulas.push_back(f); });
+  r.signature = typed->value().first;
+  Util_tptp::Typed::formulas(typed->value().second)([&r](const Formula::FO::t& f) { r.formulas.push_back(f); });
   return result<ReadFile>::Ok(std::move(r));
 }
 
@@ -493,50 +500,130 @@ std::size_t not_instantiated(const ClauseFun::clauses& with_vars, bool any_index
   return n;
 }
 
-// The working lists of step 2.
+// Symbol occurrences, one per formula that holds the symbol, kept as counts in
+// order of first occurrence: the inverse-frequency order reads nothing else. The
+// entries themselves are kept only when debug level 5 prints them.
+struct Occurrences {
+  std::vector<std::pair<Symbol::t, std::size_t>> counts;
+  std::unordered_map<const void*, std::size_t> slot;
+  std::vector<Symbol::t> listed;
+
+  void add(Symbol::t s, std::size_t n) {
+    const auto [it, fresh] = slot.try_emplace(s.rep(), counts.size());
+    if (fresh)
+      counts.emplace_back(s, n);
+    else
+      counts[it->second].second += n;
+  }
+  // Each symbol as often as it occurs.
+  Seq<Symbol::t> seq() const {
+    return [this](const std::function<void(const Symbol::t&)>& k) {
+      for (const auto& [s, n] : counts)
+        for (std::size_t i = 0; i < n; ++i) k(s);
+    };
+  }
+};
+
+// The occurrences of the file's formulas followed by those of before.
+Occurrences count_occurrences(const std::vector<Formula::FO::t>& fs, const Occurrences& before) {
+  Occurrences o;
+  if (debug_on(5)) {
+    o.listed = occurrences(fs, true);
+    o.listed.insert(o.listed.end(), before.listed.begin(), before.listed.end());
+  }
+  const auto by_rep = [](Symbol::t a, Symbol::t b) { return std::less<>()(a.rep(), b.rep()); };
+  std::vector<Symbol::t> l;
+  for (const Formula::FO::t& f : fs) {
+    l.clear();
+    Formula::FO::Seq::symbols(f)([&l](const Symbol::t& s) { l.push_back(s); });
+    std::sort(l.begin(), l.end(), by_rep);
+    l.erase(std::unique(l.begin(), l.end()), l.end());
+    for (Symbol::t s : l) o.add(s, 1);
+  }
+  for (const auto& [s, n] : before.counts) o.add(s, n);
+  return o;
+}
+
+// What step 2 keeps of the two files: the ground clauses as the text of their
+// lines (in file order, as they are written) with the constant pairs of their
+// "select" terms, and the clauses with variables.
 struct Step2 {
   std::vector<Symbol::t> symbols;
-  ClauseFun::clauses ground;
+  Occurrences occurrences;
+  std::string ground_text;
+  std::vector<std::size_t> ground_ends;
+  std::vector<std::pair<FOTerm::t, FOTerm::t>> select_pairs;
+  bool unexpected_select = false;
   ClauseFun::clauses with_vars;
-  std::vector<Symbol::t> occurrences;
 };
 
 void per_file_work(Step2& w, const ReadFile& r, bool first) {
   signature = r.signature;
   w.symbols = signature_symbols(signature);
-  std::vector<Symbol::t> occs = occurrences(r.formulas, debug_on(5));
-  occs.insert(occs.end(), w.occurrences.begin(), w.occurrences.end());
-  w.occurrences = std::move(occs);
-  if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(w.occurrences));
-  Precedence::constr invfreq = Precedence::Default::Constr::invfreq(seq_of_vector(w.occurrences));
+  w.occurrences = count_occurrences(r.formulas, w.occurrences);
+  if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(w.occurrences.listed));
+  Precedence::constr invfreq = Precedence::Default::Constr::invfreq(w.occurrences.seq());
   if (first)
     constraints.insert(constraints.begin(), invfreq);
   else
     constraints.front() = invfreq;
   LitFun::kbo_init(constraints, w.symbols);
-  ClauseFun::clauses ground, with_vars;
-  split_ground(clauses_of(r), ground, with_vars);
-  if (first) {
-    w.ground = std::move(ground);
-    w.with_vars = std::move(with_vars);
-  } else {
-    w.ground.insert(w.ground.end(), ground.begin(), ground.end());
-    w.with_vars.insert(w.with_vars.end(), with_vars.begin(), with_vars.end());
+  // Each clause is taken over from clausal form and its ground ones go to text at
+  // once, so the file's clauses are never held twice.
+  Skolem::ctx ctx = Skolem::create(r.signature, std::nullopt, "sk");
+  std::vector<Cnf::clause> cnf = Cnf::cnf_of_list(r.formulas, {}, &ctx);
+  for (Cnf::clause& c : cnf) {
+    ClauseFun::t clause = ClauseFun::_of_forms(c);
+    Cnf::clause().swap(c);
+    if (!ClauseFun::is_ground(clause)) {
+      w.with_vars.push_back(std::move(clause));
+      continue;
+    }
+    OutputGen::detail::append_clause_text(w.ground_text, clause);
+    w.ground_ends.push_back(w.ground_text.size());
+    if (ClauseFun::is_trivial(clause) || w.unexpected_select) continue;
+    for (const LitFun::t& lit : ClauseFun::get_litlist(clause))
+      if (!LitFun::select_constant_pairs(w.select_pairs, lit)) w.unexpected_select = true;
+  }
+}
+
+// The instances of the clauses with a constant, written after the ground clauses:
+// the last clause's first, each clause's in reverse index order.
+void write_instances(OutputGen::LineWriter& out, const ClauseFun::clauses& filtered,
+                     const std::vector<FOTerm::t>& indices) {
+  if (indices.empty()) return;
+  std::string line;
+  for (auto c = filtered.rbegin(); c != filtered.rend(); ++c) {
+    const FOTerm::t v = LitFun::find_var(ClauseFun::get_litlist(*c));
+    const std::optional<ClauseFun::InstanceText> text = ClauseFun::InstanceText::of(*c, v);
+    for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
+      line.clear();
+      if (text) {
+        text->append(line, *i);
+      } else {
+        ClauseFun::clauses one;
+        ClauseFun::detail::instanciate_one_with_one(*c, one, *i);
+        OutputGen::detail::append_clause_text(line, one.front());
+      }
+      out.line(line);
+    }
   }
 }
 
 void preprocess_file2(const std::string& sdef, const std::string& op) {
   Util::debug(2, "process files %s and %s...", sdef, op);
   Step2 w;
-  result<ReadFile> rs = read_file(sdef, signature);
-  if (rs.ok()) per_file_work(w, rs.value(), true);
-  result<ReadFile> ro = read_file(op, signature);
-  if (ro.ok()) per_file_work(w, ro.value(), false);
-  for (const result<ReadFile>* r : {&rs, &ro})
-    if (!r->ok()) {
-      print_line(r->error());
-      throw Exit{1};
-    }
+  {
+    result<ReadFile> rs = read_file(sdef, signature);
+    if (rs.ok()) per_file_work(w, rs.value(), true);
+    result<ReadFile> ro = read_file(op, signature);
+    if (ro.ok()) per_file_work(w, ro.value(), false);
+    for (const result<ReadFile>* r : {&rs, &ro})
+      if (!r->ok()) {
+        print_line(r->error());
+        throw Exit{1};
+      }
+  }
 
   ClauseFun::clauses filtered;
   for (const ClauseFun::t& c : w.with_vars)
@@ -544,13 +631,32 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
   std::vector<FOTerm::t> arrays;
   for (const ClauseFun::t& c : filtered) ClauseFun::find_arrays_in_select(arrays, c);
   LitFun::sort_uniq_terms(arrays);
+  if (w.unexpected_select) throw Failure("LitFun.find_indices_in_select : unexpected literal");
+  std::unordered_set<std::int64_t> array_ids;
+  for (FOTerm::t a : arrays) array_ids.insert(a.id());
+  const auto is_array = [&array_ids](FOTerm::t u) { return array_ids.count(u.id()) > 0; };
   std::vector<FOTerm::t> indices;
-  for (const ClauseFun::t& c : w.ground) ClauseFun::find_indices_in_select(arrays, indices, c);
+  for (const auto& p : w.select_pairs)
+    if (const std::optional<FOTerm::t> i = LitFun::index_of_pair(p, is_array)) indices.push_back(*i);
+  std::vector<std::pair<FOTerm::t, FOTerm::t>>().swap(w.select_pairs);
   LitFun::sort_uniq_terms(indices);
-  ClauseFun::clauses out = w.ground;
-  const ClauseFun::clauses instances = ClauseFun::instanciate_all_with_all(filtered, indices);
-  out.insert(out.end(), instances.begin(), instances.end());
-  OutputGen::gen_inst_input(sdef, out);
+  // The clauses are checked in order before anything is written, as making all the
+  // instances first would.
+  if (!indices.empty())
+    for (const ClauseFun::t& c : filtered) {
+      if (ClauseFun::is_trivial(c)) throw InvalidArgument("Unexpected clause");
+      LitFun::find_var(ClauseFun::get_litlist(c));
+    }
+
+  OutputGen::LineWriter out = OutputGen::inst_writer(sdef);
+  std::size_t from = 0;
+  for (const std::size_t to : w.ground_ends) {
+    out.line(std::string_view(w.ground_text).substr(from, to - from));
+    from = to;
+  }
+  std::string().swap(w.ground_text);
+  write_instances(out, filtered, indices);
+  out.commit();
   const std::size_t missing = not_instantiated(w.with_vars, !indices.empty());
   if (missing > 0) {
     std::fflush(stdout);

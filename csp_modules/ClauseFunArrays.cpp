@@ -4,6 +4,7 @@
 
 #include "csp_modules/LitFunFlatten.h"
 #include "csp_modules/LitFunSelect.h"
+#include "csp_modules/OutputGen.h"
 #include "src/terms/Exn.h"
 
 namespace tavrin::ClauseFun {
@@ -31,6 +32,68 @@ void find_arrays_in_select(std::vector<FOTerm::t>& acc, const t& c) {
 void find_indices_in_select(const std::vector<FOTerm::t>& arrays, std::vector<FOTerm::t>& acc, const t& c) {
   if (is_trivial(c)) return;
   for (const LitFun::t& lit : get_litlist(c)) LitFun::find_indices_in_select(arrays, acc, lit);
+}
+
+namespace {
+
+// The text of u, cut at each occurrence of var; false when u holds var below
+// anything else than a plain application.
+bool cut_at(FOTerm::t u, FOTerm::t var, std::vector<std::string>& pieces) {
+  if (u == var) {
+    pieces.emplace_back();
+    return true;
+  }
+  if (FOTerm::is_ground(u) || FOTerm::is_var(u)) {
+    FOTerm::TPTP::pp(pieces.back(), u);
+    return true;
+  }
+  const FOTerm::Classic::view_t v = FOTerm::Classic::view(u);
+  const auto* app = std::get_if<FOTerm::Classic::App>(&v);
+  if (app == nullptr) return false;
+  Symbol::TPTP::pp(pieces.back(), app->symbol);
+  pieces.back() += '(';
+  for (std::size_t i = 0; i < app->args.size(); ++i) {
+    if (i > 0) pieces.back() += ", ";
+    if (!cut_at(app->args[i], var, pieces)) return false;
+  }
+  pieces.back() += ')';
+  return true;
+}
+
+}  // namespace
+
+std::optional<InstanceText> InstanceText::of(const t& c, FOTerm::t var) {
+  if (is_trivial(c)) return std::nullopt;
+  InstanceText it;
+  it.pieces_.emplace_back();
+  const LitFun::lits& l = get_litlist(c);
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i > 0) it.pieces_.back() += '|';
+    const LitFun::equation* e = LitFun::as_equation(l[i]);
+    if (e == nullptr) {
+      it.pieces_.back() += std::holds_alternative<LitFun::False>(l[i]) ? "$false" : "$true";
+      continue;
+    }
+    if (!cut_at(e->lhs, var, it.pieces_)) return std::nullopt;
+    it.pieces_.back() += e->negative ? "!=" : "=";
+    if (!cut_at(e->rhs, var, it.pieces_)) return std::nullopt;
+  }
+  // The cut text joined again at the variable must be the clause's own text.
+  std::string joined, own;
+  it.append(joined, var);
+  OutputGen::detail::append_clause_text(own, c);
+  if (joined != own) return std::nullopt;
+  return it;
+}
+
+void InstanceText::append(std::string& out, FOTerm::t index) const {
+  std::string at;
+  FOTerm::TPTP::pp(at, index);
+  out += pieces_.front();
+  for (std::size_t i = 1; i < pieces_.size(); ++i) {
+    out += at;
+    out += pieces_[i];
+  }
 }
 
 namespace detail {

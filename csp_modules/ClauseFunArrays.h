@@ -2,6 +2,8 @@
 // clauses with the index constants read through "select".
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "csp_modules/ClauseFun.h"
@@ -23,6 +25,22 @@ void find_indices_in_select(const std::vector<FOTerm::t>& arrays, std::vector<FO
 // instances first, each clause's in reverse index order. Literals are kept as they
 // are: nothing is removed, reoriented or simplified.
 clauses instanciate_all_with_all(const clauses& cs, const std::vector<FOTerm::t>& indices);
+
+// The clause-line text of the instances of a clause for its one variable (the
+// text OutputGen prints for instanciate_one_with_one's clause), made from the
+// clause's own text without building the instance: the pieces between the places
+// of the variable.
+class InstanceText {
+ public:
+  // None when the clause's text does not come apart so (a shape other than plain
+  // applications around the variable); the caller then builds the instance.
+  static std::optional<InstanceText> of(const t& c, FOTerm::t var);
+  // The instance's text for index appended to out.
+  void append(std::string& out, FOTerm::t index) const;
+
+ private:
+  std::vector<std::string> pieces_;  // one more than the places of the variable
+};
 
 namespace detail {
 // The instance of c for the index appended to acc (kept newest last); the

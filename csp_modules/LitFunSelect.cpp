@@ -61,6 +61,25 @@ void find_indices_in_select(const std::vector<term>& arrays, std::vector<term>& 
   }
 }
 
+bool select_constant_pairs(std::vector<std::pair<term, term>>& acc, const t& lit) {
+  const equation* e = headed_pos_eq(lit);
+  if (e == nullptr) return true;
+  for (term side : {e->lhs, e->rhs}) {
+    if (!is_select(side)) continue;
+    std::vector<term> cs;
+    detail::get_cst(cs, side);
+    if (cs.size() != 2) return false;
+    acc.emplace_back(cs[0], cs[1]);
+  }
+  return true;
+}
+
+std::optional<term> index_of_pair(const std::pair<term, term>& p, const std::function<bool(term)>& is_array) {
+  if (is_array(p.second)) return p.first;
+  if (is_array(p.first)) return p.second;
+  return std::nullopt;
+}
+
 term find_var(const lits& l) {
   std::vector<term> vars;
   for (const t& lit : l) {

@@ -5,6 +5,8 @@
 // appended. The callers sort and deduplicate them, so only their contents matter.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,14 @@ void find_arrays_in_select(std::vector<term>& acc, const t& lit);
 // exactly two constants (else Failure "LitFun.find_indices_in_select : unexpected
 // literal"): the one beside an array constant, the first argument when both are.
 void find_indices_in_select(const std::vector<term>& arrays, std::vector<term>& acc, const t& lit);
+// The constant pairs that find_indices_in_select reads, for a scan made before
+// the array constants are known: for each "select" side of a positive equation
+// (left first), its two constants in reading order appended to acc. False (acc
+// unchanged from that side on) where find_indices_in_select fails.
+bool select_constant_pairs(std::vector<std::pair<term, term>>& acc, const t& lit);
+// The index that find_indices_in_select takes from one such pair: the second
+// constant when it is an array, else the first when that is one, else none.
+std::optional<term> index_of_pair(const std::pair<term, term>& p, const std::function<bool(term)>& is_array);
 // The single variable of the literals' sides. Otherwise prints "nb of variables: N"
 // on standard output and raises Failure "Unexpected number of variables found in
 // input"; false or true raise InvalidArgument.

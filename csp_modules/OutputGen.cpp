@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,6 +109,8 @@ class Fresh {
     if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   void write(const std::string& header, const ClauseFun::clauses& cs) { write_into(*file_, path_, header, cs); }
+  void write_text(const std::string& text) { file_->write(text); }
+  void close() { file_->close(); }
   // Gives the file its final name.
   void commit() {
     if (temp_.empty()) return;
@@ -150,14 +153,13 @@ std::string base_name(const std::string& file) {
 
 namespace {
 
-// The line of print_clause_an_in_output appended to line: the clause's text as
-// ClauseFun::to_tptp_string gives it, built in place.
-void append_clause_line(std::string& line, const std::string& name, const std::string& role, const ClauseFun::t& c) {
-  line += "cnf(";
-  line += name;
-  line += ',';
-  line += role;
-  line += ',';
+void write_text(std::FILE* out, const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) throw SysError(std::strerror(errno));
+}
+
+}  // namespace
+
+void append_clause_text(std::string& line, const ClauseFun::t& c) {
   const auto* l = std::get_if<ClauseFun::Literals>(&c);
   if (l == nullptr) {
     line += "$true";
@@ -176,11 +178,19 @@ void append_clause_line(std::string& line, const std::string& name, const std::s
       FOTerm::TPTP::pp(line, e->rhs);
     }
   }
-  line += ").\n";
 }
 
-void write_text(std::FILE* out, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) throw SysError(std::strerror(errno));
+namespace {
+
+// The line of print_clause_an_in_output appended to line, built in place.
+void append_clause_line(std::string& line, const std::string& name, const std::string& role, const ClauseFun::t& c) {
+  line += "cnf(";
+  line += name;
+  line += ',';
+  line += role;
+  line += ',';
+  append_clause_text(line, c);
+  line += ").\n";
 }
 
 }  // namespace
@@ -231,10 +241,51 @@ void decomp_files_gen(const std::string& file, const ClauseFun::clauses& def, co
   o.commit();
 }
 
+std::string inst_header(const std::string& file) {
+  return format("%%--- saturated and instanciated formula extracted from %s\n\n", detail::last_component(file));
+}
+
 void gen_inst_input(const std::string& file, const ClauseFun::clauses& cs) {
-  write_file(detail::base_name(file) + "_inst.tptp", true,
-             format("%%--- saturated and instanciated formula extracted from %s\n\n", detail::last_component(file)),
-             cs);
+  write_file(detail::base_name(file) + "_inst.tptp", true, inst_header(file), cs);
+}
+
+struct LineWriter::Impl {
+  explicit Impl(const std::string& p) : path(p), file(p) {}
+  std::string path;
+  Fresh file;
+  std::string lines;
+  int next = 0;
+};
+
+LineWriter::LineWriter(const std::string& path, const std::string& header) : impl_(std::make_unique<Impl>(path)) {
+  impl_->lines = header;
+}
+
+LineWriter::~LineWriter() = default;
+
+void LineWriter::line(std::string_view text) {
+  std::string& lines = impl_->lines;
+  lines += "cnf(pi";
+  lines += std::to_string(impl_->next++);
+  lines += ",plain,";
+  lines += text;
+  lines += ").\n";
+  if (lines.size() >= (1u << 16)) flush();
+}
+
+void LineWriter::flush() {
+  impl_->file.write_text(impl_->lines);
+  impl_->lines.clear();
+}
+
+void LineWriter::commit() {
+  flush();
+  impl_->file.close();
+  impl_->file.commit();
+}
+
+LineWriter inst_writer(const std::string& file) {
+  return LineWriter(detail::base_name(file) + "_inst.tptp", inst_header(file));
 }
 
 }  // namespace tavrin::OutputGen

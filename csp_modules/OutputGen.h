@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "csp_modules/ClauseFun.h"
 
@@ -23,7 +25,30 @@ void decomp_files_gen(const std::string& file, const ClauseFun::clauses& def, co
 // base + "_inst.tptp".
 void gen_inst_input(const std::string& file, const ClauseFun::clauses& cs);
 
+// A new clause file written a line at a time, without holding its clauses: under
+// a temporary name until commit, which gives it its name; dropped without commit,
+// it leaves nothing.
+class LineWriter {
+ public:
+  LineWriter(const std::string& path, const std::string& header);
+  LineWriter(LineWriter&&) noexcept = default;
+  ~LineWriter();
+  // The line "cnf(piN,plain,<text>)." numbered after the lines before it.
+  void line(std::string_view text);
+  void commit();
+
+ private:
+  void flush();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+// The writer of the file of gen_inst_input, with its header.
+LineWriter inst_writer(const std::string& file);
+
 namespace detail {
+// The clause's text in clause lines appended to line: "$true", "$false" when
+// empty, else the literals joined by "|" (as ClauseFun::to_tptp_string).
+void append_clause_text(std::string& line, const ClauseFun::t& c);
 // The last path component (trailing "/" ignored).
 std::string last_component(const std::string& file);
 // last_component less everything from its last ".".

@@ -112,6 +112,11 @@ inline constexpr int max_nesting = 120000;
 // appended to it, in order.
 std::vector<Ast_tptp::Untyped::declaration> parse_declarations(const lexer& lex, LexBuf& b,
                                                               std::vector<ParseLocation::t>* where = nullptr);
+// Each statement handed to k with its location as soon as it is read (the
+// statements before it may be gone by then); errors as under parse_declarations,
+// and whatever k raises passes through.
+void each_declaration(const lexer& lex, LexBuf& b,
+                      const std::function<void(Ast_tptp::Untyped::declaration, const ParseLocation::t&)>& k);
 Ast_tptp::Untyped::declaration parse_declaration(const lexer& lex, LexBuf& b);
 // Syntax errors under these raise Error; a real number where a term may stand
 // raises Ast_tptp::ParseError under every entry point.

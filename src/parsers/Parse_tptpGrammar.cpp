@@ -134,6 +134,14 @@ class Parser {
     return out;
   }
 
+  void each(const std::function<void(U::declaration, const ParseLocation::t&)>& k) {
+    while (!at(Tok::END_OF_INPUT)) {
+      const LexPos start = la_start_;
+      U::declaration d = statement();
+      k(std::move(d), ParseLocation::mk_pos(start, prev_end_));
+    }
+  }
+
   U::declaration declaration() {
     U::declaration d = statement();
     end_of_input();
@@ -719,6 +727,11 @@ class Parser {
 
 std::vector<U::declaration> parse_declarations(const lexer& lex, LexBuf& b, std::vector<ParseLocation::t>* where) {
   return Parser(lex, b, true).declarations(where);
+}
+
+void each_declaration(const lexer& lex, LexBuf& b,
+                      const std::function<void(U::declaration, const ParseLocation::t&)>& k) {
+  Parser(lex, b, true).each(k);
 }
 
 U::declaration parse_declaration(const lexer& lex, LexBuf& b) { return Parser(lex, b, true).declaration(); }

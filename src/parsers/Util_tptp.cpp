@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -207,11 +208,40 @@ class Reader {
 
   std::vector<U::declaration> take() { return std::move(out_); }
 
+  // The statements that read would keep, handed to k one at a time as each is
+  // parsed; failures are raised as they come, without the locations and the
+  // order of statements() (the caller reads again for those).
+  void walk(const name_filter& only, const std::string& name, bool top,
+            const std::function<void(const U::declaration&)>& k) {
+    struct stat st;
+    LexBuf b = text_of(name, top, st, std::nullopt);
+    reading_.emplace_back(st.st_dev, st.st_ino);
+    Parse_tptp::each_declaration(Lex_tptp::token, b, [&](U::declaration d, const ParseLocation::t&) {
+      if (recursive_ && std::holds_alternative<Ast_tptp::Include>(d)) {
+        walk(std::nullopt, std::get<Ast_tptp::Include>(d).file, false, k);
+      } else if (recursive_ && std::holds_alternative<Ast_tptp::IncludeOnly>(d)) {
+        const auto& x = std::get<Ast_tptp::IncludeOnly>(d);
+        walk(x.names, x.file, false, k);
+      } else if (is_include(d) || selected(only, d)) {
+        const U::declaration taken = std::move(d);
+        k(taken);
+      }
+    });
+    reading_.pop_back();
+  }
+
  private:
   // The statements of one file, read whole and closed; st identifies the file.
   std::vector<U::declaration> statements(const std::string& name, bool top, struct stat& st,
                                          const std::optional<ParseLocation::t>& from,
                                          std::vector<ParseLocation::t>& where) {
+    LexBuf b = text_of(name, top, st, from);
+    return parse_statements(b, false, &where);
+  }
+
+  // The text of one file, read whole and closed, named for locations; st
+  // identifies the file.
+  LexBuf text_of(const std::string& name, bool top, struct stat& st, const std::optional<ParseLocation::t>& from) {
     Input in = open(name, top);
     if (::fstat(in.fd(), &st) != 0) throw SysError(sys_message());
     if (S_ISDIR(st.st_mode)) {
@@ -224,7 +254,7 @@ class Reader {
     LexBuf b = LexBuf::of_string(read_all(in.fd(), st));
     in.close();
     ParseLocation::set_file(b, name);
-    return parse_statements(b, false, &where);
+    return b;
   }
 
   Input open(const std::string& name, bool top) {
@@ -277,6 +307,39 @@ result<untyped_seq> parse_file_once(bool recursive, const std::string& file) {
     r.read(std::nullopt, file, true);
     return seq_once(r.take());
   });
+}
+
+untyped_seq parse_file_streamed(bool recursive, const std::string& file) {
+  return [recursive, file](const std::function<void(const U::declaration&)>& k) {
+    if (file == "stdin") {  // read once: no second reading for the message
+      const result<untyped_seq> r = parse_file(recursive, file);
+      if (!r.ok()) throw ReadFailure(r.error());
+      r.value()(k);
+      return;
+    }
+    // What k raises waits until the reading is known to be sound, as when the
+    // whole file is read before its statements are used.
+    struct Stop {};
+    std::exception_ptr raised;
+    try {
+      Reader r(recursive, dirname(file));
+      r.walk(std::nullopt, file, true, [&](const U::declaration& d) {
+        try {
+          k(d);
+        } catch (...) {
+          raised = std::current_exception();
+          throw Stop{};
+        }
+      });
+      return;
+    } catch (const Stop&) {
+    } catch (...) {
+      if (!raised) raised = std::current_exception();
+    }
+    const result<untyped_seq> again = parse_file(recursive, file);
+    if (!again.ok()) throw ReadFailure(again.error());
+    std::rethrow_exception(raised);
+  };
 }
 
 }  // namespace tavrin::Util_tptp

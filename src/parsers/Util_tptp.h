@@ -53,6 +53,22 @@ result<untyped_seq> parse_file(bool recursive, const std::string& file);
 // raises InvalidArgument.
 result<untyped_seq> parse_file_once(bool recursive, const std::string& file);
 
+// A reading failure met while walking a sequence of parse_file_streamed; its text
+// is the error message of parse_file.
+class ReadFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// The statements of parse_file, each parsed only when the walk reaches it and
+// released once the walk has passed it, so that the trees of a large file are
+// never all held. A file that parse_file cannot read raises ReadFailure with
+// parse_file's message during the walk, also when the walk has already raised
+// something else (which is raised only when the reading is sound); the
+// statements before the failure have then been walked. "stdin" is read whole
+// first.
+untyped_seq parse_file_streamed(bool recursive, const std::string& file);
+
 // The name of the i-th generated type declaration: "'ty_decl_%d_%s'" with i and
 // the symbol's name, the quotes being part of the name.
 using naming = std::function<Ast_tptp::name(std::int64_t, const std::string&)>;
