@@ -544,14 +544,45 @@ Occurrences count_occurrences(const std::vector<Formula::FO::t>& fs, const Occur
   return o;
 }
 
+// Clause texts in order, in blocks of about a megabyte that are never copied
+// when more come.
+class Texts {
+ public:
+  // The next text is appended to the string given to make.
+  template <class Make>
+  void add(Make make) {
+    if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlock + kBlock / 8);
+    }
+    std::string& b = blocks_.back();
+    const std::size_t from = b.size();
+    make(b);
+    lengths_.push_back(b.size() - from);
+  }
+  template <class Put>
+  void each(Put put) const {
+    std::size_t block = 0, at = 0;
+    for (const std::size_t n : lengths_) {
+      if (at + n > blocks_[block].size()) ++block, at = 0;
+      put(std::string_view(blocks_[block]).substr(at, n));
+      at += n;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<std::string> blocks_;
+  std::vector<std::size_t> lengths_;
+};
+
 // What step 2 keeps of the two files: the ground clauses as the text of their
 // lines (in file order, as they are written) with the constant pairs of their
 // "select" terms, and the clauses with variables.
 struct Step2 {
   std::vector<Symbol::t> symbols;
   Occurrences occurrences;
-  std::string ground_text;
-  std::vector<std::size_t> ground_ends;
+  Texts ground;
   std::vector<std::pair<FOTerm::t, FOTerm::t>> select_pairs;
   bool unexpected_select = false;
   ClauseFun::clauses with_vars;
@@ -579,8 +610,7 @@ void per_file_work(Step2& w, const ReadFile& r, bool first) {
       w.with_vars.push_back(std::move(clause));
       continue;
     }
-    OutputGen::detail::append_clause_text(w.ground_text, clause);
-    w.ground_ends.push_back(w.ground_text.size());
+    w.ground.add([&clause](std::string& out) { OutputGen::detail::append_clause_text(out, clause); });
     if (ClauseFun::is_trivial(clause) || w.unexpected_select) continue;
     for (const LitFun::t& lit : ClauseFun::get_litlist(clause))
       if (!LitFun::select_constant_pairs(w.select_pairs, lit)) w.unexpected_select = true;
@@ -649,12 +679,8 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
     }
 
   OutputGen::LineWriter out = OutputGen::inst_writer(sdef);
-  std::size_t from = 0;
-  for (const std::size_t to : w.ground_ends) {
-    out.line(std::string_view(w.ground_text).substr(from, to - from));
-    from = to;
-  }
-  std::string().swap(w.ground_text);
+  w.ground.each([&out](std::string_view text) { out.line(text); });
+  w.ground = Texts();
   write_instances(out, filtered, indices);
   out.commit();
   const std::size_t missing = not_instantiated(w.with_vars, !indices.empty());
