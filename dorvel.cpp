@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -557,7 +558,12 @@ class Texts {
     }
     std::string& b = blocks_.back();
     const std::size_t from = b.size();
-    make(b);
+    try {
+      make(b);
+    } catch (...) {
+      b.resize(from);
+      throw;
+    }
     lengths_.push_back(b.size() - from);
   }
   template <class Put>
@@ -585,6 +591,7 @@ struct Step2 {
   Texts ground;
   std::vector<std::pair<FOTerm::t, FOTerm::t>> select_pairs;
   bool unexpected_select = false;
+  std::exception_ptr unprintable;  // the failure of printing the first such ground clause
   ClauseFun::clauses with_vars;
 };
 
@@ -610,7 +617,12 @@ void per_file_work(Step2& w, const ReadFile& r, bool first) {
       w.with_vars.push_back(std::move(clause));
       continue;
     }
-    w.ground.add([&clause](std::string& out) { OutputGen::detail::append_clause_text(out, clause); });
+    try {
+      w.ground.add([&clause](std::string& out) { OutputGen::detail::append_clause_text(out, clause); });
+    } catch (...) {  // raised when the file is written, as printing it then would
+      if (!w.unprintable) w.unprintable = std::current_exception();
+      continue;
+    }
     if (ClauseFun::is_trivial(clause) || w.unexpected_select) continue;
     for (const LitFun::t& lit : ClauseFun::get_litlist(clause))
       if (!LitFun::select_constant_pairs(w.select_pairs, lit)) w.unexpected_select = true;
@@ -679,6 +691,7 @@ void preprocess_file2(const std::string& sdef, const std::string& op) {
     }
 
   OutputGen::LineWriter out = OutputGen::inst_writer(sdef);
+  if (w.unprintable) std::rethrow_exception(w.unprintable);
   w.ground.each([&out](std::string_view text) { out.line(text); });
   w.ground = Texts();
   write_instances(out, filtered, indices);

@@ -19,6 +19,14 @@
                             store definition a = store(m, k, v), and the clauses
                             select(a, k) = v and k = X0 | select(a, X0) = select(m, X0)
                             that saturation derives from it
+  dorvel_gen.py satsdef FILE the saturated definitional part as E writes it for
+                            the .def file of store definitions: besides the
+                            clauses of sdef, for every array a and every store
+                            m_j = store(m_j+1, k_j, v_j) below it in its chain
+                            (a = m_0), the read through the stores in between,
+                            select(a, k_j) = v_j | k_j = k_0 | ... | k_j = k_j-1:
+                            n(n-1)/2 clauses of up to n literals for a chain
+                            of n stores (about 42 MB at 300)
 """
 import random
 import re
@@ -145,10 +153,46 @@ def sdef(path):
             n += 1
 
 
+def satsdef(path):
+    store_def = re.compile(r"^cnf\(pi\d+,plain,store\(([^,]+), ([^,]+), ([^)]+)\)=(\w+)\)\.$")
+    named_store = re.compile(r"^cnf\(pi\d+,plain,(\w+)=store\(([^,]+), ([^,]+), ([^)]+)\)\)\.$")
+    n = 0
+
+    def put(body):
+        nonlocal n
+        print("cnf(i_0_%d, plain, (%s))." % (n, body))
+        n += 1
+
+    put("select(store(X1,X2,X3),X2)=X3")
+    put("select(store(X1,X2,X3),X4)=select(X1,X4)|X2=X4")
+    below = {}  # array -> (array it stores into, index, value)
+    for line in open(path):
+        m, named = store_def.match(line.strip()), named_store.match(line.strip())
+        if m or named:
+            arr, idx, val, name = m.groups() if m else named.groups()[1:] + named.groups()[:1]
+            below[name] = (arr, idx, val)
+    for name, (arr, idx, val) in below.items():
+        put("store(%s,%s,%s)=%s" % (arr, idx, val, name))
+        put("select(%s,%s)=%s" % (name, idx, val))
+        put("select(%s,X1)=select(%s,X1)|%s=X1" % (arr, name, idx))
+    for name in below:
+        passed = [below[name][1]]  # the indices of the stores between name and m
+        m = below[name][0]
+        seen = {name}
+        while m in below and m not in seen:
+            seen.add(m)
+            _, idx, val = below[m]
+            put("|".join(["select(%s,%s)=%s" % (name, idx, val)] + ["%s=%s" % (idx, k) for k in passed]))
+            passed.append(idx)
+            m = below[m][0]
+
+
 if __name__ == "__main__":
     kind, arg = sys.argv[1], sys.argv[2]
     gens = {"arrays": arrays, "fof": fof, "symbols": symbols, "wide": wide, "fofsig": fofsig, "chain": chain}
     if kind == "sdef":
         sdef(arg)
+    elif kind == "satsdef":
+        satsdef(arg)
     else:
         gens[kind](int(arg))

@@ -363,6 +363,26 @@ TEST_F(Dorvel, StepTwoVariableCount) {
             "not carry over to the problem\n");
 }
 
+// Step 2 checks the read of every ground select and every clause to instantiate
+// before it writes anything, and only once both files are read.
+TEST_F(Dorvel, StepTwoChecksTheClausesBeforeWritingAndAfterReading) {
+  std::ofstream(dir_ / "u.sdef") << "cnf(s,plain,store(b0,i,v)=b1).\n"
+                                    "cnf(c,plain,select(b0,X1)=select(b1,X1)|i=X1).\n"
+                                    "cnf(g,plain,select(store(b0,i,v),j)=e).\n";
+  std::ofstream(dir_ / "u.op") << "cnf(o,plain,select(b1,j)=e1).\n";
+  std::ofstream(dir_ / "bad.op") << "cnf(o,plain,select(b1,j)=).\n";
+  const Outcome r = run("-arr2 u.sdef u.op");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Fatal error: exception Failure(\"LitFun.find_indices_in_select : unexpected literal\")\n");
+  EXPECT_FALSE(fs::exists(dir_ / "u_inst.tptp"));
+  const Outcome b = run("-arr2 u.sdef bad.op");
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(b.out, seen("u.sdef", "a saturated definition file") + seen("bad.op", "an operational file") +
+                       "parse error at file 'bad.op': line 1, col 25 to 26\n");
+  EXPECT_EQ(b.err, "");
+  EXPECT_FALSE(fs::exists(dir_ / "u_inst.tptp"));
+}
+
 // Which clauses with variables step 2 counts as instantiated: the read-over-write
 // axioms in any variable names, literal order and orientation, and one-variable
 // clauses with a constant whose variable stands for an index, once an index exists.

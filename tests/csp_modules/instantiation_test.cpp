@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +47,22 @@ TEST(Instantiation, ScansSelectSidesForIndices) {
     std::vector<t> acc;
     L::find_indices_in_select(arrays, acc, k.lit());
     EXPECT_EQ(names(acc), k.indices);
+    // The same indices from the pairs scanned before the arrays are known.
+    std::vector<std::pair<t, t>> pairs;
+    EXPECT_TRUE(L::select_constant_pairs(pairs, k.lit()));
+    std::vector<t> from_pairs;
+    const auto is_array = [&arrays](t u) { return std::find(arrays.begin(), arrays.end(), u) != arrays.end(); };
+    for (const auto& p : pairs)
+      if (const auto i = L::index_of_pair(p, is_array)) from_pairs.push_back(*i);
+    EXPECT_EQ(names(from_pairs), k.indices);
   }
   std::vector<t> acc;
-  EXPECT_EQ(thrown([&] {
-              L::find_indices_in_select({c("e1")}, acc, eql(select(f("f", {c("e1"), c("e6")}), c("e2")), c("e5")));
-            }),
+  const L::t bad = eql(select(f("f", {c("e1"), c("e6")}), c("e2")), c("e5"));
+  EXPECT_EQ(thrown([&] { L::find_indices_in_select({c("e1")}, acc, bad); }),
             "Failure(\"LitFun.find_indices_in_select : unexpected literal\")");
+  std::vector<std::pair<t, t>> pairs;
+  EXPECT_FALSE(L::select_constant_pairs(pairs, bad));
+  EXPECT_TRUE(pairs.empty());
 }
 
 TEST(Instantiation, FindsArraysInSelectEquations) {
@@ -72,6 +84,47 @@ TEST(Instantiation, InstancesComeLastClauseFirstIndicesDescending) {
             "Invalid_argument(\"Unexpected clause\")");
   EXPECT_EQ(thrown([] { C::instanciate_all_with_all({cl({L::true_()})}, {c("i")}); }),
             "Invalid_argument(\"Non-equational literal do not have a right-hand term.\")");
+}
+
+// An instance's text made from the clause's text cut at its variable is the text
+// of the instance built and printed; shapes it cannot cut give none.
+TEST(Instantiation, InstanceTextIsTheTextOfTheBuiltInstance) {
+  const t v = X(3);
+  struct Case {
+    const char* name;
+    std::function<C::t()> clause;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"index of a read", [&] { return cl({eql(select(c("b1"), v), select(c("b0"), v)), eql(c("k1"), v)}); }, true},
+      {"both sides and a disequation",
+       [&] { return cl({neq(v, select(store(c("m"), v, c("e")), v)), eql(f("g", {f("h", {v, c("a")})}), v)}); }, true},
+      {"quoted names", [&] { return cl({eql(select(c("M x"), v), c("'v'"))}); }, true},
+      {"a unit of the variable alone", [&] { return cl({neq(v, c("k"))}); }, true},
+      {"a typed variable", [] { return cl({eql(f("p", {X(3, int_())}), c("a"))}); }, true},
+      {"type arguments",
+       [] {
+         const t nil_int = F::tyapp(nil(), int_());
+         return cl({eql(F::app_full(cons(), std::vector<T::t>{int_()}, std::vector<t>{X(3, int_()), nil_int}),
+                        nil_int)});
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const C::t clause = k.clause();
+    const t var = L::find_var(C::get_litlist(clause));
+    const std::optional<C::InstanceText> text = C::InstanceText::of(clause, var);
+    ASSERT_EQ(text.has_value(), k.cut);
+    if (!text) continue;
+    for (const t index : {c("i"), c("K x"), c("e1")}) {
+      C::clauses built;
+      C::detail::instanciate_one_with_one(clause, built, index);
+      std::string line;
+      text->append(line, index);
+      EXPECT_EQ(line, C::to_tptp_string(built.front()));
+    }
+  }
 }
 
 TEST(Instantiation, ReportsClausesWithoutExactlyOneVariable) {

@@ -97,6 +97,27 @@ TEST_F(OutputGen, AFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+TEST_F(OutputGen, LineWriterNumbersItsLinesAndWritesNothingUntilCommitted) {
+  {
+    O::LineWriter w = O::inst_writer("d/q.sdef");
+    w.line("a=b");
+    w.line("$false");
+    EXPECT_FALSE(fs::exists("q_inst.tptp"));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+  // Lines past a block boundary keep their order and numbers.
+  O::LineWriter w = O::inst_writer("d/q.sdef");
+  std::string want = "%--- saturated and instanciated formula extracted from q.sdef\n\n";
+  const std::string wide(1000, 'k');
+  for (int i = 0; i < 200; ++i) {
+    w.line(wide + "=e" + std::to_string(i));
+    want += "cnf(pi" + std::to_string(i) + ",plain," + wide + "=e" + std::to_string(i) + ").\n";
+  }
+  w.commit();
+  EXPECT_TRUE(slurp("q_inst.tptp") == want);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(OutputGen, CreatesFilesWithTheDefaultMode) {
   const mode_t old = ::umask(022);
   O::gen_inst_input("m.sdef", {});

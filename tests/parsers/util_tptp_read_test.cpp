@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,4 +282,61 @@ TEST_F(UtilTptpRead, ReadOnceReleasesEachTreeAfterItsStatement) {
     EXPECT_FALSE(kept[i].expired()) << i;
     EXPECT_TRUE(released[i].expired()) << i;
   }
+}
+
+// A streamed reading parses each statement when the walk reaches it: the walk sees
+// the statements of the plain reading, only the current statement's tree is held,
+// and a file that cannot be read raises the plain reading's message, also over a
+// failure of the walk itself, which passes through when the file reads well.
+TEST_F(UtilTptpRead, StreamedReadingParsesEachStatementWhenTheWalkReachesIt) {
+  file("p.p", "fof(p1, axiom, f(a) = b).\ninclude('a.ax').\ncnf(p2, axiom, X = a | p(X)).\n");
+  file("a.ax", "fof(a1, axiom, ![X]: (g(X) != X)).\ninclude('b.ax', [b2]).\n");
+  file("b.ax", "fof(b1, axiom, p).\nfof(b2, axiom, q).\n");
+  file("late.p", "fof(p1, axiom, p).\nfof(p2, axiom, q).\nfof(p3, axiom, ).\n");
+  file("cycle.p", "fof(p1, axiom, p).\ninclude('cycle.p').\n");
+  file("gone.p", "fof(p1, axiom, p).\ninclude('none.ax').\n");
+  struct Walk {
+    std::vector<std::string> names;
+    std::vector<std::weak_ptr<const tavrin::PrologTerm::Node>> trees;
+    bool earlier_held = false;
+    std::string raised;  // "read: <message>", "other: <text>" or ""
+  };
+  auto walk = [](const std::string& name, int fail_at) {
+    Walk w;
+    try {
+      UT::parse_file_streamed(true, name)([&](const U::declaration& d) {
+        for (const auto& t : w.trees) w.earlier_held = w.earlier_held || !t.expired();
+        w.names.push_back(A::string_of_name(U::get_name(d)));
+        if (const auto* f = std::get_if<U::FOF>(&d)) w.trees.push_back(f->form);
+        if (static_cast<int>(w.names.size()) == fail_at) throw tavrin::Failure("typing failed");
+      });
+    } catch (const UT::ReadFailure& e) {
+      w.raised = "read: " + e.text();
+    } catch (const tavrin::Failure& e) {
+      w.raised = "other: " + e.text();
+    }
+    return w;
+  };
+
+  const Walk whole = walk("p.p", 0);
+  EXPECT_EQ(whole.names, (std::vector<std::string>{"p1", "a1", "b2", "p2"}));
+  EXPECT_EQ(listed(UT::parse_file(true, "p.p").value()), "p1 a1 b2 p2");
+  EXPECT_FALSE(whole.earlier_held);
+  EXPECT_EQ(whole.raised, "");
+  EXPECT_EQ(walk("p.p", 2).raised, "other: typing failed");
+
+  for (const char* name : {"late.p", "cycle.p", "gone.p", "none.p"}) {
+    SCOPED_TRACE(name);
+    const auto plain = UT::parse_file(true, name);
+    ASSERT_FALSE(plain.ok());
+    for (int fail_at : {0, 1}) {
+      const Walk w = walk(name, fail_at);
+      EXPECT_EQ(w.raised, "read: " + plain.error()) << fail_at;
+      if (std::string(name) != "none.p") {
+        EXPECT_EQ(w.names.front(), "p1");
+      }
+    }
+  }
+  // Statements before a late syntax error are walked before it is met.
+  EXPECT_EQ(walk("late.p", 0).names, (std::vector<std::string>{"p1", "p2"}));
 }

@@ -5,7 +5,8 @@
 #   record.sh build/dorvel
 # Each problem NAME gives NAME.tptp and NAME.sdef (inputs), and NAME.def, NAME.op,
 # NAME_inst.tptp, NAME.out1 and NAME.out2 (the recorded outputs). The saturated
-# parts of ex_* and sat_* come from E; the others from bench/dorvel_gen.py sdef.
+# parts of ex_* and sat_* come from E, those of gen_sat* from bench/dorvel_gen.py
+# satsdef, the others from bench/dorvel_gen.py sdef.
 set -euo pipefail
 dorvel=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +26,7 @@ python3 "$gen" chain 30 >gen_chain.tptp
 python3 "$gen" chain 12 >sat_chain.tptp
 python3 "$gen" chain 40 >gen_chain40.tptp
 python3 "$gen" symbols 300 >gen_symbols300.tptp
+python3 "$gen" chain 30 >gen_satchain30.tptp
 
 for p in *.tptp; do
   case $p in *_inst.tptp) continue ;; esac
@@ -40,6 +42,7 @@ for p in *.tptp; do
       fi
       rm -f "$n.eout"
       ;;
+    gen_sat*) python3 "$gen" satsdef "$n.def" >"$n.sdef" ;;
     *) python3 "$gen" sdef "$n.def" >"$n.sdef" ;;
   esac
   [ -f "$n.sdef" ] || { rm -f "$p"; continue; }
