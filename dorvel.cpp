@@ -382,6 +382,11 @@ void preprocess_file(const std::string& file) {
 // warn that a satisfiable answer on the instantiated file proves nothing about the
 // problem; an unsatisfiable one still holds, ground instances of consequences
 // being consequences.
+//
+// Nothing is written before both files are read and every clause to instantiate
+// is checked. Until then the ground clauses are held as the text of their lines;
+// the instances are written as they are made and never held, so that memory
+// follows the sizes of the files read and written.
 
 namespace {
 
