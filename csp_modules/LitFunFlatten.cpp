@@ -15,6 +15,28 @@ namespace tavrin::LitFun {
 
 namespace detail {
 
+namespace {
+
+// Whether FOTerm::depth(u) <= k: a walk of the top k levels only, without a frame
+// per level.
+bool depth_at_most(term u, std::int64_t k) {
+  std::vector<std::pair<term, std::int64_t>> todo{{u, 0}};
+  while (!todo.empty()) {
+    const auto [x, d] = todo.back();
+    todo.pop_back();
+    if (!(x.kind() == FOTerm::kind)) continue;
+    if (d > k) return false;
+    if (x.node() == ScopedTerm::Node::App) {
+      for (term a : x.args()) todo.emplace_back(a, d + 1);
+    } else if (x.node() == ScopedTerm::Node::At) {
+      todo.emplace_back(x.fn(), d);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 const char* fresh_prefix(term u) {
   static const Symbol::t store = Symbol::of_string("store");
   return Symbol::eq(FOTerm::head_exn(u), store) ? "a" : "e";
@@ -30,7 +52,7 @@ term replace_all(term u, const lits& eqs) {
 }
 
 void flatten_depth1_subterm(const Signature::t& sig, lits& defs, term u) {
-  if (FOTerm::depth(u) != 1) return;
+  if (depth_at_most(u, 0) || !depth_at_most(u, 1)) return;
   term c = CstGen::constant_gen(sig, fresh_prefix(u), FOTerm::ty(u));
   defs.push_back(eq_lit(u, c));
 }
@@ -152,7 +174,7 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
 std::pair<term, lits> strict_flatten_term(term u, const lits& acc, const Signature::t& sig) {
   if (auto plain = strict_flatten_plain(u, acc, sig)) return std::move(*plain);
   lits defs_rev(acc.rbegin(), acc.rend());
-  while (FOTerm::depth(u) != 0) {
+  while (!depth_at_most(u, 0)) {
     // One pass: the depth-1 subterms in pre-order, each occurrence named anew.
     lits pass = FOTerm::all_positions(u, lits{}, [&sig](lits d, term s, const Position::t&) {
       flatten_depth1_subterm(sig, d, s);
@@ -168,7 +190,7 @@ std::pair<term, lits> strict_flatten_term(term u, const lits& acc, const Signatu
 }
 
 std::pair<term, lits> flatten_term(term u, const Signature::t& sig) {
-  if (FOTerm::depth(u) <= 1) return {u, {}};
+  if (depth_at_most(u, 1)) return {u, {}};
   auto [c, defs] = strict_flatten_term(u, {}, sig);
   if (defs.empty()) throw Failure("flatten_term: List should contain at least one element.");
   const equation* top = as_equation(defs.front());
@@ -196,8 +218,8 @@ std::pair<t, std::vector<lits>> strict_flatten_lit(const t& lit, const Signature
 lits flatten_unit_pos(const t& lit, const Signature::t& sig) {
   const equation* e = as_equation(lit);
   if (e == nullptr || e->negative) throw Failure("positive equational literal expected");
-  const bool flat_l = FOTerm::depth(e->lhs) == 0;
-  const bool flat_r = FOTerm::depth(e->rhs) == 0;
+  const bool flat_l = detail::depth_at_most(e->lhs, 0);
+  const bool flat_r = detail::depth_at_most(e->rhs, 0);
   if (flat_l && flat_r) return {lit};
   // The flattened literal goes in front of the definitions, which are not copied.
   if (flat_l) {
