@@ -438,7 +438,9 @@ class Parser {
     }
   }
 
-  static Span combine(Tok op, Span a, Span b) {
+  // Kept out of line, as are the cases of unitary: a formula nested n deep holds n
+  // frames of climb and unitary, which stay small without their locals.
+  [[gnu::noinline]] static Span combine(Tok op, Span a, Span b) {
     PT::Loc l = loc(a.start, b.end);
     namespace T = PT::TPTP;
     if (op == Tok::LEFT_IMPLY) std::swap(a.tree, b.tree);
@@ -463,37 +465,55 @@ class Parser {
   Span unitary() {
     Nested nested(*this);
     switch (la_.kind) {
-      case Tok::NOT: {
-        Taken n = take();
-        Span a = unitary();
-        return {PT::TPTP::not_(a.tree, loc(n.start, a.end)), n.start, a.end};
-      }
-      case Tok::LEFT_PAREN: {
-        Taken p = take();
-        Span f = climb(unitary(), 1);
-        LexPos e = la_end_;
-        expect(Tok::RIGHT_PAREN);
-        return {f.tree, p.start, e};
-      }
+      case Tok::NOT: return negation();
+      case Tok::LEFT_PAREN: return parenthesized();
       case Tok::FORALL:
-      case Tok::EXISTS: {
-        Taken q = take();
-        expect(Tok::LEFT_BRACKET);
-        std::vector<t> vars = comma_list([&] { return variable().tree; });
-        expect(Tok::RIGHT_BRACKET);
-        expect(Tok::COLON);
-        Span body = unitary();
-        Symbol::t s = q.tok.kind == Tok::FORALL ? Symbol::Base::forall : Symbol::Base::exists;
-        return {PT::bind(s, std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
-      }
-      case Tok::FORALL_TYPE: {
-        Taken q = take();
-        std::vector<t> vars = ty_vars();
-        Span body = unitary();
-        return {PT::TPTP::forall_ty(std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
-      }
+      case Tok::EXISTS: return quantified();
+      case Tok::FORALL_TYPE: return type_quantified();
       default: return atomic();
     }
+  }
+
+  // The cases keep only the start of their first token, whose text they do not need.
+  [[gnu::noinline]] Span negation() {
+    const LexPos start = la_start_;
+    advance();
+    Span a = unitary();
+    return {PT::TPTP::not_(a.tree, loc(start, a.end)), start, a.end};
+  }
+
+  [[gnu::noinline]] Span parenthesized() {
+    const LexPos start = la_start_;
+    advance();
+    Span f = climb(unitary(), 1);
+    LexPos e = la_end_;
+    expect(Tok::RIGHT_PAREN);
+    return {f.tree, start, e};
+  }
+
+  [[gnu::noinline]] std::vector<t> bound_variables() {
+    expect(Tok::LEFT_BRACKET);
+    std::vector<t> vars = comma_list([&] { return variable().tree; });
+    expect(Tok::RIGHT_BRACKET);
+    expect(Tok::COLON);
+    return vars;
+  }
+
+  [[gnu::noinline]] Span quantified() {
+    const Symbol::t s = at(Tok::FORALL) ? Symbol::Base::forall : Symbol::Base::exists;
+    const LexPos start = la_start_;
+    advance();
+    std::vector<t> vars = bound_variables();
+    Span body = unitary();
+    return {PT::bind(s, std::move(vars), body.tree, loc(start, body.end)), start, body.end};
+  }
+
+  [[gnu::noinline]] Span type_quantified() {
+    const LexPos start = la_start_;
+    advance();
+    std::vector<t> vars = ty_vars();
+    Span body = unitary();
+    return {PT::TPTP::forall_ty(std::move(vars), body.tree, loc(start, body.end)), start, body.end};
   }
 
   // "[A : $tType, ...] :" after the type quantifier; the annotations are dropped.
