@@ -16,18 +16,15 @@ namespace tavrin::PrologTerm {
 namespace {
 
 // A node about to be destroyed first hands the children that would die with it to
-// a list of its thread, which the outermost destruction empties: a deep tree is
-// freed one node at a time instead of a frame per level.
-std::vector<t>& doomed() {
-  thread_local std::vector<t> list;
-  return list;
-}
-thread_local bool freeing = false;
+// the list of the outermost destruction running on its thread, which empties it:
+// a deep tree is freed one node at a time instead of a frame per level. (The list
+// is a local of that destruction, so nothing of it outlives the thread.)
+thread_local std::vector<t>* doomed = nullptr;
 
 void hand_over(t& child) {
   if (!child || child.use_count() != 1) return;
   try {
-    doomed().push_back(std::move(child));
+    doomed->push_back(std::move(child));
   } catch (...) {
     // Without room on the list the child goes with its parent.
   }
@@ -56,6 +53,24 @@ void hand_over_children(Node& n) {
              n.term);
 }
 
+// Destroys n, its children handed over first.
+void destroy_node(Node& n) {
+  if (doomed != nullptr) {
+    hand_over_children(n);
+    n.~Node();
+    return;
+  }
+  std::vector<t> list;
+  doomed = &list;
+  hand_over_children(n);
+  n.~Node();
+  while (!list.empty()) {
+    t last = std::move(list.back());
+    list.pop_back();
+  }
+  doomed = nullptr;
+}
+
 // The allocator of nodes, whose destroy hands the children over first.
 template <class T>
 struct NodeAllocator {
@@ -74,17 +89,7 @@ struct NodeAllocator {
   template <class U>
   void destroy(U* p) {
     if constexpr (std::is_same_v<std::remove_cv_t<U>, Node>) {
-      Node* n = const_cast<Node*>(p);
-      hand_over_children(*n);
-      n->~Node();
-      if (freeing) return;
-      freeing = true;
-      std::vector<t>& list = doomed();
-      while (!list.empty()) {
-        t last = std::move(list.back());
-        list.pop_back();
-      }
-      freeing = false;
+      destroy_node(*const_cast<Node*>(p));
     } else {
       p->~U();
     }
