@@ -6,6 +6,7 @@
 #   forall   a formula under nested universal quantifiers
 #   imply    nested implications a1 = b => (a2 = b => ...)
 #   not      nested negations
+#   args     a ground term of a symbol of three arguments nested in the middle one
 #
 #   bench/deep_bench.sh
 #
@@ -22,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 printf "%-8s %8s %6s %8s %10s %7s\n" shape depth status wall_s peak_MB growth
-for shape in term forall imply not; do
+for shape in term forall imply not args; do
   prev=""
   for n in $SIZES; do
     python3 "$here/deep_gen.py" "$shape" "$n" >"$shape$n.tptp"

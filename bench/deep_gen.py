@@ -6,6 +6,7 @@ axioms so that the first dorvel step has clauses with variables to keep.
   deep_gen.py forall N    one fof formula under N nested universal quantifiers
   deep_gen.py imply N     one fof formula of N nested implications over ten atoms
   deep_gen.py not N       one fof formula under N nested negations
+  deep_gen.py args N      a ground unit clause g(a, g(a, ...g(a, c, b)..., b), b) = c, N deep
 """
 import sys
 
@@ -33,7 +34,11 @@ def negation(n):
     return "fof(deep, axiom, %sa = b)." % ("~ " * n)
 
 
-SHAPES = {"term": term, "forall": forall, "imply": imply, "not": negation}
+def args(n):
+    return "cnf(deep, axiom, %sc%s = c)." % ("g(a, " * n, ", b)" * n)
+
+
+SHAPES = {"term": term, "forall": forall, "imply": imply, "not": negation, "args": args}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in SHAPES:

@@ -15,6 +15,28 @@ namespace tavrin::LitFun {
 
 namespace detail {
 
+namespace {
+
+// Whether FOTerm::depth(u) <= k: a walk of the top k levels only, without a frame
+// per level.
+bool depth_at_most(term u, std::int64_t k) {
+  std::vector<std::pair<term, std::int64_t>> todo{{u, 0}};
+  while (!todo.empty()) {
+    const auto [x, d] = todo.back();
+    todo.pop_back();
+    if (!(x.kind() == FOTerm::kind)) continue;
+    if (d > k) return false;
+    if (x.node() == ScopedTerm::Node::App) {
+      for (term a : x.args()) todo.emplace_back(a, d + 1);
+    } else if (x.node() == ScopedTerm::Node::At) {
+      todo.emplace_back(x.fn(), d);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 const char* fresh_prefix(term u) {
   static const Symbol::t store = Symbol::of_string("store");
   return Symbol::eq(FOTerm::head_exn(u), store) ? "a" : "e";
@@ -30,18 +52,20 @@ term replace_all(term u, const lits& eqs) {
 }
 
 void flatten_depth1_subterm(const Signature::t& sig, lits& defs, term u) {
-  if (FOTerm::depth(u) != 1) return;
+  if (depth_at_most(u, 0) || !depth_at_most(u, 1)) return;
   term c = CstGen::constant_gen(sig, fresh_prefix(u), FOTerm::ty(u));
   defs.push_back(eq_lit(u, c));
 }
 
 namespace {
 
-// An occurrence of a subterm, with its depth.
-struct Occurrence {
-  term u;
+// What is known of a distinct subterm: its depth and, once a pass has named it,
+// its constant.
+struct Subterm {
   std::int64_t depth;
+  std::optional<term> name;
 };
+using Subterms = std::unordered_map<term, Subterm, ScopedTerm::Hasher>;
 
 // Whether u is a constant, or the application of a constant to terms.
 bool plain_node(term u) {
@@ -55,41 +79,45 @@ bool plain_node(term u) {
   return true;
 }
 
-// The subterm occurrences of u in pre-order with their depths, and the depth of
-// each distinct subterm; nothing when some subterm is not plain_node.
-bool occurrences(term u, std::vector<Occurrence>& out, std::unordered_map<term, std::int64_t, ScopedTerm::Hasher>& depth) {
-  // Depths, children first.
+// The depth of every distinct subterm of u; false when some subterm is not
+// plain_node.
+bool subterm_depths(term u, Subterms& subs) {
+  // Children first.
   std::vector<std::pair<term, bool>> todo{{u, false}};
   while (!todo.empty()) {
     auto [x, children_done] = todo.back();
     todo.pop_back();
-    if (depth.count(x) != 0) continue;
+    if (subs.count(x) != 0) continue;
     if (!plain_node(x)) return false;
     if (x.node() == ScopedTerm::Node::Const) {
-      depth.emplace(x, 0);
+      subs.emplace(x, Subterm{0, std::nullopt});
       continue;
     }
     if (children_done) {
       std::int64_t d = 0;
-      for (term a : x.args()) d = std::max(d, depth.at(a) + 1);
-      depth.emplace(x, d);
+      for (term a : x.args()) d = std::max(d, subs.at(a).depth + 1);
+      subs.emplace(x, Subterm{d, std::nullopt});
       continue;
     }
     todo.emplace_back(x, true);
     for (term a : x.args())
-      if (depth.count(a) == 0) todo.emplace_back(a, false);
+      if (subs.count(a) == 0) todo.emplace_back(a, false);
   }
-  // Occurrences in pre-order: arguments left to right.
+  return true;
+}
+
+// Calls f on every subterm occurrence of u in pre-order, arguments left to right.
+template <class F>
+void preorder(term u, F f) {
   std::vector<term> stack{u};
   while (!stack.empty()) {
     const term x = stack.back();
     stack.pop_back();
-    out.push_back({x, depth.at(x)});
+    f(x);
     if (x.node() != ScopedTerm::Node::App) continue;
     const std::span<const term> args = x.args();
     for (std::size_t i = args.size(); i-- > 0;) stack.push_back(args[i]);
   }
-  return true;
 }
 
 // strict_flatten_term in one walk over the occurrences. Pass k of the definition
@@ -98,29 +126,27 @@ bool occurrences(term u, std::vector<Occurrence>& out, std::unordered_map<term, 
 // its last occurrence. The terms of a pass are made before its constants, as the
 // rebuilding of the previous pass made them.
 std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& acc, const Signature::t& sig) {
-  std::vector<Occurrence> occs;
-  std::unordered_map<term, std::int64_t, ScopedTerm::Hasher> depth;
-  if (!occurrences(u, occs, depth)) return std::nullopt;
-  const std::int64_t top = depth.at(u);
+  Subterms subs;
+  if (!subterm_depths(u, subs)) return std::nullopt;
+  const std::int64_t top = subs.at(u).depth;
   // The occurrences grouped by depth, pre-order within each: level k is
   // by_depth[start[k], start[k + 1]).
   std::vector<std::size_t> start(static_cast<std::size_t>(top) + 2, 0);
-  for (const Occurrence& o : occs) ++start[static_cast<std::size_t>(o.depth) + 1];
+  preorder(u, [&](term x) { ++start[static_cast<std::size_t>(subs.at(x).depth) + 1]; });
   for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-  std::vector<term> by_depth(occs.size());
+  std::vector<term> by_depth(start.back());
   {
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (const Occurrence& o : occs) by_depth[next[static_cast<std::size_t>(o.depth)]++] = o.u;
+    preorder(u, [&](term x) { by_depth[next[static_cast<std::size_t>(subs.at(x).depth)]++] = x; });
   }
-  // At most one name per distinct subterm: sized once instead of growing level by level.
-  std::unordered_map<term, term, ScopedTerm::Hasher> name;
-  name.reserve(depth.size());
   auto named = [&](term x) {
-    auto it = name.find(x);
-    return it == name.end() ? x : it->second;
+    const Subterm& k = subs.at(x);
+    return k.name ? *k.name : x;
   };
-  lits defs_rev(acc.rbegin(), acc.rend());
+  lits defs(acc.rbegin(), acc.rend());  // newest last until the end
+  defs.reserve(acc.size() + by_depth.size() - start[1]);
   std::vector<term> rebuilt;
+  std::vector<term> args;
   for (std::int64_t k = 1; k <= top; ++k) {
     const std::span<const term> level(by_depth.data() + start[static_cast<std::size_t>(k)],
                                       by_depth.data() + start[static_cast<std::size_t>(k) + 1]);
@@ -128,18 +154,19 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
     for (term x : level) {
       const FOTerm::view_t v = FOTerm::view(x);
       const auto* a = std::get_if<FOTerm::App>(&v);
-      std::vector<term> args;
-      args.reserve(a->args.size());
+      args.clear();
       for (term y : a->args) args.push_back(named(y));
       rebuilt.push_back(FOTerm::app(a->head, args));
     }
     for (std::size_t i = 0; i < level.size(); ++i) {
       const term c = CstGen::constant_gen(sig, fresh_prefix(rebuilt[i]), FOTerm::ty(rebuilt[i]));
-      defs_rev.push_back(eq_lit(rebuilt[i], c));
-      name[level[i]] = c;
+      defs.push_back(eq_lit(rebuilt[i], c));
+      subs.at(level[i]).name = c;
     }
   }
-  return std::pair<term, lits>{named(u), lits(defs_rev.rbegin(), defs_rev.rend())};
+  const term result = named(u);
+  std::reverse(defs.begin(), defs.end());
+  return std::pair<term, lits>{result, std::move(defs)};
 }
 
 }  // namespace
@@ -147,7 +174,7 @@ std::optional<std::pair<term, lits>> strict_flatten_plain(term u, const lits& ac
 std::pair<term, lits> strict_flatten_term(term u, const lits& acc, const Signature::t& sig) {
   if (auto plain = strict_flatten_plain(u, acc, sig)) return std::move(*plain);
   lits defs_rev(acc.rbegin(), acc.rend());
-  while (FOTerm::depth(u) != 0) {
+  while (!depth_at_most(u, 0)) {
     // One pass: the depth-1 subterms in pre-order, each occurrence named anew.
     lits pass = FOTerm::all_positions(u, lits{}, [&sig](lits d, term s, const Position::t&) {
       flatten_depth1_subterm(sig, d, s);
@@ -163,7 +190,7 @@ std::pair<term, lits> strict_flatten_term(term u, const lits& acc, const Signatu
 }
 
 std::pair<term, lits> flatten_term(term u, const Signature::t& sig) {
-  if (FOTerm::depth(u) <= 1) return {u, {}};
+  if (depth_at_most(u, 1)) return {u, {}};
   auto [c, defs] = strict_flatten_term(u, {}, sig);
   if (defs.empty()) throw Failure("flatten_term: List should contain at least one element.");
   const equation* top = as_equation(defs.front());
@@ -191,27 +218,25 @@ std::pair<t, std::vector<lits>> strict_flatten_lit(const t& lit, const Signature
 lits flatten_unit_pos(const t& lit, const Signature::t& sig) {
   const equation* e = as_equation(lit);
   if (e == nullptr || e->negative) throw Failure("positive equational literal expected");
-  const bool flat_l = FOTerm::depth(e->lhs) == 0;
-  const bool flat_r = FOTerm::depth(e->rhs) == 0;
-  lits out;
-  if (flat_l && flat_r) {
-    out.push_back(lit);
-  } else if (flat_l) {
+  const bool flat_l = detail::depth_at_most(e->lhs, 0);
+  const bool flat_r = detail::depth_at_most(e->rhs, 0);
+  if (flat_l && flat_r) return {lit};
+  // The flattened literal goes in front of the definitions, which are not copied.
+  if (flat_l) {
     auto [r, d] = detail::flatten_term(e->rhs, sig);
-    out.push_back(eq_lit(e->lhs, r));
-    out.insert(out.end(), d.begin(), d.end());
-  } else if (flat_r) {
-    auto [l, d] = detail::flatten_term(e->lhs, sig);
-    out.push_back(eq_lit(l, e->rhs));
-    out.insert(out.end(), d.begin(), d.end());
-  } else {
-    auto [l, dl] = detail::flatten_term(e->lhs, sig);
-    auto [c, dr] = detail::strict_flatten_term(e->rhs, {}, sig);
-    out.push_back(eq_lit(l, c));
-    out.insert(out.end(), dl.begin(), dl.end());
-    out.insert(out.end(), dr.begin(), dr.end());
+    d.insert(d.begin(), eq_lit(e->lhs, r));
+    return std::move(d);
   }
-  return out;
+  if (flat_r) {
+    auto [l, d] = detail::flatten_term(e->lhs, sig);
+    d.insert(d.begin(), eq_lit(l, e->rhs));
+    return std::move(d);
+  }
+  auto [l, dl] = detail::flatten_term(e->lhs, sig);
+  auto [c, dr] = detail::strict_flatten_term(e->rhs, {}, sig);
+  dl.insert(dl.begin(), eq_lit(l, c));
+  dl.insert(dl.end(), dr.begin(), dr.end());
+  return std::move(dl);
 }
 
 std::vector<lits> strict_flatten_lit_list(const lits& l, const lits& acc, const Signature::t& sig) {

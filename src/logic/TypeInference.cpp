@@ -235,13 +235,22 @@ namespace {
 // the same; a symbol applied at every level of a deep term (whose argument and
 // result types are unified level after level, each adding a link to such a chain)
 // then costs the same at every level.
+// Arrows of several arguments nest to the right, so the walk goes down the spine.
 void shorten_arrow(Substs::t& s, Type::t fun_ty) {
   if (!s.map()) return;
   const Substs::scoped f = Substs::get_var(s, fun_ty, 0);
-  const ScopedTerm::t v = f.first;
-  if (f.second != 0 || v.node() != ScopedTerm::Node::SimpleApp || v.symbol() != Symbol::Base::arrow) return;
-  for (const ScopedTerm::t a : v.args())
-    if (ScopedTerm::is_var(a)) compress(s, a);
+  if (f.second != 0) return;
+  ScopedTerm::t v = f.first;
+  while (v.node() == ScopedTerm::Node::SimpleApp && v.symbol() == Symbol::Base::arrow && v.args().size() == 2) {
+    const ScopedTerm::t param = v.args()[0];
+    const ScopedTerm::t rest = v.args()[1];
+    if (ScopedTerm::is_var(param)) compress(s, param);
+    if (ScopedTerm::is_var(rest)) {
+      compress(s, rest);
+      return;
+    }
+    v = rest;
+  }
 }
 
 }  // namespace
@@ -249,6 +258,9 @@ void shorten_arrow(Substs::t& s, Type::t fun_ty) {
 Type::t unify_app(t& ctx, Type::t fun_ty, std::span<const Type::t> args) {
   // The debug trace shows the unification itself.
   if (Util::Section::cur_level(section()) < 5) {
+    // An argument's type, such as a constant's met at every level of a deep term,
+    // may head a chain that every level lengthens.
+    for (const Type::t a : args) compress(ctx.subst, a);
     // A variable result is bound to the fresh variable the whole unification would
     // make; a non-variable result leaves that variable unused, and it is only counted.
     bool made = false;

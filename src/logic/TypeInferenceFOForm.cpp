@@ -15,7 +15,7 @@ using TermBuilder = Builder::t<FOTerm::t>;
   Ctx::_error(ctx, "expected formula, got %a", pp_arg(PT::pp, f));
 }
 
-form_builder infer_atom(Ctx::t& ctx, const PT::t& f) {
+[[gnu::noinline]] form_builder infer_atom(Ctx::t& ctx, const PT::t& f) {
   auto [ty, b] = infer_exn(ctx, f);
   Ctx::unify_and_set(ctx, ty, ctx.base.o);
   return [b = std::move(b)](Ctx::t& c) { return F::Base::atom(b(c)); };
@@ -35,7 +35,8 @@ std::vector<F::t> run_all(Ctx::t& c, const std::vector<form_builder>& builders) 
   return out;
 }
 
-form_builder infer_equation(Ctx::t& ctx, const PT::t& f, bool positive, const std::vector<PT::t>& args) {
+[[gnu::noinline]] form_builder infer_equation(Ctx::t& ctx, const PT::t& f, bool positive,
+                                                const std::vector<PT::t>& args) {
   PT::t x;
   PT::t y;
   if (args.size() == 3) {
@@ -67,7 +68,8 @@ form_builder infer_equation(Ctx::t& ctx, const PT::t& f, bool positive, const st
 // one block, in the order and under the locations that inferring them one by one
 // follows, and built by one quantification over all their variables: the same
 // formula, without walking the body once per quantifier.
-form_builder infer_quantifier(Ctx::t& ctx, bool universal, const std::vector<PT::t>& vars, const PT::t& body) {
+[[gnu::noinline]] form_builder infer_quantifier(Ctx::t& ctx, bool universal, const std::vector<PT::t>& vars,
+                                                  const PT::t& body) {
   const Symbol::t binder = universal ? Symbol::Base::forall : Symbol::Base::exists;
   struct Level {
     const std::vector<PT::t>* vars;
@@ -126,7 +128,7 @@ form_builder infer_quantifier(Ctx::t& ctx, bool universal, const std::vector<PT:
   };
 }
 
-form_builder infer_type_quantifier(Ctx::t& ctx, const std::vector<PT::t>& vars, const PT::t& body) {
+[[gnu::noinline]] form_builder infer_type_quantifier(Ctx::t& ctx, const std::vector<PT::t>& vars, const PT::t& body) {
   std::vector<std::optional<Type::t>> converted;
   converted.reserve(vars.size());
   for (const PT::t& x : vars) converted.push_back(Ctx::ty_of_prolog(ctx, x));
@@ -142,39 +144,51 @@ form_builder infer_type_quantifier(Ctx::t& ctx, const std::vector<PT::t>& vars, 
   };
 }
 
+// The cases of a connective are kept out of line, as are atoms and quantifiers: a
+// formula nested n deep holds n frames of the walk, which stay small without the
+// locals of the cases not taken.
+[[gnu::noinline]] form_builder infer_negation(Ctx::t& ctx, const PT::t& arg) {
+  form_builder a = infer_form_rec(ctx, arg);
+  return [a = std::move(a)](Ctx::t& c) { return F::Base::not_(a(c)); };
+}
+
+[[gnu::noinline]] form_builder infer_junction(Ctx::t& ctx, bool conj, const std::vector<PT::t>& args) {
+  std::vector<form_builder> l = infer_forms(ctx, args);
+  return [conj, l = std::move(l)](Ctx::t& c) {
+    std::vector<F::t> built = run_all(c, l);
+    return conj ? F::Base::and_(built) : F::Base::or_(built);
+  };
+}
+
+[[gnu::noinline]] form_builder infer_binary(Ctx::t& ctx, Symbol::Connective k, const PT::t& x, const PT::t& y) {
+  using Symbol::Connective;
+  form_builder a = infer_form_rec(ctx, x);
+  form_builder b = infer_form_rec(ctx, y);
+  return [k, a = std::move(a), b = std::move(b)](Ctx::t& c) {
+    F::t left = a(c);
+    F::t right = b(c);
+    if (k == Connective::Imply) return F::Base::imply(left, right);
+    if (k == Connective::Equiv) return F::Base::equiv(left, right);
+    return F::Base::xor_(left, right);
+  };
+}
+
 form_builder infer_connective(Ctx::t& ctx, const PT::t& f, Symbol::t s, const std::vector<PT::t>& args) {
   if (!Symbol::is_conn(s)) not_a_formula(ctx, f);
   using Symbol::Connective;
   const Connective k = Symbol::connective(s);
   switch (k) {
-    case Connective::Not: {
+    case Connective::Not:
       if (args.size() != 1) break;
-      form_builder a = infer_form_rec(ctx, args[0]);
-      return [a = std::move(a)](Ctx::t& c) { return F::Base::not_(a(c)); };
-    }
+      return infer_negation(ctx, args[0]);
     case Connective::And:
-    case Connective::Or: {
-      std::vector<form_builder> l = infer_forms(ctx, args);
-      const bool conj = k == Connective::And;
-      return [conj, l = std::move(l)](Ctx::t& c) {
-        std::vector<F::t> built = run_all(c, l);
-        return conj ? F::Base::and_(built) : F::Base::or_(built);
-      };
-    }
+    case Connective::Or:
+      return infer_junction(ctx, k == Connective::And, args);
     case Connective::Imply:
     case Connective::Equiv:
-    case Connective::Xor: {
+    case Connective::Xor:
       if (args.size() != 2) break;
-      form_builder a = infer_form_rec(ctx, args[0]);
-      form_builder b = infer_form_rec(ctx, args[1]);
-      return [k, a = std::move(a), b = std::move(b)](Ctx::t& c) {
-        F::t left = a(c);
-        F::t right = b(c);
-        if (k == Connective::Imply) return F::Base::imply(left, right);
-        if (k == Connective::Equiv) return F::Base::equiv(left, right);
-        return F::Base::xor_(left, right);
-      };
-    }
+      return infer_binary(ctx, k, args[0], args[1]);
     case Connective::Eq:
     case Connective::Neq:
       return infer_equation(ctx, f, k == Connective::Eq, args);

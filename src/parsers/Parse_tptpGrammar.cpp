@@ -293,34 +293,102 @@ class Parser {
     }
   }
 
-  Span term() {
-    Nested n(*this);
-    if (statements_ && at(Tok::WILDCARD))
-      throw Refused("the wildcard $_ stands for a type only", ParseLocation::mk_pos(la_start_, la_end_));
-    switch (la_.kind) {
-      case Tok::UPPER_WORD: return variable();
-      case Tok::INTEGER:
-      case Tok::RATIONAL:
-      case Tok::DISTINCT_OBJECT: {
-        Taken c = take();
-        return {PT::const_(word_symbol(c.tok), loc(c.start, c.end)), c.start, c.end};
-      }
-      case Tok::REAL: real_error();
-      default:
-        if (!is_word(la_.kind)) error();
-        return function_term(take());
+  // Terms are read with an explicit stack of the applications still open, so that
+  // the depth of a term costs no machine stack. Each term counts one phrase open
+  // while it is read, as a nested call would.
+  Span term() { return read_term(nullptr); }
+
+  // A constant, or an application when an argument list follows the word, which
+  // is already taken and counted by the caller.
+  Span function_term(const Taken& w) { return read_term(&w); }
+
+  // An application whose argument list is being read.
+  struct OpenApp {
+    Symbol::t sym;
+    LexPos start;
+    std::size_t first_arg;  // its first argument's place in the pending arguments
+    bool counted;           // it holds a phrase open
+  };
+
+  // The node of a head symbol without location, made once per symbol and shared by
+  // every application of it (trees may share subtrees).
+  const t& head_node(Symbol::t s) {
+    auto [it, fresh] = heads_.try_emplace(s);
+    if (fresh) it->second = PT::const_(s);
+    return it->second;
+  }
+
+  // Enters one more phrase; past max_nesting the input is refused at the lookahead.
+  void open_phrase() {
+    if (++depth_ > max_nesting) {
+      --depth_;
+      refuse_deep(stack_top_, ParseLocation::mk_pos(la_start_, la_end_));
     }
   }
 
-  // A constant, or an application when an argument list follows the word.
-  Span function_term(const Taken& w) {
-    Symbol::t s = word_symbol(w.tok);
-    if (!at(Tok::LEFT_PAREN)) return {PT::const_(s, loc(w.start, w.end)), w.start, w.end};
-    advance();
-    std::vector<t> args = terms();
-    LexPos e = la_end_;
-    expect(Tok::RIGHT_PAREN);
-    return {PT::app(PT::const_(s), std::move(args), loc(w.start, e)), w.start, e};
+  Span read_term(const Taken* word) {
+    struct Restore {
+      int& depth;
+      int at_entry;
+      ~Restore() { depth = at_entry; }
+    } restore{depth_, depth_};
+    std::vector<OpenApp> open;
+    std::vector<t> args;  // the arguments read so far of every open application
+    for (;;) {
+      Span x;
+      bool counted = word == nullptr;
+      Taken w;
+      if (word != nullptr) {
+        w = *word;
+        word = nullptr;
+      } else {
+        open_phrase();
+        if (statements_ && at(Tok::WILDCARD))
+          throw Refused("the wildcard $_ stands for a type only", ParseLocation::mk_pos(la_start_, la_end_));
+        switch (la_.kind) {
+          case Tok::UPPER_WORD: x = variable(); break;
+          case Tok::INTEGER:
+          case Tok::RATIONAL:
+          case Tok::DISTINCT_OBJECT: {
+            Taken c = take();
+            x = {PT::const_(word_symbol(c.tok), loc(c.start, c.end)), c.start, c.end};
+            break;
+          }
+          case Tok::REAL: real_error();
+          default:
+            if (!is_word(la_.kind)) error();
+            w = take();
+        }
+      }
+      if (!x.tree) {
+        Symbol::t s = word_symbol(w.tok);
+        if (at(Tok::LEFT_PAREN)) {
+          advance();
+          open.push_back({s, w.start, args.size(), counted});
+          continue;
+        }
+        x = {PT::const_(s, loc(w.start, w.end)), w.start, w.end};
+      }
+      if (counted) --depth_;
+      // x is complete: it closes every application whose last argument it is.
+      for (;;) {
+        if (open.empty()) return x;
+        args.push_back(std::move(x.tree));
+        if (at(Tok::COMMA)) {
+          advance();
+          break;
+        }
+        LexPos e = la_end_;
+        expect(Tok::RIGHT_PAREN);
+        const OpenApp a = open.back();
+        open.pop_back();
+        const auto first = args.begin() + static_cast<std::ptrdiff_t>(a.first_arg);
+        std::vector<t> own(std::make_move_iterator(first), std::make_move_iterator(args.end()));
+        args.erase(first, args.end());
+        x = {PT::app(head_node(a.sym), std::move(own), loc(a.start, e)), a.start, e};
+        if (a.counted) --depth_;
+      }
+    }
   }
 
   // One or more terms separated by commas.
@@ -372,13 +440,15 @@ class Parser {
       int lv = level(op);
       if (lv == 0 || lv < min_level) return lhs;
       advance();
-      Span rhs = logic(lv + 1);
+      Span rhs = climb(unitary(), lv + 1);
       lhs = combine(op, std::move(lhs), std::move(rhs));
       if (!left_assoc(op) && at(op)) error();
     }
   }
 
-  static Span combine(Tok op, Span a, Span b) {
+  // Kept out of line, as are the cases of unitary: a formula nested n deep holds n
+  // frames of climb and unitary, which stay small without their locals.
+  [[gnu::noinline]] static Span combine(Tok op, Span a, Span b) {
     PT::Loc l = loc(a.start, b.end);
     namespace T = PT::TPTP;
     if (op == Tok::LEFT_IMPLY) std::swap(a.tree, b.tree);
@@ -403,37 +473,55 @@ class Parser {
   Span unitary() {
     Nested nested(*this);
     switch (la_.kind) {
-      case Tok::NOT: {
-        Taken n = take();
-        Span a = unitary();
-        return {PT::TPTP::not_(a.tree, loc(n.start, a.end)), n.start, a.end};
-      }
-      case Tok::LEFT_PAREN: {
-        Taken p = take();
-        Span f = logic(1);
-        LexPos e = la_end_;
-        expect(Tok::RIGHT_PAREN);
-        return {f.tree, p.start, e};
-      }
+      case Tok::NOT: return negation();
+      case Tok::LEFT_PAREN: return parenthesized();
       case Tok::FORALL:
-      case Tok::EXISTS: {
-        Taken q = take();
-        expect(Tok::LEFT_BRACKET);
-        std::vector<t> vars = comma_list([&] { return variable().tree; });
-        expect(Tok::RIGHT_BRACKET);
-        expect(Tok::COLON);
-        Span body = unitary();
-        Symbol::t s = q.tok.kind == Tok::FORALL ? Symbol::Base::forall : Symbol::Base::exists;
-        return {PT::bind(s, std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
-      }
-      case Tok::FORALL_TYPE: {
-        Taken q = take();
-        std::vector<t> vars = ty_vars();
-        Span body = unitary();
-        return {PT::TPTP::forall_ty(std::move(vars), body.tree, loc(q.start, body.end)), q.start, body.end};
-      }
+      case Tok::EXISTS: return quantified();
+      case Tok::FORALL_TYPE: return type_quantified();
       default: return atomic();
     }
+  }
+
+  // The cases keep only the start of their first token, whose text they do not need.
+  [[gnu::noinline]] Span negation() {
+    const LexPos start = la_start_;
+    advance();
+    Span a = unitary();
+    return {PT::TPTP::not_(a.tree, loc(start, a.end)), start, a.end};
+  }
+
+  [[gnu::noinline]] Span parenthesized() {
+    const LexPos start = la_start_;
+    advance();
+    Span f = climb(unitary(), 1);
+    LexPos e = la_end_;
+    expect(Tok::RIGHT_PAREN);
+    return {f.tree, start, e};
+  }
+
+  [[gnu::noinline]] std::vector<t> bound_variables() {
+    expect(Tok::LEFT_BRACKET);
+    std::vector<t> vars = comma_list([&] { return variable().tree; });
+    expect(Tok::RIGHT_BRACKET);
+    expect(Tok::COLON);
+    return vars;
+  }
+
+  [[gnu::noinline]] Span quantified() {
+    const Symbol::t s = at(Tok::FORALL) ? Symbol::Base::forall : Symbol::Base::exists;
+    const LexPos start = la_start_;
+    advance();
+    std::vector<t> vars = bound_variables();
+    Span body = unitary();
+    return {PT::bind(s, std::move(vars), body.tree, loc(start, body.end)), start, body.end};
+  }
+
+  [[gnu::noinline]] Span type_quantified() {
+    const LexPos start = la_start_;
+    advance();
+    std::vector<t> vars = ty_vars();
+    Span body = unitary();
+    return {PT::TPTP::forall_ty(std::move(vars), body.tree, loc(start, body.end)), start, body.end};
   }
 
   // "[A : $tType, ...] :" after the type quantifier; the annotations are dropped.
@@ -720,6 +808,7 @@ class Parser {
   token la_;
   LexPos la_start_, la_end_, prev_end_;
   int depth_ = 0;  // phrases open
+  Symbol::Tbl<t> heads_;  // see head_node
   const char* stack_top_ = nullptr;  // above every frame of the parse
 };
 

@@ -1,6 +1,8 @@
 // First-order terms: debug, typed debug and TPTP printers, the arithmetic hook and
 // the conversion to untyped trees.
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "src/terms/FOTerm.h"
 #include "src/terms/UtilPrint.h"
@@ -21,23 +23,60 @@ class DebugPrinter {
   DebugPrinter(std::int64_t depth, const std::vector<print_hook>& hooks)
       : depth_(depth), hooks_(hooks), self_([this](Buffer& b, t u) { print(b, u); }) {}
 
-  void print(Buffer& b, t u) {
-    bool hooked = false;
-    for (const print_hook& h : hooks_) {
-      if (h(depth_, self_, b, u)) {
-        hooked = true;
-        break;
+  // Applications are printed from an explicit list of what is left to write, so
+  // that a deep term needs no frame per level; a hook prints its node through
+  // self_ as before.
+  void print(Buffer& b, t root) {
+    std::vector<Item> todo{{Item::Print, root}};
+    while (!todo.empty()) {
+      const Item it = todo.back();
+      todo.pop_back();
+      const t u = it.u;
+      switch (it.kind) {
+        case Item::Print: {
+          bool hooked = false;
+          for (const print_hook& h : hooks_) {
+            if (h(depth_, self_, b, u)) {
+              hooked = true;
+              break;
+            }
+          }
+          if (print_all_types) todo.push_back({Item::TypeSuffix, u});
+          if (!hooked) node(b, u, todo);
+          break;
+        }
+        case Item::Argument:
+          b += ' ';
+          if (u.node() == Node::App || u.node() == Node::At) {
+            b += '(';
+            todo.push_back({Item::Close, u});
+          }
+          todo.push_back({Item::Print, u});
+          break;
+        case Item::Close: b += ')'; break;
+        case Item::TypeArgument:
+          b += ' ';
+          Type::pp_depth(depth_, b, Type::of_term_exn(u.arg()));
+          break;
+        case Item::TypeSuffix:
+          b += ':';
+          Type::pp_depth(depth_, b, FOTerm::ty(u));
+          break;
       }
-    }
-    if (!hooked) node(b, u);
-    if (print_all_types) {
-      b += ':';
-      Type::pp_depth(depth_, b, FOTerm::ty(u));
     }
   }
 
  private:
-  void node(Buffer& b, t u) {
+  // What is left to write: a term, an argument (a space, then the term, in
+  // parentheses when it is an application), a closing parenthesis, the type
+  // argument of a type application, the type of a term.
+  struct Item {
+    enum Kind : unsigned char { Print, Argument, Close, TypeArgument, TypeSuffix } kind;
+    t u;
+  };
+
+  // Writes u's own text and adds what follows it, last first.
+  void node(Buffer& b, t u, std::vector<Item>& todo) {
     switch (u.node()) {
       case Node::Var:
         bprintf(b, "X%d", u.index());
@@ -53,29 +92,17 @@ class DebugPrinter {
         Symbol::pp(b, u.symbol());
         break;
       case Node::At:
-        print(b, u.fn());
-        b += ' ';
-        Type::pp_depth(depth_, b, Type::of_term_exn(u.arg()));
+        todo.push_back({Item::TypeArgument, u});
+        todo.push_back({Item::Print, u.fn()});
         break;
-      case Node::App:
-        print(b, u.head());
-        for (t a : u.args()) {
-          b += ' ';
-          inner(b, a);
-        }
+      case Node::App: {
+        const std::span<const t> args = u.args();
+        for (std::size_t i = args.size(); i-- > 0;) todo.push_back({Item::Argument, args[i]});
+        todo.push_back({Item::Print, u.head()});
         break;
+      }
       default:
         FOTerm::view(u);  // asserts: not a first-order node
-    }
-  }
-
-  void inner(Buffer& b, t u) {
-    if (u.node() == Node::App || u.node() == Node::At) {
-      b += '(';
-      print(b, u);
-      b += ')';
-    } else {
-      print(b, u);
     }
   }
 

@@ -1,6 +1,9 @@
 #include "src/terms/PrologTerm.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <variant>
 
 #include "src/terms/Exn.h"
@@ -12,7 +15,91 @@ namespace tavrin::PrologTerm {
 
 namespace {
 
-t mk(view_t v, const Loc& loc) { return std::make_shared<const Node>(Node{std::move(v), loc}); }
+// A node about to be destroyed first hands the children that would die with it to
+// the list of the outermost destruction running on its thread, which empties it:
+// a deep tree is freed one node at a time instead of a frame per level. (The list
+// is a local of that destruction, so nothing of it outlives the thread.)
+thread_local std::vector<t>* doomed = nullptr;
+
+void hand_over(t& child) {
+  if (!child || child.use_count() != 1) return;
+  try {
+    doomed->push_back(std::move(child));
+  } catch (...) {
+    // Without room on the list the child goes with its parent.
+  }
+}
+
+void hand_over_children(Node& n) {
+  std::visit(Overloaded{[](Syntactic& x) { for (t& a : x.args) hand_over(a); },
+                        [](App& x) {
+                          hand_over(x.head);
+                          for (t& a : x.args) hand_over(a);
+                        },
+                        [](Bind& x) {
+                          for (t& v : x.vars) hand_over(v);
+                          hand_over(x.body);
+                        },
+                        [](List& x) { for (t& e : x.elems) hand_over(e); },
+                        [](Record& x) {
+                          for (Field& f : x.fields) hand_over(f.second);
+                          hand_over(x.rest);
+                        },
+                        [](Column& x) {
+                          hand_over(x.x);
+                          hand_over(x.ty);
+                        },
+                        [](auto&) {}},
+             n.term);
+}
+
+// Destroys n, its children handed over first.
+void destroy_node(Node& n) {
+  if (doomed != nullptr) {
+    hand_over_children(n);
+    n.~Node();
+    return;
+  }
+  std::vector<t> list;
+  doomed = &list;
+  hand_over_children(n);
+  n.~Node();
+  while (!list.empty()) {
+    t last = std::move(list.back());
+    list.pop_back();
+  }
+  doomed = nullptr;
+}
+
+// The allocator of nodes, whose destroy hands the children over first.
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() = default;
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>&) {}
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  // Nodes are made as modifiable objects (shared as constant ones), so that their
+  // destruction may take their children.
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (const_cast<void*>(static_cast<const volatile void*>(p))) std::remove_cv_t<U>(std::forward<A>(a)...);
+  }
+  template <class U>
+  void destroy(U* p) {
+    if constexpr (std::is_same_v<std::remove_cv_t<U>, Node>) {
+      destroy_node(*const_cast<Node*>(p));
+    } else {
+      p->~U();
+    }
+  }
+  friend bool operator==(const NodeAllocator&, const NodeAllocator&) { return true; }
+};
+
+t mk(view_t v, const Loc& loc) {
+  return std::allocate_shared<const Node>(NodeAllocator<Node>(), Node{std::move(v), loc});
+}
 
 template <class T>
 const T* as(const t& x) {

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,40 @@ TEST(Flattener, FlattensLongClauseListsWithoutRecursion) {
   const C::clauses out = tavrin::Flattener::flatten(cs, Sig::empty());
   ASSERT_EQ(out.size(), 2 * cs.size());
   EXPECT_EQ(C::to_tptp_string(out.back()), "e" + std::to_string(start) + "!=b");
+}
+
+// A unit over a term 100,000 deep is flattened on a thread of 256 KB of stack, one
+// definition per level, the innermost application named last.
+TEST(Flattener, FlattensDeepTermsWithoutAFramePerLevel) {
+  constexpr int k = 100000;
+  t deep = c("a");
+  for (int n = 0; n < k; ++n) deep = f("f", {deep});
+  const long start = next_counter() + 1;
+  L::lits out;
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
+  struct Run {
+    t deep;
+    L::lits* out;
+  } run{deep, &out};
+  pthread_t th;
+  ASSERT_EQ(pthread_create(
+                &th, &attr,
+                [](void* p) -> void* {
+                  auto* r = static_cast<Run*>(p);
+                  *r->out = L::flatten_unit_pos(eql(r->deep, c("b")), Sig::empty());
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(k));
+  auto e = [&](long n) { return "e" + std::to_string(start + n); };
+  EXPECT_EQ(C::to_tptp_string(cl({out.front()})), "f(" + e(k - 2) + ")=b");
+  EXPECT_EQ(C::to_tptp_string(cl({out[1]})), "f(" + e(k - 3) + ")=" + e(k - 2));
+  EXPECT_EQ(C::to_tptp_string(cl({out.back()})), "f(a)=" + e(0));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -255,4 +257,90 @@ TEST(TypeInferenceFO, FreshVariablesAreNumberedAsIfEveryApplicationMadeOne) {
     Sec::clear_debug(TI::section());
     EXPECT_EQ(fast, traced);
   }
+}
+
+namespace {
+
+// Runs f on a thread of a small stack.
+template <class F>
+void on_small_stack(F f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
+  pthread_t th;
+  ASSERT_EQ(pthread_create(
+                &th, &attr,
+                [](void* p) -> void* {
+                  (*static_cast<F*>(p))();
+                  return nullptr;
+                },
+                &f),
+            0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+}  // namespace
+
+// A term's depth costs the inference no machine stack: terms 200,000 deep are typed
+// and built on a stack of 256 KB, to the terms made directly, and an error deep
+// inside is reported at the innermost located node.
+TEST(TypeInferenceFO, DeepTermsNeedNoStackOfTheirDepth) {
+  constexpr int k = 200000;
+  PT::t chain = c("a");
+  PT::t mixed = v("X");
+  PT::t bad = ap("p", {c("a")});
+  for (int n = 0; n < k; ++n) {
+    chain = ap("f", {chain});
+    mixed = n % 2 == 0 ? ap("h", {v("X"), mixed, c("b")}) : ap("g", {mixed});
+    bad = ap("f", {bad});
+    if (n % 3 == 2) bad = PT::at_loc(loc(n % 7 + 1), bad);
+  }
+  FT::t got_chain, got_mixed;
+  std::string error;
+  on_small_stack([&] {
+    C::t ctx = C::create(Sg::empty());
+    got_chain = FO::convert_exn(ctx, chain);
+    got_mixed = FO::convert_exn(ctx, mixed);
+    Sg::t sig = Sg::declare(Sg::singleton(sym("p"), T::arrow(i(), o())), sym("f"), T::arrow(i(), i()));
+    C::t ctx2 = C::create(sig);
+    auto r = FO::convert(ctx2, bad);
+    error = r.ok() ? "no error" : r.error();
+  });
+  const FT::t a = FT::const_(i(), sym("a"));
+  const FT::t b = FT::const_(i(), sym("b"));
+  const FT::t x = FT::var(i(), 0);
+  const FT::t f = FT::const_(T::arrow(i(), i()), sym("f"));
+  const FT::t g = FT::const_(T::arrow(i(), i()), sym("g"));
+  const FT::t h = FT::const_(T::arrow_list({i(), i(), i()}, i()), sym("h"));
+  FT::t want_chain = a;
+  FT::t want_mixed = x;
+  for (int n = 0; n < k; ++n) {
+    want_chain = FT::app(f, {want_chain});
+    want_mixed = n % 2 == 0 ? FT::app(h, {x, want_mixed, b}) : FT::app(g, {want_mixed});
+  }
+  EXPECT_EQ(got_chain, want_chain);
+  EXPECT_EQ(got_mixed, want_mixed);
+  // The innermost f is applied to a proposition; the nearest located node above it
+  // is the third f from the bottom (n = 2), of line 3.
+  EXPECT_EQ(error.rfind("at file 'in.p': line 3, col 0 to 9: could not unify types ", 0), 0u) << error.substr(0, 200);
+}
+
+// Subterms are inferred in pre-order, arguments left to right, each variable and
+// symbol met once at its place.
+TEST(TypeInferenceFO, SubtermsAreInferredInPreOrder) {
+  namespace Sec = tavrin::Util::Section;
+  C::t ctx = C::create(Sg::empty());
+  PT::t t = ap("f", {ap("g", {v("X"), c("a"), ap("k", {c("b")})}), v("Y"), ap("h", {c("c")}), c("d")});
+  Sec::set_debug(TI::section(), 5);
+  testing::internal::CaptureStdout();
+  FO::convert_exn(ctx, t);
+  const std::string out = testing::internal::GetCapturedStdout();
+  Sec::clear_debug(TI::section());
+  std::vector<std::string> met;
+  for (std::size_t at = out.find("] type of "); at != std::string::npos; at = out.find("] type of ", at + 1)) {
+    const std::size_t name = out.find(' ', at + 10) + 1;
+    met.push_back(out.substr(name, out.find(':', name) - name));
+  }
+  EXPECT_EQ(met, (std::vector<std::string>{"f", "g", "X", "a", "k", "b", "Y", "h", "c", "d"})) << out;
 }

@@ -471,3 +471,40 @@ TEST(ParseTptp, WildcardIsNoTermOfAStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The depth of a term costs the reader no machine stack: a term at the nesting
+// bound is read, walked and dropped on a thread of a small stack, where a frame
+// per level would overflow it many times over.
+TEST(ParseTptp, DeepTermsNeedNoStackOfTheirDepth) {
+  const int k = P::max_nesting - 2;  // p, then k applications of f over c
+  const std::string text = "cnf(a, axiom, p(" + repeat("f(", k) + "c" + repeat(")", k) + ")).";
+  int depth = -1;
+  std::string inner, outer, leaf;
+  tavrin::run_with_big_stack(
+      [&] {
+        std::vector<U::declaration> ds = decls(text);
+        const PT::t& atom = std::get<A::CNF<PT::t, PT::t, PT::t>>(ds[0]).clause[0];
+        PT::t x = std::get<PT::App>(PT::view(atom)).args[0];
+        outer = PL::to_string(*x->loc);
+        depth = 0;
+        while (const auto* app = std::get_if<PT::App>(&PT::view(x))) {
+          if (PT::to_string(app->head) != "f" || app->args.size() != 1) return 0;
+          inner = PL::to_string(*x->loc);
+          x = app->args[0];
+          ++depth;
+        }
+        leaf = PT::to_string(x) + " at " + PL::to_string(*x->loc);
+        return 0;
+      },
+      size_t{1} << 20);
+  EXPECT_EQ(depth, k);
+  EXPECT_EQ(outer, "file 'p.p': line 1, col 16 to " + std::to_string(16 + 3 * k + 1));
+  EXPECT_EQ(inner, "file 'p.p': line 1, col " + std::to_string(16 + 2 * (k - 1)) + " to " +
+                       std::to_string(16 + 2 * k + 2));
+  EXPECT_EQ(leaf, "c at file 'p.p': line 1, col " + std::to_string(16 + 2 * k) + " to " +
+                      std::to_string(17 + 2 * k));
+}
+
+}  // namespace

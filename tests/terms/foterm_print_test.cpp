@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -187,4 +189,36 @@ TEST(FOTermPrint, ToPrologFlattensApplications) {
   EXPECT_TRUE(PT::eq(tree, expect)) << PT::to_string(tree);
   EXPECT_TRUE(PT::eq(F::to_prolog(F::bvar(i(), 0), 2), PT::var("Y1")));
   EXPECT_TRUE(PT::eq(F::to_prolog(c("a")), PT::const_(sym("a"))));
+}
+
+// A term 200,000 deep prints on a thread of 256 KB of stack.
+TEST(FOTermPrint, DeepTermsPrintWithoutAFramePerLevel) {
+  constexpr int k = 200000;
+  t deep = F::tyapp(nil(), int_());
+  std::string want;
+  for (int n = 0; n < k; ++n) {
+    deep = f("g", {c("a"), deep});
+    want += "g a (";
+  }
+  want += "nil $int" + std::string(k, ')');
+  struct Run {
+    t deep;
+    std::string text;
+  } run{deep, {}};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
+  pthread_t th;
+  ASSERT_EQ(pthread_create(
+                &th, &attr,
+                [](void* p) -> void* {
+                  auto* r = static_cast<Run*>(p);
+                  r->text = dbg(r->deep);
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(run.text == want) << run.text.substr(0, 100);
 }

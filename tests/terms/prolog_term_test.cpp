@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -198,3 +200,60 @@ TEST(PrologTerm, VisitOrder) {
                       PT::record({{"l", c("a")}}, v("R")), PT::column(v("W"), c("ty"))}));
   EXPECT_EQ(tr.seen, (Strings{"X", "Y", "f", "g", "Z", "R", "a", "ty", "W"}));
 }
+
+namespace {
+
+// Runs f on a thread of a small stack.
+void on_small_stack(void (*f)(void*), void* arg) {
+  struct Call {
+    void (*f)(void*);
+    void* arg;
+  } call{f, arg};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
+  pthread_t th;
+  ASSERT_EQ(pthread_create(
+                &th, &attr,
+                [](void* p) -> void* {
+                  auto* c = static_cast<Call*>(p);
+                  c->f(c->arg);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A tree a million levels deep, every kind of inner node in turn, is freed on a
+// stack of 256 KB; a subtree still held elsewhere stays whole.
+TEST(PrologTerm, DeepTreesAreFreedWithoutAFramePerLevel) {
+  struct Run {
+    PT::t kept;
+    std::string kept_text;
+  } run;
+  on_small_stack(
+      [](void* p) {
+        auto& r = *static_cast<Run*>(p);
+        r.kept = f("g", {c("a"), v("X")});
+        PT::t x = r.kept;
+        for (int i = 0; i < 1000000; ++i) {
+          switch (i % 6) {
+            case 0: x = f("f", {x, c("b")}); break;
+            case 1: x = PT::TPTP::not_(x); break;
+            case 2: x = PT::TPTP::forall({v("Y")}, x); break;
+            case 3: x = PT::list_({c("b"), x}); break;
+            case 4: x = PT::record({{"l", x}}, v("R")); break;
+            default: x = PT::column(x, c("ty")); break;
+          }
+        }
+        x = nullptr;
+        r.kept_text = PT::to_string(r.kept);
+      },
+      &run);
+  EXPECT_EQ(run.kept_text, "g(a,X)");
+  EXPECT_EQ(run.kept.use_count(), 1);
+}
+
+}  // namespace
