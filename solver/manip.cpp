@@ -40,6 +40,10 @@ class Algebra {
         tbelow_(m.registerTag("vontra.below")) {}
 
   NodeId diff(NodeId p, NodeId q);
+  // The terminal cases of diff, after narrowing q to the part that counts:
+  // true with the result in r, or false with (p, q) the pair to look up.
+  bool diff_terminal(NodeId& p, NodeId& q, NodeId& r);
+  NodeId diff_keyed(NodeId p, NodeId q);
   NodeId unite(NodeId p, NodeId q);
   NodeId product(NodeId p, NodeId q);
   NodeId nosub(NodeId p);
@@ -119,17 +123,27 @@ class Algebra {
 };
 
 NodeId Algebra::diff(NodeId p, NodeId q) {
-  if (p == kZero) return kZero;
-  if (p == kBase) return q == kBase ? kZero : kBase;
+  NodeId r;
+  if (diff_terminal(p, q, r)) return r;
+  return diff_keyed(p, q);
+}
+
+bool Algebra::diff_terminal(NodeId& p, NodeId& q, NodeId& r) {
+  if (p == kZero) return r = kZero, true;
+  if (p == kBase) return r = q == kBase ? kZero : kBase, true;
   // No clause with a literal above p's top subsumes one of p: only the end
   // of q's else-chain from p's level down counts.
   const std::uint32_t lp = m_.level(p);
   if (q != kZero && q != kBase && m_.level(q) < lp) q = below(q, lp);
-  if (q == kZero) return p;
-  if (p == q) return kZero;
-  if (q == kBase) return kZero;  // the empty clause subsumes every clause
+  if (q == kZero) return r = p, true;
+  if (p == q) return r = kZero, true;
+  if (q == kBase) return r = kZero, true;  // the empty clause subsumes every clause
   // Every node of p lies above q's top: the walk below would rebuild p as it is.
-  if (lp < m_.level(q) && m_.deepBelow(p) <= m_.level(q)) return p;
+  if (lp < m_.level(q) && m_.deepBelow(p) <= m_.level(q)) return r = p, true;
+  return false;
+}
+
+NodeId Algebra::diff_keyed(NodeId p, NodeId q) {
   NodeId r;
   if (m_.cache().lookup2(tdiff_, p, q, r)) return r;
   Hold h(m_);
@@ -164,18 +178,18 @@ NodeId Algebra::below(NodeId q, std::uint32_t l) {
 
 bool Algebra::diff_node(Hold& out, NodeId p, NodeId q) {
   std::uint32_t lp = m_.level(p), lq = m_.level(q);
+  // Both sub-walks' pairs are known before the first starts: their cache
+  // sets load together.
+  NodeId p1 = m_.hi(p), q1 = lp < lq ? q : m_.hi(q), p0 = m_.lo(p), q0 = lp < lq ? q : m_.lo(q);
+  NodeId r1, r0;
+  const bool end1 = diff_terminal(p1, q1, r1), end0 = diff_terminal(p0, q0, r0);
+  if (!end1) m_.cache().prefetch2(tdiff_, p1, q1);
+  if (!end0) m_.cache().prefetch2(tdiff_, p0, q0);
   Hold t(m_), e(m_);
-  if (lp < lq) {
-    VONTRA_SET(e, diff(m_.lo(p), q));
-    VONTRA_SET(t, diff(m_.hi(p), q));
-  } else {
-    // A clause with the root literal falls to a clause of q with it or without it.
-    Hold t1(m_);
-    VONTRA_SET(t1, diff(m_.hi(p), m_.hi(q)));
-    VONTRA_SET(t, diff(t1.get(), m_.lo(q)));
-    t1.reset();
-    VONTRA_SET(e, diff(m_.lo(p), m_.lo(q)));
-  }
+  VONTRA_SET(t, end1 ? r1 : diff_keyed(p1, q1));
+  // A clause with the root literal falls to a clause of q with it or without it.
+  if (lp == lq) VONTRA_SET(t, diff(t.get(), m_.lo(q)));
+  VONTRA_SET(e, end0 ? r0 : diff_keyed(p0, q0));
   return make(out, m_.var(p), t, e);
 }
 

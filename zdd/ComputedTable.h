@@ -45,6 +45,10 @@ class ComputedTable {
   bool lookup1(Tag tag, NodeId f, NodeId& r) { return lookup(tag, f, 0, 0, r); }
   bool lookup2(Tag tag, NodeId f, NodeId g, NodeId& r) { return lookup(tag, f, g, 0, r); }
   bool lookup3(Tag tag, NodeId f, NodeId g, NodeId h, NodeId& r) { return lookup(tag, f, g, h, r); }
+  // Starts loading the set a later look-up of (tag, f, g) reads.
+  void prefetch2(Tag tag, NodeId f, NodeId g) const {
+    if (tag != 0 && tag < gens_.size()) __builtin_prefetch(&sets_ptr_[setOf(keyOf(tag), f, g, 0)]);
+  }
   void insert1(Tag tag, NodeId f, NodeId r) { insert(tag, f, 0, 0, r); }
   void insert2(Tag tag, NodeId f, NodeId g, NodeId r) { insert(tag, f, g, 0, r); }
   void insert3(Tag tag, NodeId f, NodeId g, NodeId h, NodeId r) { insert(tag, f, g, h, r); }
