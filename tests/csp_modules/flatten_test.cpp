@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 #include "csp_modules/Flattener.h"
 #include "csp_modules/LitFunFlatten.h"
 #include "src/terms/Signature.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -114,25 +113,8 @@ TEST(Flattener, FlattensDeepTermsWithoutAFramePerLevel) {
   for (int n = 0; n < k; ++n) deep = f("f", {deep});
   const long start = next_counter() + 1;
   L::lits out;
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
-  struct Run {
-    t deep;
-    L::lits* out;
-  } run{deep, &out};
-  pthread_t th;
-  ASSERT_EQ(pthread_create(
-                &th, &attr,
-                [](void* p) -> void* {
-                  auto* r = static_cast<Run*>(p);
-                  *r->out = L::flatten_unit_pos(eql(r->deep, c("b")), Sig::empty());
-                  return nullptr;
-                },
-                &run),
-            0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
+  suite_test::on_small_stack(
+      [&] { out = L::flatten_unit_pos(eql(deep, c("b")), Sig::empty()); });
   ASSERT_EQ(out.size(), static_cast<std::size_t>(k));
   auto e = [&](long n) { return "e" + std::to_string(start + n); };
   EXPECT_EQ(C::to_tptp_string(cl({out.front()})), "f(" + e(k - 2) + ")=b");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "src/terms/Type.h"
 #include "src/logic/TypeInferenceFO.h"
 #include "src/terms/UtilProfile.h"
+#include "support/small_stack.h"
 #include "support/thrown.h"
 #include "support/typing_trees.h"
 
@@ -259,29 +258,6 @@ TEST(TypeInferenceFO, FreshVariablesAreNumberedAsIfEveryApplicationMadeOne) {
   }
 }
 
-namespace {
-
-// Runs f on a thread of a small stack.
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
-  pthread_t th;
-  ASSERT_EQ(pthread_create(
-                &th, &attr,
-                [](void* p) -> void* {
-                  (*static_cast<F*>(p))();
-                  return nullptr;
-                },
-                &f),
-            0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-}  // namespace
-
 // A term's depth costs the inference no machine stack: terms 200,000 deep are typed
 // and built on a stack of 256 KB, to the terms made directly, and an error deep
 // inside is reported at the innermost located node.
@@ -298,7 +274,7 @@ TEST(TypeInferenceFO, DeepTermsNeedNoStackOfTheirDepth) {
   }
   FT::t got_chain, got_mixed;
   std::string error;
-  on_small_stack([&] {
+  suite_test::on_small_stack([&] {
     C::t ctx = C::create(Sg::empty());
     got_chain = FO::convert_exn(ctx, chain);
     got_mixed = FO::convert_exn(ctx, mixed);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <vector>
 
 #include "terms/foterm_fixture.h"
 #include "src/terms/PrologTerm.h"
 #include "src/terms/UtilPrint.h"
+#include "support/small_stack.h"
 
 using namespace fo_fixture;
 namespace PT = tavrin::PrologTerm;
@@ -201,24 +200,7 @@ TEST(FOTermPrint, DeepTermsPrintWithoutAFramePerLevel) {
     want += "g a (";
   }
   want += "nil $int" + std::string(k, ')');
-  struct Run {
-    t deep;
-    std::string text;
-  } run{deep, {}};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
-  pthread_t th;
-  ASSERT_EQ(pthread_create(
-                &th, &attr,
-                [](void* p) -> void* {
-                  auto* r = static_cast<Run*>(p);
-                  r->text = dbg(r->deep);
-                  return nullptr;
-                },
-                &run),
-            0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-  EXPECT_TRUE(run.text == want) << run.text.substr(0, 100);
+  std::string text;
+  suite_test::on_small_stack([&] { text = dbg(deep); });
+  EXPECT_TRUE(text == want) << text.substr(0, 100);
 }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <vector>
 
 #include "src/terms/Exn.h"
 #include "src/terms/PrologTerm.h"
 #include "src/terms/Symbol.h"
+#include "support/small_stack.h"
 
 namespace PT = tavrin::PrologTerm;
 namespace PL = tavrin::ParseLocation;
@@ -203,28 +202,6 @@ TEST(PrologTerm, VisitOrder) {
 
 namespace {
 
-// Runs f on a thread of a small stack.
-void on_small_stack(void (*f)(void*), void* arg) {
-  struct Call {
-    void (*f)(void*);
-    void* arg;
-  } call{f, arg};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
-  pthread_t th;
-  ASSERT_EQ(pthread_create(
-                &th, &attr,
-                [](void* p) -> void* {
-                  auto* c = static_cast<Call*>(p);
-                  c->f(c->arg);
-                  return nullptr;
-                },
-                &call),
-            0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 // A tree a million levels deep, every kind of inner node in turn, is freed on a
 // stack of 256 KB; a subtree still held elsewhere stays whole.
@@ -233,9 +210,9 @@ TEST(PrologTerm, DeepTreesAreFreedWithoutAFramePerLevel) {
     PT::t kept;
     std::string kept_text;
   } run;
-  on_small_stack(
-      [](void* p) {
-        auto& r = *static_cast<Run*>(p);
+  suite_test::on_small_stack(
+      [&] {
+        auto& r = run;
         r.kept = f("g", {c("a"), v("X")});
         PT::t x = r.kept;
         for (int i = 0; i < 1000000; ++i) {
@@ -250,8 +227,7 @@ TEST(PrologTerm, DeepTreesAreFreedWithoutAFramePerLevel) {
         }
         x = nullptr;
         r.kept_text = PT::to_string(r.kept);
-      },
-      &run);
+      });
   EXPECT_EQ(run.kept_text, "g(a,X)");
   EXPECT_EQ(run.kept.use_count(), 1);
 }
