@@ -562,6 +562,7 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  std::vector<std::uint8_t> gcLevels_[2];   // ZDD, BDD levels a collection rebuilds
   // deepBelow's values by node page, then id in the page (0: not known),
   // valid for deepEpoch_; a page's values come with the first question about
   // one of its nodes.
