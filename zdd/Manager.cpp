@@ -186,7 +186,7 @@ NodeId Manager::allocNode(bool mayCollect) {
 void Manager::resizeSubtable(Subtable& st, std::size_t nb) {
   const std::size_t old = st.buckets.size();
   if (nb > old && memoryInUse() + (nb - old) * sizeof(NodeId) > maxMemory_) return;
-  std::vector<NodeId> fresh;
+  Buckets fresh;
   try {
     fresh.assign(nb, kNull);
   } catch (const std::bad_alloc&) {
@@ -212,7 +212,7 @@ void Manager::resizeSubtable(Subtable& st, std::size_t nb) {
 // scans of nearly empty levels (swaps, collections) stay cheap.
 void Manager::shrinkSubtable(Subtable& st) {
   std::size_t nb = st.buckets.size();
-  while (nb > kMinBuckets && st.keys * 8 < nb) nb /= 2;
+  while (nb > kMinBuckets && std::size_t(st.keys) * 8 < nb) nb /= 2;
   if (nb != st.buckets.size()) resizeSubtable(st, nb);
 }
 
@@ -453,10 +453,11 @@ void Manager::collectGarbage() {
     }
     anyDead = true;
     std::size_t nb = st.buckets.size();
-    while (nb > kMinBuckets && (st.keys - st.dead) * 8 < nb) nb /= 2;
+    while (nb > kMinBuckets && std::size_t(st.keys - st.dead) * 8 < nb) nb /= 2;
     if (nb != st.buckets.size()) {
       try {
-        std::vector<NodeId> fresh(nb, kNull);
+        Buckets fresh;
+        fresh.assign(nb, kNull);
         bucketBytes_ = bucketBytes_ - st.buckets.size() * sizeof(NodeId) + nb * sizeof(NodeId);
         st.buckets.swap(fresh);
         st.shift = bucketShift(nb);
