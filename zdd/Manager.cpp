@@ -186,7 +186,7 @@ NodeId Manager::allocNode(bool mayCollect) {
 void Manager::resizeSubtable(Subtable& st, std::size_t nb) {
   const std::size_t old = st.buckets.size();
   if (nb > old && memoryInUse() + (nb - old) * sizeof(NodeId) > maxMemory_) return;
-  std::vector<NodeId> fresh;
+  Buckets fresh;
   try {
     fresh.assign(nb, kNull);
   } catch (const std::bad_alloc&) {
@@ -212,7 +212,7 @@ void Manager::resizeSubtable(Subtable& st, std::size_t nb) {
 // scans of nearly empty levels (swaps, collections) stay cheap.
 void Manager::shrinkSubtable(Subtable& st) {
   std::size_t nb = st.buckets.size();
-  while (nb > kMinBuckets && st.keys * 8 < nb) nb /= 2;
+  while (nb > kMinBuckets && std::size_t(st.keys) * 8 < nb) nb /= 2;
   if (nb != st.buckets.size()) resizeSubtable(st, nb);
 }
 
@@ -453,10 +453,11 @@ void Manager::collectGarbage() {
     }
     anyDead = true;
     std::size_t nb = st.buckets.size();
-    while (nb > kMinBuckets && (st.keys - st.dead) * 8 < nb) nb /= 2;
+    while (nb > kMinBuckets && std::size_t(st.keys - st.dead) * 8 < nb) nb /= 2;
     if (nb != st.buckets.size()) {
       try {
-        std::vector<NodeId> fresh(nb, kNull);
+        Buckets fresh;
+        fresh.assign(nb, kNull);
         bucketBytes_ = bucketBytes_ - st.buckets.size() * sizeof(NodeId) + nb * sizeof(NodeId);
         st.buckets.swap(fresh);
         st.shift = bucketShift(nb);
@@ -469,6 +470,14 @@ void Manager::collectGarbage() {
   }
   if (anyDead) {
     freedBits_.assign((nodeCapacity() + 63) / 64, 0);
+    // The levels to rebuild, one byte a level, so that the scan reads the
+    // level records of those levels' nodes only.
+    gcLevels_[0].assign(zddSub_.size(), 0);
+    gcLevels_[1].assign(bddSub_.size(), 0);
+    for (std::uint32_t w : deadLevels_)
+      if (levelOfWord(w).listed) gcLevels_[(w & kBddBit) ? 1 : 0][w & kIndexMask] = 1;
+    const std::uint8_t* levelsZ = gcLevels_[0].data();
+    const std::uint8_t* levelsB = gcLevels_[1].data();
     // Downwards, so that low ids come out of the free list first and each
     // chain lists its nodes by rising id.
     for (std::size_t p = pages; p-- > 0;) {
@@ -476,8 +485,8 @@ void Manager::collectGarbage() {
       for (NodeId i = kPageMask + 1; i-- > (p == 0 ? kFirstInternal : 0);) {
         Node& d = page[i];
         if (d.var == kFreeVar) continue;
+        if (!((d.var & kBddBit) ? levelsB : levelsZ)[d.var & kIndexMask]) continue;
         Subtable& st = subtableOf(d);
-        if (!st.listed) continue;
         const NodeId n = static_cast<NodeId>(p << kPageBits | i);
         if (d.var & kDeadBit) {
           freeDeadNode(n, d, st);

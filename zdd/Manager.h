@@ -29,6 +29,7 @@
 // a variable in the order, `varAt(l)` the variable at a level. Terminals
 // have index and level kConstIndex, below every variable.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -340,13 +341,44 @@ class Manager {
     NodeId lo;
     NodeId next;
   };
-  struct Subtable {
-    std::vector<NodeId> buckets;  // chain heads, kNull = empty
-    unsigned shift = 64;          // 64 - log2(buckets.size())
-    std::size_t keys = 0;
-    std::size_t dead = 0;
+  // Chain heads of one level (a pointer and a count, so that a level's
+  // record stays small).
+  class Buckets {
+   public:
+    std::size_t size() const { return n_; }
+    NodeId* begin() { return p_.get(); }
+    NodeId* end() { return p_.get() + n_; }
+    const NodeId* begin() const { return p_.get(); }
+    const NodeId* end() const { return p_.get() + n_; }
+    NodeId& operator[](std::size_t i) { return p_[i]; }
+    NodeId operator[](std::size_t i) const { return p_[i]; }
+    // n empty chains; throws std::bad_alloc.
+    void assign(std::size_t n, NodeId v) {
+      std::unique_ptr<NodeId[]> q(new NodeId[n]);
+      std::fill(q.get(), q.get() + n, v);
+      p_ = std::move(q);
+      n_ = static_cast<std::uint32_t>(n);
+    }
+    void swap(Buckets& o) {
+      p_.swap(o.p_);
+      std::swap(n_, o.n_);
+    }
+
+   private:
+    std::unique_ptr<NodeId[]> p_;
+    std::uint32_t n_ = 0;
+  };
+  // A level's record: 32 bytes, two to a cache line, since killing, reviving
+  // and creating nodes all touch it. Counts fit: the pool holds fewer than
+  // 2^31 nodes.
+  struct alignas(32) Subtable {
+    Buckets buckets;
+    std::uint32_t shift = 64;  // 64 - log2(buckets.size())
+    std::uint32_t keys = 0;
+    std::uint32_t dead = 0;
     bool listed = false;  // on deadLevels_
   };
+  static_assert(sizeof(Subtable) == 32);
 
   static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
   static constexpr std::uint32_t kBddBit = 0x40000000u;
@@ -562,6 +594,7 @@ class Manager {
   std::vector<NodeId> reviveStack_;
   std::vector<NodeId> swapScratch_;  // nodes moving in one swap
   std::vector<std::uint64_t> freedBits_;  // nodes freed by the last collection
+  std::vector<std::uint8_t> gcLevels_[2];   // ZDD, BDD levels a collection rebuilds
   // deepBelow's values by node page, then id in the page (0: not known),
   // valid for deepEpoch_; a page's values come with the first question about
   // one of its nodes.

@@ -58,7 +58,7 @@ int Manager::checkKeys(std::FILE* out) const {
         }
       if (keys != st.keys || dead != st.dead) {
         std::fprintf(out, "Wrong count in %s subtable %zu: keys %zu (recorded %zu), dead %zu (recorded %zu)\n",
-                     bdd ? "BDD" : "ZDD", v, keys, st.keys, dead, st.dead);
+                     bdd ? "BDD" : "ZDD", v, keys, std::size_t(st.keys), dead, std::size_t(st.dead));
         ++problems;
       }
       totals[bdd][0] += keys;

@@ -123,6 +123,41 @@ TEST(ZddRefs, CollectionsKeepLiveFamiliesFindableOnManyLevels) {
   EXPECT_EQ(m->countReferencedNodes(), 0u);
 }
 
+// ZDD and BDD levels share indices: a collection rebuilds the tables of the
+// kind that had dead nodes at an index, and leaves the other kind's table at
+// that index as it is.
+TEST(ZddRefs, CollectionTellsZddAndBddLevelsOfOneIndexApart) {
+  for (const bool bddDies : {false, true}) {
+    SCOPED_TRACE(bddDies ? "dead BDD nodes" : "dead ZDD nodes");
+    ddk::Config cfg;
+    cfg.bddVars = 3;
+    cfg.zddVars = 3;
+    cfg.uniqueSlots = 8;
+    auto m = Manager::create(cfg);
+    ASSERT_TRUE(m);
+    // Live nodes of both kinds at index 1 (and 0, 2 below and above).
+    const NodeId f = m->bddAnd(m->bddVar(1), m->bddVar(2));
+    m->ref(f);
+    const NodeId z = m->getNode(1, m->getNode(2, ddk::kBase, ddk::kZero), ddk::kBase);
+    m->ref(z);
+    // One kind gets a dead node at index 1.
+    const NodeId doomed = bddDies ? m->bddOr(m->bddVar(1), m->bddVar(2)) : m->getNode(1, ddk::kBase, ddk::kZero);
+    m->ref(doomed);
+    m->release(doomed);
+    ASSERT_EQ(bddDies ? m->bddDead() : m->dead(), 1u);
+    m->collectGarbage();
+    EXPECT_EQ(m->dead() + m->bddDead(), 0u);
+    EXPECT_EQ(m->debugCheck(), 0);
+    // Both live nodes are found again, not made anew.
+    EXPECT_EQ(m->bddAnd(m->bddVar(1), m->bddVar(2)), f);
+    EXPECT_EQ(m->getNode(1, m->getNode(2, ddk::kBase, ddk::kZero), ddk::kBase), z);
+    m->release(f);
+    m->release(z);
+    m->collectGarbage();
+    EXPECT_EQ(m->countReferencedNodes(), 0u);
+  }
+}
+
 TEST(ZddCache, HitInvalidateAndNoStaleAfterCollection) {
   auto m = managerWith(6);
   ASSERT_TRUE(m);
