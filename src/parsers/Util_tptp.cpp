@@ -150,21 +150,6 @@ untyped_seq seq_of(std::vector<U::declaration> ds) {
   };
 }
 
-// Each statement is moved out of the store before k sees it and dies when k
-// returns; a second walk is refused.
-untyped_seq seq_once(std::vector<U::declaration> ds) {
-  auto q = std::make_shared<std::vector<U::declaration>>(std::move(ds));
-  auto walked = std::make_shared<bool>(false);
-  return [q, walked](const std::function<void(const U::declaration&)>& k) {
-    if (std::exchange(*walked, true)) throw InvalidArgument("Util_tptp: statements read once are walked again");
-    for (U::declaration& d : *q) {
-      const U::declaration taken = std::move(d);
-      k(taken);
-    }
-    std::vector<U::declaration>().swap(*q);
-  };
-}
-
 // Failures give their text, system errors their message, anything else its printed form.
 template <class F>
 result<untyped_seq> guarded(F f) {
@@ -298,14 +283,6 @@ result<untyped_seq> parse_file(bool recursive, const std::string& file) {
     Reader r(recursive, dirname(file));
     r.read(std::nullopt, file, true);
     return seq_of(r.take());
-  });
-}
-
-result<untyped_seq> parse_file_once(bool recursive, const std::string& file) {
-  return guarded([&] {
-    Reader r(recursive, dirname(file));
-    r.read(std::nullopt, file, true);
-    return seq_once(r.take());
   });
 }
 

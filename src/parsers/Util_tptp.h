@@ -47,11 +47,6 @@ result<untyped_seq> parse_lexbuf(const name_filter& only, LexBuf& b);
 // through others is an error. Locations name files as written. Any failure gives
 // an error message and nothing read.
 result<untyped_seq> parse_file(bool recursive, const std::string& file);
-// The same, for a caller that walks the statements once: each statement's tree is
-// released as soon as the walk has passed it, so that the trees of a large file
-// are not all held while they are turned into something else. A second walk
-// raises InvalidArgument.
-result<untyped_seq> parse_file_once(bool recursive, const std::string& file);
 
 // A reading failure met while walking a sequence of parse_file_streamed; its text
 // is the error message of parse_file.

@@ -242,48 +242,6 @@ TEST(UtilTptpLexbuf, FiltersKeepsIncludesAndLocatesFailures) {
   for (const auto& c : errors) EXPECT_EQ(read_string(std::nullopt, c.text), c.want) << c.text;
 }
 
-// Reading for one walk gives the statements and failures of the plain reading, lets
-// each statement's tree go once the walk has passed it, and refuses a second walk.
-TEST_F(UtilTptpRead, ReadOnceReleasesEachTreeAfterItsStatement) {
-  file("p.p", "fof(p1, axiom, f(a) = b).\ninclude('a.ax').\ncnf(p2, axiom, X = a | p(X)).\n");
-  file("a.ax", "fof(a1, axiom, ![X]: (g(X) != X)).\n");
-  file("bad.p", "fof(p1, axiom, p).\nfof(p2, axiom, ).\n");
-  auto printed = [](const UT::untyped_seq& s) {
-    std::string out;
-    s([&](const U::declaration& d) { out += U::to_string(d) + "\n"; });
-    return out;
-  };
-  for (const char* name : {"p.p", "bad.p", "none.p"}) {
-    auto plain = UT::parse_file(true, name);
-    auto once = UT::parse_file_once(true, name);
-    ASSERT_EQ(plain.ok(), once.ok()) << name;
-    if (!plain.ok()) {
-      EXPECT_EQ(once.error(), plain.error()) << name;
-      continue;
-    }
-    EXPECT_EQ(printed(once.value()), printed(plain.value())) << name;
-    EXPECT_THROW(once.value()([](const U::declaration&) {}), tavrin::InvalidArgument);
-  }
-
-  auto plain = UT::parse_file(true, "p.p");
-  auto once = UT::parse_file_once(true, "p.p");
-  using Trees = std::vector<std::weak_ptr<const tavrin::PrologTerm::Node>>;
-  auto trees = [](const UT::untyped_seq& s) {
-    Trees out;
-    s([&](const U::declaration& d) {
-      if (const auto* f = std::get_if<U::FOF>(&d)) out.push_back(f->form);
-    });
-    return out;
-  };
-  const Trees kept = trees(plain.value()), released = trees(once.value());
-  ASSERT_EQ(kept.size(), 2u);
-  ASSERT_EQ(released.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_FALSE(kept[i].expired()) << i;
-    EXPECT_TRUE(released[i].expired()) << i;
-  }
-}
-
 // A streamed reading parses each statement when the walk reaches it: the walk sees
 // the statements of the plain reading, only the current statement's tree is held,
 // and a file that cannot be read raises the plain reading's message, also over a
