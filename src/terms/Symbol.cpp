@@ -2,6 +2,8 @@
 
 #include "src/terms/Hashcons.h"
 
+#include <new>
+
 namespace tavrin::Symbol {
 
 using detail::ConnRep;
@@ -59,6 +61,23 @@ struct RatTraits {
 };
 using IntTable = Hashcons::Make<IntTraits>;
 using RatTable = Hashcons::Make<RatTraits>;
+
+// Named constants live side by side in blocks that are never freed, so that the
+// symbols of a problem share few cache lines and pages however the rest of the
+// heap is used.
+CstRep* new_cst(std::string_view name) {
+  constexpr size_t kBlock = 1024;
+  struct Block {
+    alignas(CstRep) unsigned char bytes[kBlock * sizeof(CstRep)];
+  };
+  static Block* block = nullptr;
+  static size_t used = kBlock;
+  if (used == kBlock) {
+    block = new Block;
+    used = 0;
+  }
+  return new (block->bytes + sizeof(CstRep) * used++) CstRep(std::string(name));
+}
 
 int64_t fresh_counter = 0;
 int64_t gensym_counter = 0;
@@ -128,7 +147,7 @@ int64_t hash(t s) { return HashState::finish(hash_fun(s, HashState::init)); }
 t of_string(std::string_view name) {
   CstRep* r = CstTable::intern_by(
       CstTable::default_table(), name_hash(name), [name](const CstRep& e) { return e.name == name; },
-      [name] { return new CstRep(std::string(name)); });
+      [name] { return new_cst(name); });
   return t(r);
 }
 
