@@ -76,7 +76,7 @@ CstRep* new_cst(std::string_view name) {
     block = new Block;
     used = 0;
   }
-  return new (block->bytes + sizeof(CstRep) * used++) CstRep(std::string(name));
+  return new (block->bytes + sizeof(CstRep) * used++) CstRep(std::string(name), TPTP::needs_quotes(name));
 }
 
 int64_t fresh_counter = 0;
@@ -175,11 +175,6 @@ t rat_of_string(std::string_view text) { return mk_rat(Num::q_of_string(text)); 
 
 // --- Cases and tests --------------------------------------------------------------------
 
-Case case_of(t s) { return s.rep()->kind; }
-bool is_conn(t s) { return case_of(s) == Case::Conn; }
-bool is_const(t s) { return case_of(s) == Case::Cst; }
-bool is_int(t s) { return case_of(s) == Case::Int; }
-bool is_rat(t s) { return case_of(s) == Case::Rat; }
 bool is_numeric(t) { return false; }
 
 bool is_distinct(t s) {
@@ -268,8 +263,9 @@ void pp(Buffer& b, t s) {
       break;
     }
     case Case::Cst: {
-      const std::string& n = as_cst(s).name;
-      if (!needs_quotes(n)) {
+      const CstRep& c = as_cst(s);
+      const std::string& n = c.name;
+      if (!c.tptp_quoted) {
         b += n;
       } else {
         b += '\'';
