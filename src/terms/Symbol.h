@@ -50,6 +50,10 @@ struct CstRep : Rep {
   bool tptp_quoted;  // TPTP::needs_quotes(name), decided once
   int64_t id = -1;
   std::string name;
+  // The first-order constant term last made of this symbol, and its type: a memo
+  // kept by the term table, whose terms are never freed (opaque here).
+  mutable const void* fo_term_type = nullptr;
+  mutable const void* fo_term = nullptr;
 };
 
 struct IntRep : Rep {
