@@ -14,11 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -39,7 +37,6 @@
 #include "src/terms/Result.h"
 #include "src/terms/Signature.h"
 #include "src/logic/Skolem.h"
-#include "src/terms/ScopedTerm.h"
 #include "src/terms/Symbol.h"
 #include "src/terms/Type.h"
 #include "src/terms/UtilDebug.h"
@@ -332,22 +329,8 @@ Done _decompose(const ClauseFun::clauses& ground) {
   return Done::Done;
 }
 
-// About one term per four bytes of a problem passes through the term table while
-// step 1 reads, types and clausifies it (a little less on generated fof). On a large
-// problem, reserving for them up front spares the table its last growth steps, each
-// of which moves millions of entries and holds the old and the new slots at once; a
-// small problem's table grows cheaply, and is left to.
-void reserve_terms_for(const std::string& file) {
-  constexpr std::uintmax_t large = std::uintmax_t{1} << 22;
-  std::error_code ec;
-  const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-  if (!ec && bytes >= large)
-    ScopedTerm::reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 4, std::uintmax_t{1} << 28)));
-}
-
 void preprocess_file(const std::string& file) {
   Util::debug(2, "process file %s...", file);
-  reserve_terms_for(file);
   result<ReadFile> r = read_file(file, signature);
   if (!r.ok()) {
     print_line(r.error());

@@ -69,13 +69,6 @@ class InternSet {
 
   size_t size() const { return entries_; }
 
-  // Room for n entries in all without growing on the way.
-  void reserve(size_t n) {
-    size_t slots = slots_.size();
-    while (4 * n > 3 * slots) slots *= 2;
-    if (slots != slots_.size()) rehash(slots);
-  }
-
   Stats stats() const {
     // With linear probing and no removal, an entry lies in the run of occupied slots
     // that holds its home slot, so bucket lengths are counted one run at a time, from
@@ -137,12 +130,10 @@ class InternSet {
     for (size_t k = n; k > 1; k /= 2) --shift_;
   }
 
-  void grow() { rehash(slots_.size() * 2); }
-
-  void rehash(size_t n) {
+  void grow() {
     std::vector<Entry> old;
     old.swap(slots_);
-    resize(n);
+    resize(old.size() * 2);
     for (const Entry& e : old)
       if (e.ptr != nullptr) place(e);
   }
@@ -176,9 +167,6 @@ class Make {
   }
 
   static const Set& weak_of(const Table& table) { return table.set_; }
-
-  // Room for n representatives in all without growing on the way.
-  static void reserve(Table& table, size_t n) { table.set_.reserve(n); }
 
   // The representative equal to x: an existing element, or x itself, which then
   // receives the table's next identity number. A candidate that meets an equal element

@@ -404,8 +404,6 @@ std::int64_t new_flag() { return Util::Flag::get_new(state().flags); }
 
 Hashcons::Stats hashcons_stats() { return Terms::stats(); }
 
-void reserve(std::size_t n) { Terms::reserve(Terms::default_table(), n); }
-
 
 // ---- Constructors ----
 

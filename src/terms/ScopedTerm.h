@@ -272,9 +272,6 @@ inline bool get_flag(std::int64_t flag, t u) { return (u.rec()->flags & static_c
 
 // Term-table statistics.
 Hashcons::Stats hashcons_stats();
-// Room in the term table for n terms in all, so that it does not grow (and move
-// every entry) on the way there.
-void reserve(std::size_t n);
 
 inline bool is_var(t u) { return u.node() == Node::Var; }
 inline bool is_rigid_var(t u) { return u.node() == Node::RigidVar; }

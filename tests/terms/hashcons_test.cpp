@@ -90,28 +90,6 @@ TEST(Hashcons, TablesCountIndependentlyAndGrow) {
   EXPECT_LE(s.median_bucket, s.biggest_bucket);
 }
 
-// Reserving in a table already in use keeps every entry findable and its number,
-// and the table then takes the reserved count without growing again.
-TEST(Hashcons, ReserveKeepsEntriesAndStopsGrowth) {
-  Items::Table table(4);
-  std::vector<Item> items(1000);
-  for (int k = 0; k < 1000; ++k) items[k].key = std::to_string(k);
-  for (int k = 0; k < 10; ++k) Items::hashcons(table, &items[k]);
-  Items::reserve(table, 1000);
-  const int64_t slots = Items::stats(table).buckets;
-  EXPECT_GE(slots * 3, 1000 * 4);
-  for (int k = 0; k < 1000; ++k) Items::hashcons(table, &items[k]);
-  EXPECT_EQ(Items::stats(table).buckets, slots);
-  for (int k = 0; k < 1000; ++k) {
-    Item probe{items[k].key};
-    EXPECT_EQ(Items::hashcons(table, &probe), &items[k]);
-    EXPECT_EQ(items[k].id, k);
-  }
-  Items::reserve(table, 10);  // never shrinks
-  EXPECT_EQ(Items::stats(table).buckets, slots);
-  EXPECT_EQ(Items::stats(table).entries, 1000);
-}
-
 // Every key hashes to one of two values, so probes run through long chains of
 // occupied slots, across the end of the slot array and through every growth.
 struct CollidingTraits {
