@@ -117,7 +117,12 @@ std::string symb_list_to_string(const std::vector<Symbol::t>& l) {
 }
 
 std::string term_list_to_string(const std::vector<FOTerm::t>& l) {
-  return join(l, " < ", [](FOTerm::t u) { return FOTerm::to_string(u); });
+  Buffer b;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i > 0) b += " < ";
+    FOTerm::pp(b, l[i]);
+  }
+  return b;
 }
 
 std::string clauses_to_string(const ClauseFun::clauses& cs) { return join(cs, "\n ", ClauseFun::to_string); }

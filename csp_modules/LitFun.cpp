@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
 
 #include "src/logic/KBO.h"
 #include "src/terms/Comparison.h"
@@ -36,22 +39,70 @@ int kbo_cmp(term a, term b) { return Comparison::to_total(Ordering::compare(orde
 
 namespace {
 
-// The number of symbol occurrences of a ground term of plain applications (a
-// constant, or a constant applied to such terms), or -1 for any other term.
-std::int64_t plain_size(term u) {
-  using ScopedTerm::Node;
-  std::int64_t n = 0;
-  std::vector<term> todo{u};
-  while (!todo.empty()) {
-    const term x = todo.back();
-    todo.pop_back();
-    ++n;
-    if (x.node() == Node::Const) continue;
-    if (x.node() != Node::App || x.head().node() != Node::Const) return -1;
-    for (const term& a : x.args()) todo.push_back(a);
+// The sort key of ground terms of plain applications (a constant, or a constant
+// applied to such terms) under a Knuth-Bendix ordering whose symbols all weigh the
+// same: one word per symbol occurrence in prefix order, the size of the subterm
+// there in the high half and the rank of its head in the low half (a higher rank
+// for a greater symbol). Such terms compare as their words do, lexicographically:
+// by size (their weight), then by the precedence of their heads, then argument by
+// argument, and two terms of one size have as many words.
+class GroundKeys {
+ public:
+  explicit GroundKeys(const Precedence::t& p) : p_(p) {}
+
+  // Appends the words of u and gives its first one, or none when u is not such a
+  // term, a head has no place in the precedence or a symbol has two arities.
+  std::optional<std::uint64_t> add(term u) {
+    using ScopedTerm::Node;
+    const std::size_t start = words_.size();
+    todo_.assign(1, u);
+    arity_.clear();
+    while (!todo_.empty()) {
+      const term x = todo_.back();
+      todo_.pop_back();
+      const bool leaf = x.node() == Node::Const;
+      if (!leaf && (x.node() != Node::App || x.head().node() != Node::Const)) return std::nullopt;
+      const std::span<const term> args = leaf ? std::span<const term>() : x.args();
+      const std::optional<std::uint32_t> r = rank(leaf ? x.symbol() : x.head().symbol(), args.size());
+      if (!r) return std::nullopt;
+      words_.push_back(*r);
+      arity_.push_back(static_cast<std::uint32_t>(args.size()));
+      for (std::size_t i = args.size(); i > 0; --i) todo_.push_back(args[i - 1]);
+    }
+    // Sizes from the last word back: a subterm's arguments follow it.
+    sizes_.clear();
+    for (std::size_t i = words_.size(); i > start; --i) {
+      std::uint64_t n = 1;
+      for (std::uint32_t k = arity_[i - 1 - start]; k > 0; --k) {
+        n += sizes_.back();
+        sizes_.pop_back();
+      }
+      sizes_.push_back(n);
+      words_[i - 1] |= n << 32;
+    }
+    return words_[start];
   }
-  return n;
-}
+
+  const std::vector<std::uint64_t>& words() const { return words_; }
+
+ private:
+  std::optional<std::uint32_t> rank(Symbol::t f, std::size_t arity) {
+    const std::optional<int> pos = Precedence::position(p_, f);
+    if (!pos || *pos < 0) return std::nullopt;
+    const std::size_t k = static_cast<std::size_t>(*pos);
+    if (k >= arity_of_.size()) arity_of_.resize(k + 1, -1);
+    if (arity_of_[k] < 0) arity_of_[k] = static_cast<std::int64_t>(arity);
+    if (arity_of_[k] != static_cast<std::int64_t>(arity)) return std::nullopt;
+    return static_cast<std::uint32_t>(0xffffffffu - static_cast<std::uint32_t>(k));
+  }
+
+  const Precedence::t& p_;
+  std::vector<std::uint64_t> words_;
+  std::vector<std::int64_t> arity_of_;  // by place in the precedence; -1 not seen
+  std::vector<term> todo_;
+  std::vector<std::uint32_t> arity_;
+  std::vector<std::uint64_t> sizes_;
+};
 
 }  // namespace
 
@@ -68,25 +119,29 @@ void sort_uniq_terms(std::vector<term>& v) {
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   struct Key {
-    std::int64_t size;
-    Symbol::t head;
+    std::uint64_t first;
+    std::uint32_t start;
+    std::uint32_t count;
     term u;
   };
+  GroundKeys g(p);
   std::vector<Key> keys;
   keys.reserve(distinct.size());
   for (const term& u : distinct) {
-    const std::int64_t n = FOTerm::is_ground(u) ? plain_size(u) : -1;
-    if (n < 0) {
+    const std::size_t start = g.words().size();
+    const std::optional<std::uint64_t> first = FOTerm::is_ground(u) ? g.add(u) : std::nullopt;
+    if (!first || g.words().size() > std::numeric_limits<std::uint32_t>::max()) {
       sort_uniq(v, kbo_cmp);
       return;
     }
-    keys.push_back({n, u.node() == ScopedTerm::Node::Const ? u.symbol() : u.head().symbol(), u});
+    keys.push_back({*first, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(g.words().size() - start), u});
   }
-  std::stable_sort(keys.begin(), keys.end(), [&p](const Key& x, const Key& y) {
-    if (x.size != y.size) return x.size < y.size;
-    if (!Symbol::eq(x.head, y.head)) return Precedence::compare(p, x.head, y.head) < 0;
-    // The ordering's own comparison, without its cache: pairs of a sort seldom repeat.
-    return Comparison::to_total(KBO::Make<Precedence::Default>::kbo_ground(p, x.u, y.u)) < 0;
+  const std::uint64_t* w = g.words().data();
+  std::sort(keys.begin(), keys.end(), [w](const Key& x, const Key& y) {
+    if (x.first != y.first) return x.first < y.first;
+    // One size, so as many words; distinct terms differ in some word.
+    return std::lexicographical_compare(w + x.start + 1, w + x.start + x.count, w + y.start + 1,
+                                        w + y.start + y.count);
   });
   v.clear();
   for (const Key& k : keys) v.push_back(k.u);

@@ -294,9 +294,10 @@ void sort_uniq(std::vector<T>& v, Cmp cmp) {
 }
 
 // sort_uniq(v, kbo_cmp), faster on ground terms of plain applications under a
-// Knuth-Bendix ordering whose symbols all weigh the same: such terms are ordered by
-// size, then by the precedence of their heads, and kbo_cmp decides only the rest.
-// Any other list goes through sort_uniq.
+// Knuth-Bendix ordering whose symbols all weigh the same and all have a place in its
+// precedence: such terms are ordered by size, then by the precedence of their heads,
+// then argument by argument, through one flat key per term. Any other list goes
+// through sort_uniq.
 void sort_uniq_terms(std::vector<term>& v);
 
 // ---- Internal steps ----

@@ -274,13 +274,8 @@ struct Make {
     return res;
   }
 
- private:
-  struct Less {
-    bool operator()(const sym& a, const sym& b) const { return S::cmp(a, b) < 0; }
-  };
-  using SymSet = std::set<sym, Less>;
-  using PO = PartialOrder::Make<S>;
-
+  // The symbol's place in the snapshot (0 for the greatest), or none: between two
+  // symbols that both have one, the smaller place ranks above.
   static std::optional<int> position(const t& p, const sym& s) {
     if (const std::int64_t k = S::key(s); k >= 0 && p.by_key) {
       const std::vector<int>& v = *p.by_key;
@@ -291,6 +286,13 @@ struct Make {
     if (it == p.index->end()) return std::nullopt;
     return it->second;
   }
+
+ private:
+  struct Less {
+    bool operator()(const sym& a, const sym& b) const { return S::cmp(a, b) < 0; }
+  };
+  using SymSet = std::set<sym, Less>;
+  using PO = PartialOrder::Make<S>;
 
   // Each symbol's 0-based place in l, the later place for a repeated one.
   static std::shared_ptr<const Index> mk_table(const std::vector<sym>& l) {
@@ -436,6 +438,7 @@ inline bool eq(const t& p1, const t& p2) { return Default::eq(p1, p2); }
 inline const std::vector<Symbol::t>& snapshot(const t& p) { return Default::snapshot(p); }
 inline int compare(const t& p, Symbol::t a, Symbol::t b) { return Default::compare(p, a, b); }
 inline bool mem(const t& p, Symbol::t s) { return Default::mem(p, s); }
+inline std::optional<int> position(const t& p, Symbol::t s) { return Default::position(p, s); }
 inline status_t status(const t& p, Symbol::t s) { return Default::status(p, s); }
 inline int weight(const t& p, Symbol::t s) { return Default::weight(p, s); }
 inline t add_list(const t& p, const std::vector<Symbol::t>& l) { return Default::add_list(p, l); }

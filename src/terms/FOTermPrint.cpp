@@ -132,6 +132,14 @@ void tptp(std::int64_t depth, Buffer& b, t u) {
       Symbol::TPTP::pp(b, u.symbol());
       return;
     case Node::App:
+      if (u.head().node() != Node::At) {  // no type arguments: nothing to collect
+        tptp(depth, b, u.head());
+        b += '(';
+        Util::pp_list([depth](Buffer& bb, t a) { tptp(depth, bb, a); }, b, u.args());
+        b += ')';
+        return;
+      }
+      [[fallthrough]];
     case Node::At: {
       OpenApp o = open_app(u);
       tptp(depth, b, o.head);

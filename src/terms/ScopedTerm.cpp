@@ -410,7 +410,15 @@ Hashcons::Stats hashcons_stats() { return Terms::stats(); }
 t const_(Kind::t kind, t ty, Symbol::t s) {
   Rec c = candidate(Node::Const, kind, ty);
   c.sym = s;
-  return intern(c, NewFlags::GroundRule);
+  if (!(kind == Kind::FOTerm) || !Symbol::is_const(s)) return intern(c, NewFlags::GroundRule);
+  // A named constant is mostly made again at the type it was made at last: its memo
+  // answers without a probe of the big table (and the read of an old record there).
+  const auto* rep = static_cast<const Symbol::detail::CstRep*>(s.rep());
+  if (rep->fo_term != nullptr && rep->fo_term_type == c.ty) return t(static_cast<const Rec*>(rep->fo_term));
+  const t u = intern(c, NewFlags::GroundRule);
+  rep->fo_term_type = c.ty;
+  rep->fo_term = u.rec();
+  return u;
 }
 
 t app(Kind::t kind, t ty, t head, std::span<const t> args) {

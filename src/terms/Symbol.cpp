@@ -2,6 +2,8 @@
 
 #include "src/terms/Hashcons.h"
 
+#include <new>
+
 namespace tavrin::Symbol {
 
 using detail::ConnRep;
@@ -59,6 +61,23 @@ struct RatTraits {
 };
 using IntTable = Hashcons::Make<IntTraits>;
 using RatTable = Hashcons::Make<RatTraits>;
+
+// Named constants live side by side in blocks that are never freed, so that the
+// symbols of a problem share few cache lines and pages however the rest of the
+// heap is used.
+CstRep* new_cst(std::string_view name) {
+  constexpr size_t kBlock = 1024;
+  struct Block {
+    alignas(CstRep) unsigned char bytes[kBlock * sizeof(CstRep)];
+  };
+  static Block* block = nullptr;
+  static size_t used = kBlock;
+  if (used == kBlock) {
+    block = new Block;
+    used = 0;
+  }
+  return new (block->bytes + sizeof(CstRep) * used++) CstRep(std::string(name), TPTP::needs_quotes(name));
+}
 
 int64_t fresh_counter = 0;
 int64_t gensym_counter = 0;
@@ -128,7 +147,7 @@ int64_t hash(t s) { return HashState::finish(hash_fun(s, HashState::init)); }
 t of_string(std::string_view name) {
   CstRep* r = CstTable::intern_by(
       CstTable::default_table(), name_hash(name), [name](const CstRep& e) { return e.name == name; },
-      [name] { return new CstRep(std::string(name)); });
+      [name] { return new_cst(name); });
   return t(r);
 }
 
@@ -156,11 +175,6 @@ t rat_of_string(std::string_view text) { return mk_rat(Num::q_of_string(text)); 
 
 // --- Cases and tests --------------------------------------------------------------------
 
-Case case_of(t s) { return s.rep()->kind; }
-bool is_conn(t s) { return case_of(s) == Case::Conn; }
-bool is_const(t s) { return case_of(s) == Case::Cst; }
-bool is_int(t s) { return case_of(s) == Case::Int; }
-bool is_rat(t s) { return case_of(s) == Case::Rat; }
 bool is_numeric(t) { return false; }
 
 bool is_distinct(t s) {
@@ -249,8 +263,9 @@ void pp(Buffer& b, t s) {
       break;
     }
     case Case::Cst: {
-      const std::string& n = as_cst(s).name;
-      if (!needs_quotes(n)) {
+      const CstRep& c = as_cst(s);
+      const std::string& n = c.name;
+      if (!c.tptp_quoted) {
         b += n;
       } else {
         b += '\'';

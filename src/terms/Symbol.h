@@ -46,9 +46,14 @@ struct ConnRep : Rep {
 };
 
 struct CstRep : Rep {
-  CstRep(std::string n) : Rep{Case::Cst}, name(std::move(n)) {}
+  CstRep(std::string n, bool q) : Rep{Case::Cst}, tptp_quoted(q), name(std::move(n)) {}
+  bool tptp_quoted;  // TPTP::needs_quotes(name), decided once
   int64_t id = -1;
   std::string name;
+  // The first-order constant term last made of this symbol, and its type: a memo
+  // kept by the term table, whose terms are never freed (opaque here).
+  mutable const void* fo_term_type = nullptr;
+  mutable const void* fo_term = nullptr;
 };
 
 struct IntRep : Rep {
@@ -114,11 +119,11 @@ t rat_of_string(std::string_view text);
 
 // --- Cases and tests --------------------------------------------------------------------
 
-Case case_of(t s);
-bool is_conn(t s);
-bool is_const(t s);
-bool is_int(t s);
-bool is_rat(t s);
+inline Case case_of(t s) { return s.rep()->kind; }
+inline bool is_conn(t s) { return case_of(s) == Case::Conn; }
+inline bool is_const(t s) { return case_of(s) == Case::Cst; }
+inline bool is_int(t s) { return case_of(s) == Case::Int; }
+inline bool is_rat(t s) { return case_of(s) == Case::Rat; }
 // False for every symbol: nothing relies on it, and numbers are told apart by is_int/is_rat.
 bool is_numeric(t s);
 // A named constant whose non-empty name begins and ends with a double quote.

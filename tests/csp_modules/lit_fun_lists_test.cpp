@@ -162,8 +162,10 @@ TEST_F(LitFunLists, SortedInsertion) {
 namespace {
 
 // Random lists of ground terms with repeats, over a precedence by frequency as the
-// preprocessor builds it, sorted both ways; a list with a variable, or an order
-// with a symbol of multiset status, goes the plain way and agrees too.
+// preprocessor builds it, sorted both ways; a list with a variable, an order with a
+// symbol of multiset status, or one that leaves a symbol of the list out, goes the
+// plain way and agrees too. Deeper terms in the last round: many ties in size and
+// head, decided far into the arguments.
 TEST(LitFunSortTerms, SortUniqTermsIsSortUniqUnderTheTermOrder) {
   std::mt19937 rng(5);
   const std::vector<std::string> consts{"sa", "sb", "sc", "sd", "se"};
@@ -177,14 +179,16 @@ TEST(LitFunSortTerms, SortUniqTermsIsSortUniqUnderTheTermOrder) {
   std::vector<tavrin::Symbol::t> syms;
   for (const auto& n : consts) syms.push_back(sym(n));
   for (const char* n : {"sf", "sg", "sh"}) syms.push_back(sym(n));
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 8; ++round) {
     std::vector<tavrin::Symbol::t> occs;
     for (int k = 0; k < 12; ++k) occs.push_back(syms[rng() % syms.size()]);
-    L::kbo_init({P::Constr::invfreq(tavrin::seq_of_vector(occs)), P::Constr::alpha}, syms);
+    std::vector<tavrin::Symbol::t> ranked = syms;
+    if (round == 6) ranked.erase(ranked.begin() + 2);  // "sc" has no place
+    L::kbo_init({P::Constr::invfreq(tavrin::seq_of_vector(occs)), P::Constr::alpha}, ranked);
     if (round == 5)
       L::ordering() = tavrin::Ordering::kbo(P::declare_status(P::default_(syms), sym("sg"), P::status::Multiset));
     std::vector<t> v;
-    for (int k = 0; k < 300; ++k) v.push_back(k > 0 && rng() % 5 == 0 ? v[rng() % v.size()] : gen(3));
+    for (int k = 0; k < 300; ++k) v.push_back(k > 0 && rng() % 5 == 0 ? v[rng() % v.size()] : gen(round == 7 ? 6 : 3));
     if (round == 4) v.push_back(f("sg", {X(1), c("sa")}));
     // Every subterm of the list in it too (as the scanned terms of clauses are),
     // once in order of the list, once backwards.

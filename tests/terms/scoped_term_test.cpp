@@ -50,6 +50,31 @@ TEST(ScopedTerm, HashConsingGivesOneRecordPerTerm) {
   EXPECT_TRUE(n1 < n2);
 }
 
+// A first-order constant made again, at the type of its last making or at another
+// one (which the symbol then remembers instead), under another kind, or of a number:
+// always the one record of its key, and nothing new once each key was made.
+TEST(ScopedTerm, ConstantsMadeAgainAreTheirRecords) {
+  const t o = ST::const_(Kind::Type, ST::tType(), sym("o_memo"));
+  const tavrin::Symbol::t k = sym("k_memo");
+  const t ki = ST::const_(Kind::FOTerm, iota(), k);
+  const t ko = ST::const_(Kind::FOTerm, o, k);
+  const t kh = ST::const_(Kind::HOTerm, iota(), k);
+  const t n = ST::const_(Kind::FOTerm, iota(), tavrin::Symbol::of_int(7));
+  EXPECT_NE(ki, ko);
+  EXPECT_NE(ki, kh);
+  const std::int64_t before = next_id();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(ST::const_(Kind::FOTerm, iota(), k), ki);
+    EXPECT_EQ(ST::const_(Kind::FOTerm, iota(), k), ki);
+    EXPECT_EQ(ST::const_(Kind::FOTerm, o, k), ko);
+    EXPECT_EQ(ST::const_(Kind::HOTerm, iota(), k), kh);
+    EXPECT_EQ(ST::const_(Kind::FOTerm, iota(), tavrin::Symbol::of_int(7)), n);
+  }
+  EXPECT_EQ(next_id(), before);
+  EXPECT_EQ(ko.type(), o);
+  EXPECT_EQ(ki.type(), iota());
+}
+
 TEST(ScopedTerm, ConstructorSpecialCases) {
   t a = c("a");
   // An empty application is the head itself, whatever kind and type.
