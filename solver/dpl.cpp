@@ -114,6 +114,9 @@ class Search {
 
   void build();
   int longest_clause() const;
+  // The first level that holds a record, whose one record is the root: counted
+  // once and reachable.
+  int start_at_root();
   void compte_chemins();
   void compte_clauses();
   void detecte_unitaires(const Record& r);
@@ -226,14 +229,19 @@ int Search::longest_clause() const {
   return depth[root];
 }
 
-void Search::compte_chemins() {
+int Search::start_at_root() {
   int first = 0;
   while (head_[first] < 0) first++;
   Record& root = rec_[head_[first]];
   if (root.next >= 0) broken("the top level holds more than the root");
   root.nbchemins = 1;
   root.reachable = true;
-  root.open = true;
+  return first;
+}
+
+void Search::compte_chemins() {
+  const int first = start_at_root();
+  rec_[head_[first]].open = true;
   for (int level = first + 1; level < 2 * nbv_; level++)
     for (int r = head_[level]; r >= 0; r = rec_[r].next) {
       Record& x = rec_[r];
@@ -748,12 +756,7 @@ std::vector<double> Search::compte_chemins_liste() {
     x.reachable = false;
     x.leaf = false;
   }
-  int first = 0;
-  while (head_[first] < 0) first++;
-  Record& root = rec_[head_[first]];
-  if (root.next >= 0) broken("the top level holds more than the root");
-  root.nbchemins = 1;
-  root.reachable = true;
+  const int first = start_at_root();
   for (int level = first; level < 2 * nbv_; level++)
     for (int r = head_[level]; r >= 0; r = rec_[r].next) {
       Record& x = rec_[r];

@@ -129,9 +129,7 @@ TEST_F(Boucle, BigReorderEnds) {
 TEST(BoucleMemory, ExhaustedMemoryEndsTheRunWithOne) {
   option_init();
   const int n = 40;
-  ddk::Config cfg = SolverFixture::config(n);
-  cfg.cacheSlots = 1024;
-  cfg.maxMemory = 1 << 20;
+  const ddk::Config cfg = SolverFixture::tight_config(n);
   SolverFixture fx(cfg, n);
   if (!fx.run.manager) GTEST_SKIP() << "no manager within 1 MiB";
   int status = -1;

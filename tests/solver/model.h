@@ -132,6 +132,13 @@ class SolverFixture {
     cfg.zddVars = 2 * n;
     return cfg;
   }
+  // A manager of 1 MiB with a small computed table, for the runs that exhaust it.
+  static ddk::Config tight_config(int n) {
+    ddk::Config cfg = config(n);
+    cfg.cacheSlots = 1024;
+    cfg.maxMemory = 1 << 20;
+    return cfg;
+  }
 
   ddk::Manager& m() { return *run.manager; }
 

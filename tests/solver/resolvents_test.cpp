@@ -141,9 +141,7 @@ TEST(Resolvents, AStepOnAKnownMinimalSetIsTheCheckedStep) {
 // error, and no reference left behind (the fixture checks).
 TEST(Resolvents, RunningOutOfMemoryGivesNoDiagram) {
   const int n = 40;
-  ddk::Config cfg = SolverFixture::config(n);
-  cfg.cacheSlots = 1024;
-  cfg.maxMemory = 1 << 20;
+  const ddk::Config cfg = SolverFixture::tight_config(n);
   SolverFixture fx(cfg, n);
   if (!fx.run.manager) GTEST_SKIP() << "no manager within 1 MiB";
   auto& m = fx.m();
