@@ -12,10 +12,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace tavrin::Hashcons {
+
+namespace detail {
+// Blocks of at least this size are big (see acquire_zeroed).
+inline constexpr std::size_t kBigBlock = std::size_t{4} << 20;
+// n zero bytes, aligned for any slot or record, until release(p, n) with the same n.
+// On Linux a big block starts on a 2 MB boundary and is marked for transparent huge
+// pages before its first touch: randomly probed arrays of many MB then need one TLB
+// entry per 2 MB instead of one per 4 KB.
+void* acquire_zeroed(std::size_t n);
+void release(void* p, std::size_t n);
+}  // namespace detail
 
 // Figures of an intern set. A bucket is the group of entries that share a home slot
 // (where their probe starts): the slot count, the number of entries, the sum of the
@@ -44,6 +56,9 @@ class InternSet {
     while (n < initial_buckets) n *= 2;
     resize(n);
   }
+  InternSet(const InternSet&) = delete;
+  InternSet& operator=(const InternSet&) = delete;
+  ~InternSet() { detail::release(slots_, bytes(nslots_)); }
 
   // The element of hash h that satisfies same(elt), or nullptr.
   template <class Same>
@@ -62,7 +77,7 @@ class InternSet {
 
   // Adds x (hash h), which must not be present.
   void insert(elt* x, uint64_t h) {
-    if (4 * (entries_ + 1) > 3 * slots_.size()) grow();
+    if (4 * (entries_ + 1) > 3 * nslots_) grow();
     place(Entry{h, x});
     ++entries_;
   }
@@ -95,7 +110,7 @@ class InternSet {
       i = (i - 1) & mask_;
     } while (i != start);
     int64_t smallest = -1, median = 0, seen = 0;
-    const int64_t mid = static_cast<int64_t>(slots_.size() / 2);
+    const int64_t mid = static_cast<int64_t>(nslots_ / 2);
     for (size_t l = 0; l < count.size(); ++l) {
       if (count[l] == 0) continue;
       if (smallest < 0) smallest = static_cast<int64_t>(l);
@@ -103,7 +118,7 @@ class InternSet {
       seen += count[l];
     }
     const int64_t n = static_cast<int64_t>(entries_);
-    return Stats{static_cast<int64_t>(slots_.size()), n, n, smallest, median,
+    return Stats{static_cast<int64_t>(nslots_), n, n, smallest, median,
                  static_cast<int64_t>(count.size()) - 1};
   }
 
@@ -113,6 +128,7 @@ class InternSet {
     elt* ptr;
   };
   static constexpr size_t kMinSlots = 8;
+  static size_t bytes(size_t slots) { return slots * sizeof(Entry); }
 
   // Fibonacci hashing: the top bits of h times 2^64/phi, so weak low bits do not matter.
   size_t home(uint64_t h) const { return static_cast<size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_); }
@@ -123,32 +139,157 @@ class InternSet {
     slots_[i] = e;
   }
 
+  // A fresh array of n empty slots (all bits zero).
   void resize(size_t n) {
-    slots_.assign(n, Entry{0, nullptr});
+    slots_ = static_cast<Entry*>(detail::acquire_zeroed(bytes(n)));
+    nslots_ = n;
     mask_ = n - 1;
     shift_ = 64;
     for (size_t k = n; k > 1; k /= 2) --shift_;
   }
 
   void grow() {
-    std::vector<Entry> old;
-    old.swap(slots_);
-    resize(old.size() * 2);
-    for (const Entry& e : old)
-      if (e.ptr != nullptr) place(e);
+    Entry* old = slots_;
+    const size_t n = nslots_;
+    resize(n * 2);
+    for (size_t i = 0; i < n; ++i)
+      if (old[i].ptr != nullptr) place(old[i]);
+    detail::release(old, bytes(n));
   }
 
-  std::vector<Entry> slots_;
+  Entry* slots_ = nullptr;
+  size_t nslots_ = 0;
   size_t mask_ = 0;
   unsigned shift_ = 64;
   size_t entries_ = 0;
 };
 
+// The same set with 8-byte slots, for tables of millions of elements: a slot holds the
+// top 32 bits of the element's Fibonacci-mixed hash (its tag) and a 32-bit reference
+// that Traits turns into the element and back:
+//   static uint32_t ref(const elt*);  // never 0; 0 marks an empty slot
+//   static elt* deref(uint32_t);
+// A slot's home is the top bits of its tag, so growing reads only the slot array; and
+// entries of one home differ in the tag's remaining bits, so an element is almost
+// only dereferenced when it is the one sought.
 template <class Traits>
+class CompactInternSet {
+ public:
+  using elt = typename Traits::elt;
+
+  explicit CompactInternSet(size_t initial_buckets) {
+    size_t n = kMinSlots;
+    while (n < initial_buckets) n *= 2;
+    resize(n);
+  }
+  CompactInternSet(const CompactInternSet&) = delete;
+  CompactInternSet& operator=(const CompactInternSet&) = delete;
+  ~CompactInternSet() { detail::release(slots_, bytes(nslots_)); }
+
+  template <class Same>
+  elt* find_if(uint64_t h, Same same) const {
+    const uint64_t tag = tag_of(h);
+    for (size_t i = home(tag);; i = (i + 1) & mask_) {
+      const uint64_t s = slots_[i];
+      if (s == 0) return nullptr;
+      if ((s >> 32) == tag) {
+        elt* e = Traits::deref(static_cast<uint32_t>(s));
+        if (same(*e)) return e;
+      }
+    }
+  }
+
+  elt* find(const elt& x, uint64_t h) const {
+    return find_if(h, [&x](const elt& e) { return Traits::equal(e, x); });
+  }
+
+  void insert(elt* x, uint64_t h) {
+    if (4 * (entries_ + 1) > 3 * nslots_) grow();
+    place(tag_of(h) << 32 | Traits::ref(x));
+    ++entries_;
+  }
+
+  size_t size() const { return entries_; }
+
+  Stats stats() const {
+    // As InternSet::stats, with each slot's home taken from its tag.
+    std::vector<int64_t> count(1, 0);
+    std::vector<uint32_t> run;
+    size_t start = 0;
+    while (slots_[start] != 0) ++start;
+    size_t i = start;
+    do {
+      i = (i + 1) & mask_;
+      if (slots_[i] == 0) {
+        ++count[0];
+        continue;
+      }
+      const size_t first = i;
+      run.clear();
+      for (; slots_[i] != 0; i = (i + 1) & mask_) run.push_back(0);
+      for (size_t k = 0; k < run.size(); ++k) ++run[(home(slots_[(first + k) & mask_] >> 32) - first) & mask_];
+      for (uint32_t l : run) {
+        if (l >= count.size()) count.resize(l + 1, 0);
+        ++count[l];
+      }
+      i = (i - 1) & mask_;
+    } while (i != start);
+    int64_t smallest = -1, median = 0, seen = 0;
+    const int64_t mid = static_cast<int64_t>(nslots_ / 2);
+    for (size_t l = 0; l < count.size(); ++l) {
+      if (count[l] == 0) continue;
+      if (smallest < 0) smallest = static_cast<int64_t>(l);
+      if (seen <= mid && mid < seen + count[l]) median = static_cast<int64_t>(l);
+      seen += count[l];
+    }
+    const int64_t n = static_cast<int64_t>(entries_);
+    return Stats{static_cast<int64_t>(nslots_), n, n, smallest, median, static_cast<int64_t>(count.size()) - 1};
+  }
+
+ private:
+  static constexpr size_t kMinSlots = 8;
+  static size_t bytes(size_t slots) { return slots * sizeof(uint64_t); }
+  static uint64_t tag_of(uint64_t h) { return (h * 0x9e3779b97f4a7c15ULL) >> 32; }
+  size_t home(uint64_t tag) const { return static_cast<size_t>(tag >> shift_); }
+
+  void place(uint64_t s) {
+    size_t i = home(s >> 32);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = s;
+  }
+
+  // A fresh array of n empty slots; n is at most 2^32, the number of homes a tag tells.
+  void resize(size_t n) {
+    if (n > (size_t{1} << 32)) throw std::length_error("Hashcons.CompactInternSet: too many elements");
+    slots_ = static_cast<uint64_t*>(detail::acquire_zeroed(bytes(n)));
+    nslots_ = n;
+    mask_ = n - 1;
+    shift_ = 32;
+    for (size_t k = n; k > 1; k /= 2) --shift_;
+  }
+
+  void grow() {
+    uint64_t* old = slots_;
+    const size_t n = nslots_;
+    resize(n * 2);
+    for (size_t i = 0; i < n; ++i)
+      if (old[i] != 0) place(old[i]);
+    detail::release(old, bytes(n));
+  }
+
+  uint64_t* slots_ = nullptr;
+  size_t nslots_ = 0;
+  size_t mask_ = 0;
+  unsigned shift_ = 32;
+  size_t entries_ = 0;
+};
+
+// A hash-consing instance over the set Set (InternSet or CompactInternSet of Traits).
+template <class Traits, class Set_ = InternSet<Traits>>
 class Make {
  public:
   using elt = typename Traits::elt;
-  using Set = InternSet<Traits>;
+  using Set = Set_;
 
   class Table {
    public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace tavrin::ScopedTerm {
 
@@ -34,25 +35,49 @@ static_assert(sizeof(Rec) == 64);
 
 namespace {
 
-// Records, child arrays and field names live here for the whole process.
+// Records, child arrays and field names live here for the whole process, in chunks
+// that are big blocks (huge pages where the system grants them: hits read records all
+// over the arena). A record is known to the term table by a 32-bit reference: its
+// chunk's number (from 1) and its offset in 8-byte units.
+constexpr unsigned kOffsetBits = 19;
+constexpr std::size_t kChunk = std::size_t{8} << kOffsetBits;  // 4 MB
+constexpr std::size_t kMaxChunks = std::size_t{1} << (32 - kOffsetBits);
+static_assert(kChunk >= Hashcons::detail::kBigBlock);
+
+// Chunk bases by number; number 0 is no chunk.
+char* chunk_base[kMaxChunks];
+
 class Arena {
  public:
   void* alloc(std::size_t n, std::size_t align) {
-    // Chunks come from new[], aligned for every record type; align <= 16.
+    // Chunks are aligned for every record type; align <= 16.
     std::size_t off = (used_ + align - 1) & ~(align - 1);
     if (cur_ == nullptr || off + n > cap_) {
+      // Past 32 GB of chunks a record could get no reference.
+      if (chunks_ + 1 == kMaxChunks) throw std::bad_alloc();
       cap_ = std::max(kChunk, n);
-      chunks_.push_back(std::make_unique_for_overwrite<char[]>(cap_));
-      cur_ = chunks_.back().get();
+      cur_ = static_cast<char*>(Hashcons::detail::acquire_zeroed(cap_));
+      chunk_base[++chunks_] = cur_;
       off = 0;
     }
     used_ = off + n;
     return cur_ + off;
   }
 
+  // The reference of a record allocated lately: it lies in the current chunk or, when
+  // its child array opened a new one, in the chunk before.
+  static std::uint32_t ref(const Rec* r, std::size_t chunks) {
+    const char* p = reinterpret_cast<const char*>(r);
+    for (std::size_t k = chunks;; --k) {
+      TAVRIN_ASSERT(k > 0);
+      if (p >= chunk_base[k] && p < chunk_base[k] + kChunk)
+        return static_cast<std::uint32_t>(k << kOffsetBits | static_cast<std::size_t>(p - chunk_base[k]) / 8);
+    }
+  }
+  std::size_t chunks() const { return chunks_; }
+
  private:
-  static constexpr std::size_t kChunk = std::size_t{1} << 22;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunks_ = 0;
   char* cur_ = nullptr;
   std::size_t used_ = 0;
   std::size_t cap_ = 0;
@@ -265,6 +290,10 @@ Rec* materialise(const Rec& c) {
 // The term table: key equality and key hash of records; tagging stores the number.
 struct TermTraits {
   using elt = Rec;
+  static std::uint32_t ref(const Rec* r) { return Arena::ref(r, state().arena.chunks()); }
+  static Rec* deref(std::uint32_t ref) {
+    return reinterpret_cast<Rec*>(chunk_base[ref >> kOffsetBits] + std::size_t{ref & ((1u << kOffsetBits) - 1)} * 8);
+  }
   static bool equal(const Rec& a, const Rec& b) { return key_equal(a, b); }
   static std::uint64_t hash(const Rec& r) { return key_hash(r); }
   static void tag(std::int64_t n, Rec& r) {
@@ -272,7 +301,7 @@ struct TermTraits {
     r.id = n;
   }
 };
-using Terms = Hashcons::Make<TermTraits>;
+using Terms = Hashcons::Make<TermTraits, Hashcons::CompactInternSet<TermTraits>>;
 
 enum class NewFlags { GroundRule, Copy };
 

@@ -70,25 +70,20 @@ TEST(Hashcons, MemAndInternDoNotAllocateOnHit) {
   EXPECT_EQ(made, 0);
 }
 
-TEST(Hashcons, TablesCountIndependentlyAndGrow) {
-  Items::Table t1(4), t2(4);
-  std::vector<Item> items(100);
-  for (int k = 0; k < 100; ++k) {
-    items[k].key = std::to_string(k);
-    Items::hashcons(t1, &items[k]);
-  }
-  EXPECT_EQ(items[99].id, 99);
-  Item other{"0"};
-  Items::hashcons(t2, &other);
-  EXPECT_EQ(other.id, 0);
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(Items::hashcons(t1, &other), &items[0]);
-  tavrin::Hashcons::Stats s = Items::stats(t1);
-  EXPECT_EQ(s.entries, 100);
-  EXPECT_EQ(s.sum_bucket_lengths, 100);
-  EXPECT_GE(s.buckets * 2, s.entries);
-  EXPECT_LE(s.smallest_bucket, s.median_bucket);
-  EXPECT_LE(s.median_bucket, s.biggest_bucket);
+// Elements of the compact sets are known by the number of their insertion into any
+// compact set (from 1).
+std::vector<Item*>& registered() {
+  static std::vector<Item*> items;
+  return items;
 }
+template <class Base>
+struct Compact : Base {
+  static uint32_t ref(const Item* x) {
+    registered().push_back(const_cast<Item*>(x));
+    return static_cast<uint32_t>(registered().size());
+  }
+  static Item* deref(uint32_t r) { return registered()[r - 1]; }
+};
 
 // Every key hashes to one of two values, so probes run through long chains of
 // occupied slots, across the end of the slot array and through every growth.
@@ -98,10 +93,55 @@ struct CollidingTraits {
   static uint64_t hash(const Item& a) { return a.key.size() % 2; }
   static void tag(int64_t n, Item& a) { a.id = n; }
 };
-using Colliding = tavrin::Hashcons::Make<CollidingTraits>;
 
-TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
-  Colliding::Table table(8);
+// Both set layouts: 16-byte slots, and 8-byte slots of tag and reference.
+template <class Traits>
+struct Sets {
+  using Wide = tavrin::Hashcons::Make<Traits>;
+  using Narrow = tavrin::Hashcons::Make<Compact<Traits>, tavrin::Hashcons::CompactInternSet<Compact<Traits>>>;
+};
+template <class T>
+class HashconsSets : public ::testing::Test {};
+struct WideSets {
+  using Spread = Sets<ItemTraits>::Wide;
+  using Colliding = Sets<CollidingTraits>::Wide;
+};
+struct NarrowSets {
+  using Spread = Sets<ItemTraits>::Narrow;
+  using Colliding = Sets<CollidingTraits>::Narrow;
+};
+using SetKinds = ::testing::Types<WideSets, NarrowSets>;
+TYPED_TEST_SUITE(HashconsSets, SetKinds);
+
+TYPED_TEST(HashconsSets, TablesCountIndependentlyAndGrow) {
+  using Set = typename TypeParam::Spread;
+  typename Set::Table t1(4), t2(4);
+  std::vector<Item> items(20000);
+  for (int k = 0; k < 20000; ++k) {
+    items[k].key = std::to_string(k);
+    EXPECT_EQ(Set::hashcons(t1, &items[k]), &items[k]);
+  }
+  EXPECT_EQ(items[19999].id, 19999);
+  Item other{"0"};
+  Set::hashcons(t2, &other);
+  EXPECT_EQ(other.id, 0);
+  for (int k = 0; k < 20000; ++k) {
+    Item probe{std::to_string(k)};
+    EXPECT_EQ(Set::hashcons(t1, &probe), &items[k]) << k;
+  }
+  EXPECT_FALSE(Set::mem(t1, Item{"absent"}));
+  tavrin::Hashcons::Stats s = Set::stats(t1);
+  EXPECT_EQ(s.entries, 20000);
+  EXPECT_EQ(s.sum_bucket_lengths, 20000);
+  EXPECT_EQ(s.buckets, 32768);  // grown from 8 slots, at most three quarters full
+  EXPECT_LE(s.smallest_bucket, s.median_bucket);
+  EXPECT_LE(s.median_bucket, s.biggest_bucket);
+  EXPECT_LE(s.biggest_bucket, 12);  // the homes spread
+}
+
+TYPED_TEST(HashconsSets, CollidingHashesStayDistinctAndFound) {
+  using Colliding = typename TypeParam::Colliding;
+  typename Colliding::Table table(8);
   std::vector<Item> items(300);
   int64_t odd = 0;
   for (int k = 0; k < 300; ++k) {
@@ -122,6 +162,21 @@ TEST(Hashcons, CollidingHashesStayDistinctAndFound) {
   EXPECT_EQ(s.median_bucket, 0);
   EXPECT_EQ(s.biggest_bucket, std::max(odd, 300 - odd));  // two homes hold every entry
   EXPECT_LE(s.entries * 4, s.buckets * 3);
+}
+
+// Slot arrays and arena chunks, small and big (mapped apart on Linux): zeroed, aligned,
+// writable to their last byte and given back.
+TEST(Hashcons, BlocksAreZeroedAlignedAndWritableToTheirEnd) {
+  namespace D = tavrin::Hashcons::detail;
+  for (size_t n : {size_t{24}, D::kBigBlock - 8, D::kBigBlock, D::kBigBlock * 3 + 4096 + 8}) {
+    auto* p = static_cast<unsigned char*>(D::acquire_zeroed(n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
+    EXPECT_EQ(std::count(p, p + n, 0), static_cast<std::ptrdiff_t>(n)) << n;
+    p[0] = 1;
+    p[n - 1] = 1;
+    D::release(p, n);
+  }
 }
 
 TEST(UtilFlag, SixtyTwoFlagsThenFailure) {

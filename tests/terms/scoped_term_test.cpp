@@ -254,6 +254,42 @@ TEST(ScopedTerm, ViewsAndTests) {
   EXPECT_THROW(a.index(), tavrin::AssertFailure);
 }
 
+// Records spread over many arena chunks, child arrays of every length opening chunks
+// between a record and its children, and one child array bigger than a chunk: every
+// term made again is found as its record, and the table grows through it all.
+TEST(ScopedTerm, TermsAcrossArenaChunksAreFoundAgain) {
+  const tavrin::Symbol::t g = sym("g_chunks");
+  std::vector<t> leaves;
+  for (int k = 0; k < 64; ++k) leaves.push_back(c("leaf" + std::to_string(k)));
+  const auto build = [&](int k) {
+    std::vector<t> args;
+    for (int j = 0; j <= k % 61; ++j) args.push_back(leaves[(k + j * 7) % 64]);
+    args.push_back(x(5000000 + k));  // a variable no other test makes
+    return ST::simple_app(K, iota(), g, args);
+  };
+  const std::int64_t before = next_id();
+  std::vector<t> made;
+  for (int k = 0; k < 60000; ++k) {
+    made.push_back(build(k));
+    if (k == 30000) {
+      std::vector<t> wide(600000, leaves[0]);
+      made.push_back(ST::simple_app(K, iota(), g, wide));
+    }
+  }
+  const std::int64_t after = next_id();
+  EXPECT_EQ(after - before, 60000 + 1 + 60000);  // each term and its variable
+  for (int k = 0; k < 60000; ++k) {
+    const t u = build(k);
+    ASSERT_EQ(u, made[k <= 30000 ? k : k + 1]) << k;
+  }
+  EXPECT_EQ(ST::simple_app(K, iota(), g, std::vector<t>(600000, leaves[0])), made[30001]);
+  EXPECT_EQ(made[30001].args().size(), 600000u);
+  EXPECT_EQ(next_id(), after);
+  const tavrin::Hashcons::Stats st = ST::hashcons_stats();
+  EXPECT_EQ(st.entries, after);
+  EXPECT_LE(st.entries * 4, st.buckets * 3);
+}
+
 TEST(ScopedTerm, Collections) {
   t a = c("la");
   t z = c("lz");
