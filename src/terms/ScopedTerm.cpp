@@ -36,8 +36,9 @@ static_assert(sizeof(Rec) == 64);
 namespace {
 
 // Records, child arrays and field names live here for the whole process, in chunks
-// that are big blocks (huge pages where the system grants them: hits read records all
-// over the arena). A record is known to the term table by a 32-bit reference: its
+// that are big blocks: huge pages where the system grants them (hits read records all
+// over the arena), but for the first chunk, so that a small problem does not take a
+// 2 MB page for its few terms. A record is known to the term table by a 32-bit reference: its
 // chunk's number (from 1) and its offset in 8-byte units.
 constexpr unsigned kOffsetBits = 19;
 constexpr std::size_t kChunk = std::size_t{8} << kOffsetBits;  // 4 MB
@@ -56,7 +57,7 @@ class Arena {
       // Past 32 GB of chunks a record could get no reference.
       if (chunks_ + 1 == kMaxChunks) throw std::bad_alloc();
       cap_ = std::max(kChunk, n);
-      cur_ = static_cast<char*>(Hashcons::detail::acquire_zeroed(cap_));
+      cur_ = static_cast<char*>(Hashcons::detail::acquire_zeroed(cap_, chunks_ > 0));
       chunk_base[++chunks_] = cur_;
       off = 0;
     }

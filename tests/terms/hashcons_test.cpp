@@ -168,14 +168,16 @@ TYPED_TEST(HashconsSets, CollidingHashesStayDistinctAndFound) {
 // writable to their last byte and given back.
 TEST(Hashcons, BlocksAreZeroedAlignedAndWritableToTheirEnd) {
   namespace D = tavrin::Hashcons::detail;
-  for (size_t n : {size_t{24}, D::kBigBlock - 8, D::kBigBlock, D::kBigBlock * 3 + 4096 + 8}) {
-    auto* p = static_cast<unsigned char*>(D::acquire_zeroed(n));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
-    EXPECT_EQ(std::count(p, p + n, 0), static_cast<std::ptrdiff_t>(n)) << n;
-    p[0] = 1;
-    p[n - 1] = 1;
-    D::release(p, n);
+  for (bool huge : {true, false}) {
+    for (size_t n : {size_t{24}, D::kBigBlock - 8, D::kBigBlock, D::kBigBlock * 3 + 4096 + 8}) {
+      auto* p = static_cast<unsigned char*>(D::acquire_zeroed(n, huge));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
+      EXPECT_EQ(std::count(p, p + n, 0), static_cast<std::ptrdiff_t>(n)) << n;
+      p[0] = 1;
+      p[n - 1] = 1;
+      D::release(p, n);
+    }
   }
 }
 
