@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -271,6 +272,14 @@ void each_symbol(ScopedTerm::t u, std::vector<ScopedTerm::t>& stack, K k) {
   using ScopedTerm::Node;
   stack.clear();
   stack.push_back(u);
+  // The records of a large problem are mostly out of cache: the children's loads are
+  // started together when they are stacked.
+  auto push_all = [&stack](std::span<const ScopedTerm::t> l) {
+    for (const ScopedTerm::t& a : l) {
+      __builtin_prefetch(a.rec());
+      stack.push_back(a);
+    }
+  };
   while (!stack.empty()) {
     const ScopedTerm::t v = stack.back();
     stack.pop_back();
@@ -278,6 +287,7 @@ void each_symbol(ScopedTerm::t u, std::vector<ScopedTerm::t>& stack, K k) {
       case Node::Bind:
         k(v.symbol());
         stack.push_back(v.varty());
+        __builtin_prefetch(v.body().rec());
         stack.push_back(v.body());
         break;
       case Node::Const:
@@ -285,14 +295,14 @@ void each_symbol(ScopedTerm::t u, std::vector<ScopedTerm::t>& stack, K k) {
         break;
       case Node::SimpleApp:
         k(v.symbol());
-        for (const ScopedTerm::t& a : v.args()) stack.push_back(a);
+        push_all(v.args());
         break;
       case Node::Multiset:
-        for (const ScopedTerm::t& a : v.args()) stack.push_back(a);
+        push_all(v.args());
         break;
       case Node::App:
         stack.push_back(v.head());
-        for (const ScopedTerm::t& a : v.args()) stack.push_back(a);
+        push_all(v.args());
         break;
       case Node::At:
         stack.push_back(v.fn());
@@ -337,6 +347,7 @@ std::vector<std::pair<Symbol::t, std::size_t>> occurrence_counts(const std::vect
   std::vector<ScopedTerm::t> stack;
   for (std::size_t n = 0; n < fs.size(); ++n) {
     fresh.clear();
+    if (n + 4 < fs.size()) __builtin_prefetch(fs[n + 4].rec());
     each_symbol(fs[n], stack, [&](const Symbol::t& sym) {
       Slot& sl = find(sym.rep());
       if (sl.rep == nullptr) {
