@@ -78,6 +78,9 @@ class Loose {
   void clear() { memo_.clear(); }
 
   bool contains(t u, std::int64_t n) {
+    // Most bodies are small, or hold the index early: a walk that gives up after a
+    // few nodes answers them without building the memo.
+    if (const std::optional<bool> quick = contains_within(u, n)) return *quick;
     const Set& l = of(u);
     if (l.big) return ScopedTerm::DB::contains(u, n);
     return std::binary_search(l.indices.begin(), l.indices.end(), n);
@@ -85,6 +88,24 @@ class Loose {
 
  private:
   static constexpr std::size_t kMax = 64;
+  static constexpr int kQuickNodes = 64;
+
+  // Whether u holds a loose occurrence of index n (types included), or none when
+  // that takes more than kQuickNodes nodes to tell.
+  std::optional<bool> contains_within(t u, std::int64_t n) {
+    std::vector<std::pair<t, std::int64_t>>& stack = quick_;
+    stack.assign(1, {u, 0});
+    for (int budget = kQuickNodes; !stack.empty(); --budget) {
+      if (budget == 0) return std::nullopt;
+      const auto [v, d] = stack.back();
+      stack.pop_back();
+      if (ScopedTerm::ground(v)) continue;
+      if (v.node() == ScopedTerm::Node::BVar && v.index() - d == n) return true;
+      each_child(v, [&](t c, std::int64_t step) { stack.emplace_back(c, d + step); });
+      if (v.has_type()) stack.emplace_back(v.type(), d);
+    }
+    return false;
+  }
   struct Set {
     bool big = false;
     std::vector<std::int64_t> indices;  // sorted, distinct
@@ -133,6 +154,7 @@ class Loose {
   }
 
   std::unordered_map<t, Set, ScopedTerm::Hasher> memo_;
+  std::vector<std::pair<t, std::int64_t>> quick_;
 };
 
 Loose& loose() {

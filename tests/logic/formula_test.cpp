@@ -205,6 +205,26 @@ TEST(FormulaSimplify, Rewrites) {
   for (const auto& c : cases) EXPECT_EQ(F::simplify(c.in), c.out) << c.name << ": " << F::to_string(F::simplify(c.in));
 }
 
+// Whether the variable occurs is asked of bodies small and large, the occurrence
+// early, late (past the first few dozen nodes) or nowhere.
+TEST(FormulaSimplify, VacuousQuantifiersOverLargeBodies) {
+  std::vector<form> ground;
+  for (int k = 0; k < 40; ++k) ground.push_back(pred("p", {app("f", {cst("c" + std::to_string(k))})}));
+  const form q0 = pred("q", {bvar(0)});
+  std::vector<form> late = ground, early = ground;
+  late.push_back(q0);
+  early.insert(early.begin(), q0);
+  const form none = B::and_(ground);
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), none)), none);
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), B::and_(late))), B::_mk_forall(i(), B::and_(late)));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), B::and_(early))), B::_mk_forall(i(), B::and_(early)));
+  // Under an inner binder the outer variable is index 1, and index 0 there is not it.
+  const form inner = B::_mk_exists(i(), B::and_({B::and_(ground), pred("q", {bvar(0)})}));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), inner)), F::simplify(inner));
+  const form inner1 = B::_mk_exists(i(), B::and_({B::and_(ground), pred("r", {bvar(0), bvar(1)})}));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), inner1)), B::_mk_forall(i(), F::simplify(inner1)));
+}
+
 TEST(FormulaSimplify, ResultsAreMarked) {
   const form f = B::and_({B::true_(), B::imply(prop("a"), B::false_())});
   const form s = F::simplify(f);
