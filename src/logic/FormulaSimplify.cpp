@@ -97,7 +97,8 @@ class Loose {
     stack.assign(1, {u, 0});
     for (int budget = kQuickNodes; !stack.empty(); --budget) {
       if (budget == 0) return std::nullopt;
-      const auto [v, d] = stack.back();
+      const t v = stack.back().first;
+      const std::int64_t d = stack.back().second;
       stack.pop_back();
       if (ScopedTerm::ground(v)) continue;
       if (v.node() == ScopedTerm::Node::BVar && v.index() - d == n) return true;
