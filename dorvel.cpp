@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -263,6 +265,119 @@ std::vector<Symbol::t> occurrences(const std::vector<Formula::FO::t>& fs, bool s
   return l;
 }
 
+// The symbols of u as ScopedTerm::Seq::symbols finds them (Bind, Const and SimpleApp
+// nodes, a Bind's variable type included, node types not searched), in some order.
+template <class K>
+void each_symbol(ScopedTerm::t u, std::vector<ScopedTerm::t>& stack, K k) {
+  using ScopedTerm::Node;
+  stack.clear();
+  stack.push_back(u);
+  // The records of a large problem are mostly out of cache: the children's loads are
+  // started together when they are stacked.
+  auto push_all = [&stack](std::span<const ScopedTerm::t> l) {
+    for (const ScopedTerm::t& a : l) {
+      __builtin_prefetch(a.rec());
+      stack.push_back(a);
+    }
+  };
+  while (!stack.empty()) {
+    const ScopedTerm::t v = stack.back();
+    stack.pop_back();
+    switch (v.node()) {
+      case Node::Bind:
+        k(v.symbol());
+        stack.push_back(v.varty());
+        __builtin_prefetch(v.body().rec());
+        stack.push_back(v.body());
+        break;
+      case Node::Const:
+        k(v.symbol());
+        break;
+      case Node::SimpleApp:
+        k(v.symbol());
+        push_all(v.args());
+        break;
+      case Node::Multiset:
+        push_all(v.args());
+        break;
+      case Node::App:
+        stack.push_back(v.head());
+        push_all(v.args());
+        break;
+      case Node::At:
+        stack.push_back(v.fn());
+        stack.push_back(v.arg());
+        break;
+      case Node::Record:
+        if (const std::optional<ScopedTerm::t> r = v.rest()) stack.push_back(*r);
+        for (const ScopedTerm::Field& fl : v.fields()) stack.push_back(fl.value);
+        break;
+      case Node::RecordGet:
+        stack.push_back(v.record());
+        break;
+      case Node::RecordSet:
+        stack.push_back(v.record());
+        stack.push_back(v.value());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// How many formulas hold each symbol, in the order in which occurrences() lists the
+// symbols first: by formula, and within one formula by representation. One flat
+// table by representation address, which stays in cache where a node map would not.
+std::vector<std::pair<Symbol::t, std::size_t>> occurrence_counts(const std::vector<Formula::FO::t>& fs) {
+  struct Slot {
+    const void* rep = nullptr;
+    std::size_t last = 0;               // 1 + the formula that counted it last
+    std::size_t index = ~std::size_t{0};  // its place in counts
+  };
+  std::vector<Slot> slots(1024);
+  std::size_t used = 0;
+  auto find = [&slots](const void* rep) -> Slot& {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(rep) >> 3) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots[i].rep != nullptr && slots[i].rep != rep) i = (i + 1) & mask;
+    return slots[i];
+  };
+  std::vector<std::pair<Symbol::t, std::size_t>> counts;
+  std::vector<Symbol::t> fresh;
+  std::vector<ScopedTerm::t> stack;
+  for (std::size_t n = 0; n < fs.size(); ++n) {
+    fresh.clear();
+    if (n + 4 < fs.size()) __builtin_prefetch(fs[n + 4].rec());
+    each_symbol(fs[n], stack, [&](const Symbol::t& sym) {
+      Slot& sl = find(sym.rep());
+      if (sl.rep == nullptr) {
+        sl.rep = sym.rep();
+        ++used;
+      } else if (sl.last == n + 1) {
+        return;
+      }
+      sl.last = n + 1;
+      if (sl.index == ~std::size_t{0}) {
+        fresh.push_back(sym);
+      } else {
+        ++counts[sl.index].second;
+      }
+    });
+    std::sort(fresh.begin(), fresh.end(), [](Symbol::t a, Symbol::t b) { return std::less<>()(a.rep(), b.rep()); });
+    for (const Symbol::t& sym : fresh) {
+      find(sym.rep()).index = counts.size();
+      counts.emplace_back(sym, 1);
+    }
+    if (4 * used > 3 * slots.size()) {
+      std::vector<Slot> old(2 * slots.size());
+      old.swap(slots);
+      for (const Slot& sl : old)
+        if (sl.rep != nullptr) find(sl.rep) = sl;
+    }
+  }
+  return counts;
+}
+
 // The file's clauses in normal-form order, under a Skolem context over its signature.
 ClauseFun::clauses clauses_of(const ReadFile& r) {
   Skolem::ctx ctx = Skolem::create(r.signature, std::nullopt, "sk");
@@ -347,9 +462,19 @@ void preprocess_file(const std::string& file) {
   refuse_other_types(file, r.value().signature);
   signature = r.value().signature;
   const std::vector<Symbol::t> symbols = signature_symbols(signature);
-  const std::vector<Symbol::t> occs = occurrences(r.value().formulas, debug_on(5));
-  if (debug_on(5)) Util::debug(5, "symbols : %s\n", symbols_to_string(occs));
-  constraints.insert(constraints.begin(), Precedence::Default::Constr::invfreq(seq_of_vector(occs)));
+  if (debug_on(5)) {
+    const std::vector<Symbol::t> occs = occurrences(r.value().formulas, true);
+    Util::debug(5, "symbols : %s\n", symbols_to_string(occs));
+    constraints.insert(constraints.begin(), Precedence::Default::Constr::invfreq(seq_of_vector(occs)));
+  } else {
+    // Each symbol as often as it occurs, first met first: the counts, and the order in
+    // which the count table meets its keys, are those of the occurrence list.
+    const std::vector<std::pair<Symbol::t, std::size_t>> counts = occurrence_counts(r.value().formulas);
+    constraints.insert(constraints.begin(), Precedence::Default::Constr::invfreq([&counts](const std::function<void(const Symbol::t&)>& k) {
+      for (const auto& [sym, n] : counts)
+        for (std::size_t i = 0; i < n; ++i) k(sym);
+    }));
+  }
   LitFun::kbo_init(constraints, symbols);
 
   ClauseFun::clauses ground;

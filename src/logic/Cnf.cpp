@@ -207,8 +207,24 @@ form mini(form f, bool d) {
 
 // ---- Skolemisation ----
 
+// Skolem::update_var on each term of f in order (as Formula::FO::iter gives them).
 void update_vars(Skolem::ctx& c, form f) {
-  Formula::FO::iter([&](FOTerm::t u) { Skolem::update_var(c, u); }, f);
+  if (f.kind() == FOTerm::kind) return Skolem::update_var(c, f);
+  switch (f.node()) {
+    case ScopedTerm::Node::SimpleApp:
+      if (f.symbol() == Symbol::Base::eq || f.symbol() == Symbol::Base::neq) {
+        TAVRIN_ASSERT(f.args().size() == 2);
+        Skolem::update_var(c, f.args()[0]);
+        Skolem::update_var(c, f.args()[1]);
+        return;
+      }
+      for (const form& g : f.args()) update_vars(c, g);
+      return;
+    case ScopedTerm::Node::Bind:
+      return update_vars(c, f.body());
+    default:
+      return;
+  }
 }
 
 form skolem_rec(Skolem::ctx& c, form f) {

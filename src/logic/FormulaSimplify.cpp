@@ -43,8 +43,8 @@ bool is(t f) {
 
 t s(t f);
 
-// The rewrite of a negation whose operand simplified to g.
-t simp_not(t g) {
+// The rewrite of a negation f whose operand simplified to g.
+t simp_not(t f, t g) {
   const view_t v = FO::view(g);
   if (std::holds_alternative<True>(v)) return false_();
   if (std::holds_alternative<False>(v)) return true_();
@@ -58,6 +58,7 @@ t simp_not(t g) {
   if (auto* x = std::get_if<Xor>(&v)) return equiv(x->a, x->b);
   if (auto* e = std::get_if<Eq>(&v)) return neq(e->l, e->r);
   if (auto* e = std::get_if<Neq>(&v)) return Base::eq(e->l, e->r);
+  if (g == f.args()[0] && detail::is_prop_node(f)) return f;
   return not_(g);
 }
 
@@ -77,6 +78,9 @@ class Loose {
   void clear() { memo_.clear(); }
 
   bool contains(t u, std::int64_t n) {
+    // Most bodies are small, or hold the index early: a walk that gives up after a
+    // few nodes answers them without building the memo.
+    if (const std::optional<bool> quick = contains_within(u, n)) return *quick;
     const Set& l = of(u);
     if (l.big) return ScopedTerm::DB::contains(u, n);
     return std::binary_search(l.indices.begin(), l.indices.end(), n);
@@ -84,6 +88,25 @@ class Loose {
 
  private:
   static constexpr std::size_t kMax = 64;
+  static constexpr int kQuickNodes = 64;
+
+  // Whether u holds a loose occurrence of index n (types included), or none when
+  // that takes more than kQuickNodes nodes to tell.
+  std::optional<bool> contains_within(t u, std::int64_t n) {
+    std::vector<std::pair<t, std::int64_t>>& stack = quick_;
+    stack.assign(1, {u, 0});
+    for (int budget = kQuickNodes; !stack.empty(); --budget) {
+      if (budget == 0) return std::nullopt;
+      const t v = stack.back().first;
+      const std::int64_t d = stack.back().second;
+      stack.pop_back();
+      if (ScopedTerm::ground(v)) continue;
+      if (v.node() == ScopedTerm::Node::BVar && v.index() - d == n) return true;
+      each_child(v, [&](t c, std::int64_t step) { stack.emplace_back(c, d + step); });
+      if (v.has_type()) stack.emplace_back(v.type(), d);
+    }
+    return false;
+  }
   struct Set {
     bool big = false;
     std::vector<std::int64_t> indices;  // sorted, distinct
@@ -132,6 +155,7 @@ class Loose {
   }
 
   std::unordered_map<t, Set, ScopedTerm::Hasher> memo_;
+  std::vector<std::pair<t, std::int64_t>> quick_;
 };
 
 Loose& loose() {
@@ -144,9 +168,18 @@ Loose& loose() {
 // simplified first: quantifiers dropped below are gone before this one lowers
 // what remains, and a chain of n unused quantifiers costs n, not n^2.
 template <class Mk>
-t simp_quant(Type::t ty, t body, Mk mk) {
+t simp_quant(t f, Type::t ty, t body, Mk mk) {
   if (!loose().contains(body, 0)) return of_term_exn(ScopedTerm::DB::unshift(1, s(body)));
-  return mk(ty, s(body));
+  const t b = s(body);
+  if (b == body && detail::is_prop_node(f)) return f;
+  return mk(ty, b);
+}
+
+// The conjunction (is_and) or disjunction of ops, flattened; f itself when ops are its
+// own operands.
+t join_flat(t f, std::span<const t> l, const std::vector<t>& ops, bool is_and) {
+  if (detail::same_list(l, ops) && detail::is_prop_node(f)) return flatten(f);
+  return flatten(is_and ? and_(ops) : or_(ops));
 }
 
 // The operands of f, a conjunction (is_and) or a disjunction, with those of the same
@@ -174,15 +207,16 @@ std::vector<t> open_nested(t f, bool is_and) {
 
 t rewrite(t f) {
   const view_t v = FO::view(f);
-  if (std::holds_alternative<And>(v)) return flatten(and_(simp_all(open_nested(f, true))));
-  if (std::holds_alternative<Or>(v)) return flatten(or_(simp_all(open_nested(f, false))));
-  if (auto* n = std::get_if<Not>(&v)) return simp_not(s(n->f));
+  if (auto* a = std::get_if<And>(&v)) return join_flat(f, a->l, simp_all(open_nested(f, true)), true);
+  if (auto* o = std::get_if<Or>(&v)) return join_flat(f, o->l, simp_all(open_nested(f, false)), false);
+  if (auto* n = std::get_if<Not>(&v)) return simp_not(f, s(n->f));
   if (auto* i = std::get_if<Imply>(&v)) {
     const t a = s(i->a);
     const t b = s(i->b);
     if (is<True>(a)) return b;
     if (is<False>(a) || is<True>(b)) return true_();
     if (is<False>(b)) return s(not_(a));
+    if (a == i->a && b == i->b && detail::is_prop_node(f)) return f;
     return imply(a, b);
   }
   if (auto* e = std::get_if<Equiv>(&v)) {
@@ -193,18 +227,24 @@ t rewrite(t f) {
     if (is<True>(b)) return a;
     if (is<False>(a)) return s(not_(b));
     if (is<False>(b)) return s(not_(a));
+    if (a == e->a && b == e->b && detail::is_prop_node(f)) return f;
     return equiv(a, b);
   }
   if (auto* x = std::get_if<Xor>(&v)) {
     const t a = s(x->a);
     const t b = s(x->b);
+    if (a == x->a && b == x->b && detail::is_prop_node(f)) return f;
     return xor_(a, b);
   }
   if (auto* e = std::get_if<Eq>(&v)) return e->l == e->r ? true_() : f;
   if (auto* e = std::get_if<Neq>(&v)) return e->l == e->r ? false_() : f;
-  if (auto* q = std::get_if<Forall>(&v)) return simp_quant(q->ty, q->body, _mk_forall);
-  if (auto* q = std::get_if<Exists>(&v)) return simp_quant(q->ty, q->body, _mk_exists);
-  if (auto* q = std::get_if<ForallTy>(&v)) return _mk_forall_ty(s(q->body));
+  if (auto* q = std::get_if<Forall>(&v)) return simp_quant(f, q->ty, q->body, _mk_forall);
+  if (auto* q = std::get_if<Exists>(&v)) return simp_quant(f, q->ty, q->body, _mk_exists);
+  if (auto* q = std::get_if<ForallTy>(&v)) {
+    const t b = s(q->body);
+    if (b == q->body && detail::is_prop_node(f)) return f;
+    return _mk_forall_ty(b);
+  }
   return f;  // true, false, atoms
 }
 
@@ -267,6 +307,8 @@ t flatten(t f) {
   // The operands are collected in one pass before they are flattened.
   std::vector<t> ops = is_and ? open_and(f) : open_or(f);
   for (t& x : ops) x = flatten(x);
+  const std::span<const t> l = is_and ? std::get<And>(v).l : std::get<Or>(v).l;
+  if (detail::same_list(l, ops) && detail::is_prop_node(f)) return f;
   return is_and ? and_(ops) : or_(ops);
 }
 

@@ -1,6 +1,8 @@
 #include "src/logic/Skolem.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "src/terms/Exn.h"
 #include "src/terms/Format.h"
@@ -123,11 +125,28 @@ Symbol::t fresh_ty_const(ctx& c, const std::string& prefix) {
 }
 
 void update_var(ctx& c, FOTerm::t u) {
-  const std::int64_t m = FOTerm::Seq::max_var(FOTerm::Seq::vars(u));
-  const std::int64_t mt = ScopedTerm::Seq::max_var(FOTerm::Seq::ty_vars(u));
-  std::int64_t top = c.var_index;
-  if (m > top) top = m;
-  if (mt > top) top = mt;
+  // One walk for the variables and the type variables of the subterms' types. A
+  // ground subterm holds neither: its type and every subterm below are ground too.
+  std::int64_t top = std::max<std::int64_t>(c.var_index, 0);
+  if (!ScopedTerm::ground(u)) {
+    thread_local std::vector<FOTerm::t> stack;
+    stack.clear();
+    stack.push_back(u);
+    while (!stack.empty()) {
+      const FOTerm::t v = stack.back();
+      stack.pop_back();
+      if (v.kind() != FOTerm::kind || ScopedTerm::ground(v)) continue;
+      if (v.node() == ScopedTerm::Node::Var) top = std::max(top, v.index());
+      if (const ScopedTerm::t ty = v.type(); !ScopedTerm::ground(ty))
+        top = std::max(top, ScopedTerm::Seq::max_var(Type::Seq::vars(ty)));
+      if (v.node() == ScopedTerm::Node::App) {
+        for (const FOTerm::t& a : v.args()) stack.push_back(a);
+        stack.push_back(v.head());
+      } else if (v.node() == ScopedTerm::Node::At) {
+        stack.push_back(v.fn());
+      }
+    }
+  }
   c.var_index = top + 1;
 }
 

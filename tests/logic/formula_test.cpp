@@ -205,6 +205,26 @@ TEST(FormulaSimplify, Rewrites) {
   for (const auto& c : cases) EXPECT_EQ(F::simplify(c.in), c.out) << c.name << ": " << F::to_string(F::simplify(c.in));
 }
 
+// Whether the variable occurs is asked of bodies small and large, the occurrence
+// early, late (past the first few dozen nodes) or nowhere.
+TEST(FormulaSimplify, VacuousQuantifiersOverLargeBodies) {
+  std::vector<form> ground;
+  for (int k = 0; k < 40; ++k) ground.push_back(pred("p", {app("f", {cst("c" + std::to_string(k))})}));
+  const form q0 = pred("q", {bvar(0)});
+  std::vector<form> late = ground, early = ground;
+  late.push_back(q0);
+  early.insert(early.begin(), q0);
+  const form none = B::and_(ground);
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), none)), none);
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), B::and_(late))), B::_mk_forall(i(), B::and_(late)));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), B::and_(early))), B::_mk_forall(i(), B::and_(early)));
+  // Under an inner binder the outer variable is index 1, and index 0 there is not it.
+  const form inner = B::_mk_exists(i(), B::and_({B::and_(ground), pred("q", {bvar(0)})}));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), inner)), F::simplify(inner));
+  const form inner1 = B::_mk_exists(i(), B::and_({B::and_(ground), pred("r", {bvar(0), bvar(1)})}));
+  EXPECT_EQ(F::simplify(B::_mk_forall(i(), inner1)), B::_mk_forall(i(), F::simplify(inner1)));
+}
+
 TEST(FormulaSimplify, ResultsAreMarked) {
   const form f = B::and_({B::true_(), B::imply(prop("a"), B::false_())});
   const form s = F::simplify(f);
@@ -234,6 +254,49 @@ TEST(FormulaFlatten, OpensAndMerges) {
   EXPECT_EQ(F::open_or(Fa), std::vector<form>{});
   EXPECT_EQ(F::open_and(B::and_({a, B::and_({b, c})})), (std::vector<form>{a, b, c}));
   EXPECT_EQ(F::open_or(B::and_({a, b})), (std::vector<form>{B::and_({a, b})}));
+}
+
+// Rebuilding hands back a node whose operands come back as they were only when the
+// constructors would make that very node: nodes made directly, which they would
+// collapse or fold, are rebuilt.
+TEST(FormulaRebuild, UnchangedNodesOnlyWhenTheConstructorsWouldMakeThem) {
+  const form a = prop("a"), b = prop("b");
+  const ST::t prop_ty = B::true_().type();
+  auto raw = [&](tavrin::Symbol::t s, std::vector<form> args) { return ST::simple_app(F::kind(), prop_ty, s, args); };
+  namespace SB = tavrin::Symbol::Base;
+  const form lone_and = raw(SB::and_, {a});
+  const form empty_or = raw(SB::or_, {});
+  const form not_not = raw(SB::not_, {B::not_(a)});
+  const form not_true = raw(SB::not_, {B::true_()});
+  const form neg_eq = raw(SB::not_, {B::eq(cst("c"), cst("d"))});
+  const auto same = [](form g) { return g; };
+  struct Case {
+    const char* name;
+    form in;
+    form flat;  // flatten
+    form simp;  // simplify
+    form map;   // map_shallow with the identity
+  };
+  const form ab = B::and_({a, b});
+  const form q = B::_mk_forall(i(), B::or_({pred("p", {bvar(0)}), b}));
+  const std::vector<Case> cases = {
+      {"conjunction", ab, ab, ab, ab},
+      {"quantified disjunction", q, q, q, q},
+      {"implication", B::imply(a, b), B::imply(a, b), B::imply(a, b), B::imply(a, b)},
+      {"negated atom", B::not_(a), B::not_(a), B::not_(a), B::not_(a)},
+      {"lone conjunct", lone_and, a, a, a},
+      {"empty disjunction", empty_or, B::false_(), B::false_(), B::false_()},
+      {"double negation", not_not, a, a, a},
+      {"negated true", not_true, B::false_(), B::false_(), B::false_()},
+      {"negated equation", neg_eq, B::neq(cst("c"), cst("d")), B::neq(cst("c"), cst("d")),
+       B::neq(cst("c"), cst("d"))},
+      {"double negation inside", B::and_({not_not, b}), ab, ab, B::and_({not_not, b})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(F::flatten(c.in), c.flat) << c.name;
+    EXPECT_EQ(F::simplify(c.in), c.simp) << c.name;
+    EXPECT_EQ(F::map_shallow(same, c.in), c.map) << c.name;
+  }
 }
 
 TEST(FormulaTrivial, Cases) {

@@ -89,6 +89,11 @@ TEST(Skolem, UpdateVarAlwaysAdvances) {
       {2, app("f", {var(9)}), 10},
       {0, var(3, Ty::var(7)), 8},
       {12, app("f", {var(9)}), 13},
+      // The greatest index below a ground argument, and a type variable in the type
+      // of an argument only.
+      {0, app("g", {app("f", {cst("a")}), app("f", {var(4)})}), 5},
+      {1, FT::app(FT::const_(Ty::arrow(Ty::var(11), i()), tavrin::Symbol::of_string("h")), {var(2, Ty::var(11))}), 12},
+      {-3, cst("a"), 1},
   };
   for (const Case& k : cases) {
     Sk::ctx c = Sk::create(Sig::empty());
