@@ -3,6 +3,7 @@
 #include "src/terms/Hashcons.h"
 
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <utility>
 
@@ -41,28 +42,43 @@ uint64_t name_hash(std::string_view name) {
 
 // Named constants live side by side in blocks that are never freed, so that the
 // symbols of a problem share few cache lines and pages however the rest of the
-// heap is used; their names lie in blocks of their own.
-template <class T>
-class Blocks {
+// heap is used.
+class Records {
  public:
-  template <class... A>
-  T* make(A&&... a) {
+  CstRep* make(std::string_view name, bool quoted) {
     if (used_ == kBlock) {
       block_ = new Block;
       used_ = 0;
     }
-    T* x = new (block_->bytes + sizeof(T) * used_) T(std::forward<A>(a)...);
-    ++used_;
-    return x;
+    return new (block_->bytes + sizeof(CstRep) * used_++) CstRep(name, quoted);
   }
 
  private:
   static constexpr size_t kBlock = 1024;
   struct Block {
-    alignas(T) unsigned char bytes[kBlock * sizeof(T)];
+    alignas(CstRep) unsigned char bytes[kBlock * sizeof(CstRep)];
   };
   Block* block_ = nullptr;
   size_t used_ = kBlock;
+};
+
+// The names of the named constants as strings, by identity number: those too long
+// for their records from the start, the others once asked for. Strings are never
+// freed or moved.
+class Names {
+ public:
+  const std::string& of(const CstRep& r) {
+    std::string*& p = strings_[static_cast<size_t>(r.id)];
+    if (p == nullptr) p = &store_.emplace_back(r.short_name, r.short_size);
+    return *p;
+  }
+  void push(std::string_view name) {
+    strings_.push_back(name.size() > sizeof(CstRep::short_name) ? &store_.emplace_back(name) : nullptr);
+  }
+
+ private:
+  std::vector<std::string*> strings_;
+  std::deque<std::string> store_;
 };
 
 // The named constants by name: an array of (key, record) slots with linear probing,
@@ -81,18 +97,26 @@ class CstTable {
     for (;; i = (i + 1) & mask_) {
       const Slot& e = slots_[i];
       if (e.rep == nullptr) break;
-      if (e.key == key && (inline_key || *e.rep->name == name)) return e.rep;
+      if (e.key == key && (inline_key || view(*e.rep) == name)) return e.rep;
     }
     TAVRIN_ASSERT(count_ < INT32_MAX);
     if (4 * (entries_ + 1) > 3 * slots_.size()) {
       grow();
       for (i = home(key); slots_[i].rep != nullptr;) i = (i + 1) & mask_;
     }
-    CstRep* r = records_.make(names_.make(name), TPTP::needs_quotes(name));
+    names_.push(name);
+    CstRep* r = records_.make(name, TPTP::needs_quotes(name));
     r->id = count_++;
     slots_[i] = Slot{key, r};
     ++entries_;
     return r;
+  }
+
+  const std::string& name(const CstRep& r) { return names_.of(r); }
+  // The name without making a string of it.
+  std::string_view view(const CstRep& r) {
+    if (r.short_size != CstRep::kLong) return std::string_view(r.short_name, r.short_size);
+    return names_.of(r);
   }
 
   static CstTable& get() {
@@ -142,8 +166,8 @@ class CstTable {
   unsigned shift_ = 64;
   size_t entries_ = 0;
   int32_t count_ = 0;
-  Blocks<CstRep> records_;
-  Blocks<std::string> names_;
+  Records records_;
+  Names names_;
 };
 
 struct IntTraits {
@@ -233,6 +257,10 @@ int64_t hash(t s) { return HashState::finish(hash_fun(s, HashState::init)); }
 
 t of_string(std::string_view name) { return t(CstTable::get().intern(name)); }
 
+namespace {
+std::string_view name_view(const CstRep& c) { return CstTable::get().view(c); }
+}  // namespace
+
 t mk_int(const Z& z) {
   IntRep* r = IntTable::intern_by(
       IntTable::default_table(), static_cast<uint64_t>(Num::z_hash(z)), [&z](const IntRep& e) { return e.z == z; },
@@ -261,7 +289,7 @@ bool is_numeric(t) { return false; }
 
 bool is_distinct(t s) {
   if (!is_const(s)) return false;
-  const std::string& n = *as_cst(s).name;
+  const std::string_view n = name_view(as_cst(s));
   return !n.empty() && n.front() == '"' && n.back() == '"';
 }
 
@@ -279,7 +307,7 @@ int64_t fresh_index(t s) {
   TAVRIN_ASSERT(c.conn == Connective::Fresh);
   return c.fresh;
 }
-const std::string& name(t s) { return *as_cst(s).name; }
+const std::string& name(t s) { return CstTable::get().name(as_cst(s)); }
 int64_t id(t s) { return as_cst(s).id; }
 const Z& int_value(t s) { return as_int(s).z; }
 const Q& rat_value(t s) { return as_rat(s).q; }
@@ -296,7 +324,7 @@ void pp(Buffer& b, t s) {
         b += debug_names[static_cast<int>(c.conn)];
       break;
     }
-    case Case::Cst: b += *as_cst(s).name; break;
+    case Case::Cst: b += name_view(as_cst(s)); break;
     case Case::Int: b += Num::z_to_string(as_int(s).z); break;
     case Case::Rat: b += Num::q_to_string(as_rat(s).q); break;
   }
@@ -346,7 +374,7 @@ void pp(Buffer& b, t s) {
     }
     case Case::Cst: {
       const CstRep& c = as_cst(s);
-      const std::string& n = *c.name;
+      const std::string_view n = name_view(c);
       if (!c.tptp_quoted) {
         b += n;
       } else {

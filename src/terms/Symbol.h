@@ -45,11 +45,18 @@ struct ConnRep : Rep {
   int64_t fresh;  // the n of Fresh n; 0 otherwise
 };
 
-// A named constant's record: the fields that reading, typing and making terms use
-// fill one cache line, the name lies elsewhere.
+// A named constant's record: the fields that reading, typing, making terms and
+// printing use fill one cache line; a name longer than the record holds lies
+// elsewhere, as does every name as a string.
 struct alignas(64) CstRep : Rep {
-  CstRep(const std::string* n, bool q) : Rep{Case::Cst}, tptp_quoted(q), name(n) {}
+  CstRep(std::string_view n, bool q) : Rep{Case::Cst}, tptp_quoted(q) {
+    if (n.size() <= sizeof(short_name)) {
+      short_size = static_cast<uint8_t>(n.size());
+      for (size_t k = 0; k < n.size(); ++k) short_name[k] = n[k];
+    }
+  }
   bool tptp_quoted;  // TPTP::needs_quotes(name), decided once
+  uint8_t short_size = kLong;  // the name's length when short_name holds it
   int32_t id = -1;
   // Memos of the readers of the symbol, each valid only while its tag is the one its
   // owner holds (tags come from memo_tag() and are never drawn twice, so a memo
@@ -65,7 +72,9 @@ struct alignas(64) CstRep : Rep {
   // kept by the term table, whose terms are never freed (opaque here).
   mutable const void* fo_term_type = nullptr;
   mutable const void* fo_term = nullptr;
-  const std::string* name;  // never freed
+  char short_name[8] = {};
+
+  static constexpr uint8_t kLong = 0xff;
 };
 static_assert(sizeof(CstRep) == 64);
 
