@@ -320,7 +320,11 @@ class Parser {
   // itself is read to share it.
   t head_node(Symbol::t s) {
     const auto* rep = Symbol::is_const(s) ? static_cast<const Symbol::detail::CstRep*>(s.rep()) : nullptr;
-    if (rep != nullptr && rep->head_tag == tag_) return t(head_block_, static_cast<const PT::Node*>(rep->head));
+    if (rep != nullptr && rep->head_tag == tag_) {
+      // Typing reads the node once the statement is read.
+      __builtin_prefetch(rep->head);
+      return t(head_block_, static_cast<const PT::Node*>(rep->head));
+    }
     auto [it, fresh] = heads_.try_emplace(s);
     if (fresh && rep == nullptr) it->second = PT::const_(s);
     if (rep == nullptr) return it->second;

@@ -97,7 +97,11 @@ class CstTable {
     for (;; i = (i + 1) & mask_) {
       const Slot& e = slots_[i];
       if (e.rep == nullptr) break;
-      if (e.key == key && (inline_key || view(*e.rep) == name)) return e.rep;
+      if (e.key == key && (inline_key || view(*e.rep) == name)) {
+        // The reader of a name mostly reads its record soon after, but not at once.
+        __builtin_prefetch(e.rep);
+        return e.rep;
+      }
     }
     TAVRIN_ASSERT(count_ < INT32_MAX);
     if (4 * (entries_ + 1) > 3 * slots_.size()) {
