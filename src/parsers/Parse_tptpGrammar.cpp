@@ -321,9 +321,11 @@ class Parser {
   t head_node(Symbol::t s) {
     const auto* rep = Symbol::is_const(s) ? static_cast<const Symbol::detail::CstRep*>(s.rep()) : nullptr;
     if (rep != nullptr && rep->head_tag == tag_) {
-      // Typing reads the node once the statement is read.
-      __builtin_prefetch(rep->head);
-      return t(head_block_, static_cast<const PT::Node*>(rep->head));
+      // Typing reads the node's case once the statement is read.
+      const auto* n = static_cast<const PT::Node*>(rep->head);
+      __builtin_prefetch(&n->term);
+      __builtin_prefetch(reinterpret_cast<const char*>(&n->term) + sizeof(n->term) - 1);
+      return t(head_block_, n);
     }
     auto [it, fresh] = heads_.try_emplace(s);
     if (fresh && rep == nullptr) it->second = PT::const_(s);
