@@ -108,8 +108,9 @@ class CstTable {
       grow();
       for (i = home(key); slots_[i].rep != nullptr;) i = (i + 1) & mask_;
     }
-    names_.push(name);
+    // Nothing is numbered before both the record and the name's place are made.
     CstRep* r = records_.make(name, TPTP::needs_quotes(name));
+    names_.push(name);
     r->id = count_++;
     slots_[i] = Slot{key, r};
     ++entries_;
