@@ -56,26 +56,70 @@ void SymbolTable::grow() {
     if (k != empty_slot) index_[slot_of(list_[k].first)] = k;
 }
 
+SymbolTable::SymbolTable(SymbolTable&& o)
+    : index_(std::move(o.index_)), shift_(o.shift_), list_(std::move(o.list_)), tag_(o.tag_) {
+  o.index_.assign(16, empty_slot);
+  o.shift_ = 60;
+  o.list_.clear();
+  o.tag_ = Symbol::detail::memo_tag();
+}
+
+SymbolTable& SymbolTable::operator=(const SymbolTable& o) {
+  if (this == &o) return *this;
+  index_ = o.index_;
+  shift_ = o.shift_;
+  list_ = o.list_;
+  tag_ = Symbol::detail::memo_tag();
+  return *this;
+}
+
+SymbolTable& SymbolTable::operator=(SymbolTable&& o) {
+  if (this == &o) return *this;
+  index_ = std::move(o.index_);
+  shift_ = o.shift_;
+  list_ = std::move(o.list_);
+  tag_ = o.tag_;
+  o.index_.assign(16, empty_slot);
+  o.shift_ = 60;
+  o.list_.clear();
+  o.tag_ = Symbol::detail::memo_tag();
+  return *this;
+}
+
+void SymbolTable::remember(Symbol::t s, Type::t ty) const {
+  if (!Symbol::is_const(s)) return;
+  const auto* rep = static_cast<const Symbol::detail::CstRep*>(s.rep());
+  rep->type_tag = tag_;
+  rep->type = ty.rec();
+}
+
 std::optional<Type::t> SymbolTable::find(Symbol::t s) const {
+  if (Symbol::is_const(s)) {
+    const auto* rep = static_cast<const Symbol::detail::CstRep*>(s.rep());
+    if (rep->type_tag == tag_) return Type::t(static_cast<const ScopedTerm::detail::Rec*>(rep->type));
+  }
   const std::size_t k = index_[slot_of(s)];
   if (k == empty_slot) return std::nullopt;
+  remember(s, list_[k].second);
   return list_[k].second;
 }
 
 void SymbolTable::add(Symbol::t s, Type::t ty) {
   if (const std::size_t k = index_[slot_of(s)]; k != empty_slot) {
     list_[k].second = ty;
-    return;
+  } else {
+    if (2 * (list_.size() + 1) > index_.size()) grow();
+    list_.emplace_back(s, ty);
+    index_[slot_of(s)] = list_.size() - 1;
   }
-  if (2 * (list_.size() + 1) > index_.size()) grow();
-  index_[slot_of(s)] = list_.size();
-  list_.emplace_back(s, ty);
+  remember(s, ty);
 }
 
 void SymbolTable::clear() {
   index_.assign(16, empty_slot);
   shift_ = 60;
   list_.clear();
+  tag_ = Symbol::detail::memo_tag();
 }
 
 t create(const Signature::t& signature, const base_types& base) { return t(base, signature); }

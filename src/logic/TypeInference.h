@@ -76,12 +76,21 @@ namespace Ctx {
 class SymbolTable {
  public:
   SymbolTable() : index_(16, empty_slot) {}
+  SymbolTable(const SymbolTable& o) : index_(o.index_), shift_(o.shift_), list_(o.list_) {}
+  SymbolTable(SymbolTable&& o);
+  SymbolTable& operator=(const SymbolTable& o);
+  SymbolTable& operator=(SymbolTable&& o);
   std::optional<Type::t> find(Symbol::t s) const;
   void add(Symbol::t s, Type::t ty);
   void clear();
   const std::vector<std::pair<Symbol::t, Type::t>>& bindings() const { return list_; }
 
  private:
+  // A named constant's record remembers its type in the table that last found or
+  // added it, under that table's tag; a table draws a new tag whenever its
+  // bindings are replaced as a whole, and a copy has a tag of its own.
+  void remember(Symbol::t s, Type::t ty) const;
+
   // Positions in list_, filed by the symbol's address (symbols are unique, so equal
   // symbols are the same object): open addressing with linear probing, at most half
   // the slots in use.
@@ -91,6 +100,7 @@ class SymbolTable {
   std::vector<std::size_t> index_;
   unsigned shift_ = 60;  // 64 - log2 of the slot count
   std::vector<std::pair<Symbol::t, Type::t>> list_;
+  std::uint64_t tag_ = Symbol::detail::memo_tag();
 };
 
 // Term variables by name; the latest binding of a name is the visible one.

@@ -3,6 +3,8 @@
 // are read by precedence climbing, one connective per level.
 #include <array>
 #include <charconv>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -311,10 +313,31 @@ class Parser {
   };
 
   // The node of a head symbol without location, made once per symbol and shared by
-  // every application of it (trees may share subtrees).
-  const t& head_node(Symbol::t s) {
+  // every application of it (trees may share subtrees). The nodes of named
+  // constants live together in one block of the parser's, which every tree that
+  // holds one of them keeps alive, and a constant's record remembers its node for
+  // the parser that made it last, so that mostly neither the table nor the node
+  // itself is read to share it.
+  t head_node(Symbol::t s) {
+    const auto* rep = Symbol::is_const(s) ? static_cast<const Symbol::detail::CstRep*>(s.rep()) : nullptr;
+    if (rep != nullptr && rep->head_tag == tag_) {
+      // Typing reads the node's case once the statement is read.
+      const auto* n = static_cast<const PT::Node*>(rep->head);
+      __builtin_prefetch(&n->term);
+      __builtin_prefetch(reinterpret_cast<const char*>(&n->term) + sizeof(n->term) - 1);
+      return t(head_block_, n);
+    }
     auto [it, fresh] = heads_.try_emplace(s);
-    if (fresh) it->second = PT::const_(s);
+    if (fresh && rep == nullptr) it->second = PT::const_(s);
+    if (rep == nullptr) return it->second;
+    if (fresh) {
+      if (!head_block_) head_block_ = std::make_shared<std::deque<PT::Node>>();
+      PT::Node& n = head_block_->emplace_back();
+      n.term.emplace<PT::Const>(PT::Const{s});
+      it->second = t(head_block_, &n);
+    }
+    rep->head_tag = tag_;
+    rep->head = it->second.get();
     return it->second;
   }
 
@@ -809,6 +832,8 @@ class Parser {
   LexPos la_start_, la_end_, prev_end_;
   int depth_ = 0;  // phrases open
   Symbol::Tbl<t> heads_;  // see head_node
+  std::shared_ptr<std::deque<PT::Node>> head_block_;  // the heads that are named constants
+  uint64_t tag_ = Symbol::detail::memo_tag();  // see head_node
   const char* stack_top_ = nullptr;  // above every frame of the parse
 };
 

@@ -2,7 +2,10 @@
 
 #include "src/terms/Hashcons.h"
 
+#include <cstdint>
+#include <deque>
 #include <new>
+#include <utility>
 
 namespace tavrin::Symbol {
 
@@ -37,13 +40,140 @@ uint64_t name_hash(std::string_view name) {
   return static_cast<uint64_t>(HashState::finish(HashState::mix_string(HashState::init, name)));
 }
 
-struct CstTraits {
-  using elt = CstRep;
-  static bool equal(const CstRep& a, const CstRep& b) { return a.name == b.name; }
-  static uint64_t hash(const CstRep& a) { return name_hash(a.name); }
-  static void tag(int64_t n, CstRep& a) { a.id = n; }
+// Named constants live side by side in blocks that are never freed, so that the
+// symbols of a problem share few cache lines and pages however the rest of the
+// heap is used.
+class Records {
+ public:
+  CstRep* make(std::string_view name, bool quoted) {
+    if (used_ == kBlock) {
+      block_ = new Block;
+      used_ = 0;
+    }
+    return new (block_->bytes + sizeof(CstRep) * used_++) CstRep(name, quoted);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1024;
+  struct Block {
+    alignas(CstRep) unsigned char bytes[kBlock * sizeof(CstRep)];
+  };
+  Block* block_ = nullptr;
+  size_t used_ = kBlock;
 };
-using CstTable = Hashcons::Make<CstTraits>;
+
+// The names of the named constants as strings, by identity number: those too long
+// for their records from the start, the others once asked for. Strings are never
+// freed or moved.
+class Names {
+ public:
+  const std::string& of(const CstRep& r) {
+    std::string*& p = strings_[static_cast<size_t>(r.id)];
+    if (p == nullptr) p = &store_.emplace_back(r.short_name, r.short_size);
+    return *p;
+  }
+  void push(std::string_view name) {
+    strings_.push_back(name.size() > sizeof(CstRep::short_name) ? &store_.emplace_back(name) : nullptr);
+  }
+
+ private:
+  std::vector<std::string*> strings_;
+  std::deque<std::string> store_;
+};
+
+// The named constants by name: an array of (key, record) slots with linear probing,
+// a power-of-two slot count and at most three quarters of them in use. The key of
+// a name of at most 7 bytes is the name itself with its length (top bit set), so
+// that finding such a name reads its slot only; a longer name's key is its hash
+// (top bit clear), and a record is read only when its key matches.
+class CstTable {
+ public:
+  CstTable() { resize(1024); }
+
+  CstRep* intern(std::string_view name) {
+    const uint64_t key = key_of(name);
+    const bool inline_key = name.size() <= kInlineBytes;
+    size_t i = home(key);
+    for (;; i = (i + 1) & mask_) {
+      const Slot& e = slots_[i];
+      if (e.rep == nullptr) break;
+      if (e.key == key && (inline_key || view(*e.rep) == name)) {
+        // The reader of a name mostly reads its record soon after, but not at once.
+        __builtin_prefetch(e.rep);
+        return e.rep;
+      }
+    }
+    TAVRIN_ASSERT(count_ < INT32_MAX);
+    if (4 * (entries_ + 1) > 3 * slots_.size()) {
+      grow();
+      for (i = home(key); slots_[i].rep != nullptr;) i = (i + 1) & mask_;
+    }
+    // Nothing is numbered before both the record and the name's place are made.
+    CstRep* r = records_.make(name, TPTP::needs_quotes(name));
+    names_.push(name);
+    r->id = count_++;
+    slots_[i] = Slot{key, r};
+    ++entries_;
+    return r;
+  }
+
+  const std::string& name(const CstRep& r) { return names_.of(r); }
+  // The name without making a string of it.
+  std::string_view view(const CstRep& r) {
+    if (r.short_size != CstRep::kLong) return std::string_view(r.short_name, r.short_size);
+    return names_.of(r);
+  }
+
+  static CstTable& get() {
+    static CstTable* table = new CstTable();
+    return *table;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key;
+    CstRep* rep;
+  };
+  static constexpr size_t kInlineBytes = 7;
+
+  static uint64_t key_of(std::string_view name) {
+    if (name.size() > kInlineBytes) return name_hash(name);
+    uint64_t k = (uint64_t{0x80} | name.size()) << 56;
+    for (size_t j = 0; j < name.size(); ++j) k |= uint64_t{static_cast<unsigned char>(name[j])} << (8 * j);
+    return k;
+  }
+
+  // Fibonacci hashing of the key folded onto itself, so that neither weak low bits
+  // nor bytes of a name that vary little matter.
+  size_t home(uint64_t k) const { return static_cast<size_t>(((k ^ (k >> 29)) * 0x9e3779b97f4a7c15ULL) >> shift_); }
+
+  void resize(size_t n) {
+    slots_.assign(n, Slot{0, nullptr});
+    mask_ = n - 1;
+    shift_ = 64;
+    for (size_t k = n; k > 1; k /= 2) --shift_;
+  }
+
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    resize(old.size() * 2);
+    for (const Slot& e : old) {
+      if (e.rep == nullptr) continue;
+      size_t i = home(e.key);
+      while (slots_[i].rep != nullptr) i = (i + 1) & mask_;
+      slots_[i] = e;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t entries_ = 0;
+  int32_t count_ = 0;
+  Records records_;
+  Names names_;
+};
 
 struct IntTraits {
   using elt = IntRep;
@@ -62,23 +192,7 @@ struct RatTraits {
 using IntTable = Hashcons::Make<IntTraits>;
 using RatTable = Hashcons::Make<RatTraits>;
 
-// Named constants live side by side in blocks that are never freed, so that the
-// symbols of a problem share few cache lines and pages however the rest of the
-// heap is used.
-CstRep* new_cst(std::string_view name) {
-  constexpr size_t kBlock = 1024;
-  struct Block {
-    alignas(CstRep) unsigned char bytes[kBlock * sizeof(CstRep)];
-  };
-  static Block* block = nullptr;
-  static size_t used = kBlock;
-  if (used == kBlock) {
-    block = new Block;
-    used = 0;
-  }
-  return new (block->bytes + sizeof(CstRep) * used++) CstRep(std::string(name), TPTP::needs_quotes(name));
-}
-
+uint64_t memo_tags = 0;
 int64_t fresh_counter = 0;
 int64_t gensym_counter = 0;
 
@@ -102,6 +216,8 @@ int cmp_conn(const ConnRep& a, const ConnRep& b) {
 }
 
 }  // namespace
+
+uint64_t detail::memo_tag() { return ++memo_tags; }
 
 // --- Comparison and hashing ---------------------------------------------------------
 
@@ -144,12 +260,11 @@ int64_t hash(t s) { return HashState::finish(hash_fun(s, HashState::init)); }
 
 // --- Construction ---------------------------------------------------------------------
 
-t of_string(std::string_view name) {
-  CstRep* r = CstTable::intern_by(
-      CstTable::default_table(), name_hash(name), [name](const CstRep& e) { return e.name == name; },
-      [name] { return new_cst(name); });
-  return t(r);
-}
+t of_string(std::string_view name) { return t(CstTable::get().intern(name)); }
+
+namespace {
+std::string_view name_view(const CstRep& c) { return CstTable::get().view(c); }
+}  // namespace
 
 t mk_int(const Z& z) {
   IntRep* r = IntTable::intern_by(
@@ -179,7 +294,7 @@ bool is_numeric(t) { return false; }
 
 bool is_distinct(t s) {
   if (!is_const(s)) return false;
-  const std::string& n = as_cst(s).name;
+  const std::string_view n = name_view(as_cst(s));
   return !n.empty() && n.front() == '"' && n.back() == '"';
 }
 
@@ -197,7 +312,7 @@ int64_t fresh_index(t s) {
   TAVRIN_ASSERT(c.conn == Connective::Fresh);
   return c.fresh;
 }
-const std::string& name(t s) { return as_cst(s).name; }
+const std::string& name(t s) { return CstTable::get().name(as_cst(s)); }
 int64_t id(t s) { return as_cst(s).id; }
 const Z& int_value(t s) { return as_int(s).z; }
 const Q& rat_value(t s) { return as_rat(s).q; }
@@ -214,7 +329,7 @@ void pp(Buffer& b, t s) {
         b += debug_names[static_cast<int>(c.conn)];
       break;
     }
-    case Case::Cst: b += as_cst(s).name; break;
+    case Case::Cst: b += name_view(as_cst(s)); break;
     case Case::Int: b += Num::z_to_string(as_int(s).z); break;
     case Case::Rat: b += Num::q_to_string(as_rat(s).q); break;
   }
@@ -264,7 +379,7 @@ void pp(Buffer& b, t s) {
     }
     case Case::Cst: {
       const CstRep& c = as_cst(s);
-      const std::string& n = c.name;
+      const std::string_view n = name_view(c);
       if (!c.tptp_quoted) {
         b += n;
       } else {

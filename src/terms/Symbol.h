@@ -45,16 +45,41 @@ struct ConnRep : Rep {
   int64_t fresh;  // the n of Fresh n; 0 otherwise
 };
 
-struct CstRep : Rep {
-  CstRep(std::string n, bool q) : Rep{Case::Cst}, tptp_quoted(q), name(std::move(n)) {}
+// A named constant's record: the fields that reading, typing, making terms and
+// printing use fill one cache line; a name longer than the record holds lies
+// elsewhere, as does every name as a string.
+struct alignas(64) CstRep : Rep {
+  CstRep(std::string_view n, bool q) : Rep{Case::Cst}, tptp_quoted(q) {
+    if (n.size() <= sizeof(short_name)) {
+      short_size = static_cast<uint8_t>(n.size());
+      for (size_t k = 0; k < n.size(); ++k) short_name[k] = n[k];
+    }
+  }
   bool tptp_quoted;  // TPTP::needs_quotes(name), decided once
-  int64_t id = -1;
-  std::string name;
+  uint8_t short_size = kLong;  // the name's length when short_name holds it
+  int32_t id = -1;
+  // Memos of the readers of the symbol, each valid only while its tag is the one its
+  // owner holds (tags come from memo_tag() and are never drawn twice, so a memo
+  // of an owner that is gone never matches): the node of the symbol as a head that
+  // the parser tagged head_tag shares, and the type the symbol table tagged
+  // type_tag gives it. Both are opaque here and, like fo_term, read and written
+  // by one thread at a time.
+  mutable uint64_t head_tag = 0;
+  mutable const void* head = nullptr;
+  mutable uint64_t type_tag = 0;
+  mutable const void* type = nullptr;
   // The first-order constant term last made of this symbol, and its type: a memo
   // kept by the term table, whose terms are never freed (opaque here).
   mutable const void* fo_term_type = nullptr;
   mutable const void* fo_term = nullptr;
+  char short_name[8] = {};
+
+  static constexpr uint8_t kLong = 0xff;
 };
+static_assert(sizeof(CstRep) == 64);
+
+// A tag that no memo owner has held before (never 0).
+uint64_t memo_tag();
 
 struct IntRep : Rep {
   explicit IntRep(Z v) : Rep{Case::Int}, z(std::move(v)) {}

@@ -176,6 +176,50 @@ TEST(TypeInferenceCtx, SymbolTypes) {
   EXPECT_EQ(ctx.pending_ret_tys.size(), 1u);
 }
 
+// A symbol's type is remembered with the symbol for the table that last found it,
+// so each of several tables holding it, copies, a cleared table and a moved-from
+// one must still answer from its own bindings.
+TEST(TypeInferenceCtx, SymbolTablesAnswerFromTheirOwnBindings) {
+  Sym::t c = sym("c"), d = sym("d");
+  C::SymbolTable a;
+  a.add(c, i());
+  C::SymbolTable b = a;
+  b.add(c, o());
+  b.add(d, int_());
+  EXPECT_EQ(a.find(c), i());
+  EXPECT_EQ(b.find(c), o());
+  EXPECT_EQ(a.find(c), i());
+  EXPECT_EQ(a.find(d), std::nullopt);
+  C::SymbolTable e;
+  e = b;
+  EXPECT_EQ(e.find(c), o());
+  e.add(c, int_());
+  EXPECT_EQ(b.find(c), o());
+  EXPECT_EQ(e.find(c), int_());
+  C::SymbolTable f = std::move(e);
+  EXPECT_EQ(f.find(c), int_());
+  EXPECT_EQ(e.find(c), std::nullopt);
+  e = std::move(f);
+  EXPECT_EQ(e.find(d), int_());
+  EXPECT_EQ(f.find(d), std::nullopt);
+  b.clear();
+  EXPECT_EQ(b.find(c), std::nullopt);
+  EXPECT_EQ(a.find(c), i());
+
+  // Two contexts typing the same undeclared symbol each keep the type they made.
+  C::t x = fresh_ctx(), y = fresh_ctx();
+  Sym::t g = sym("g");
+  T::t tx = C::type_of_fun(1, x, g);
+  T::t ty = C::type_of_fun(1, y, g);
+  EXPECT_NE(tx, ty);
+  EXPECT_EQ(C::type_of_fun(1, x, g), tx);
+  EXPECT_EQ(C::type_of_fun(1, y, g), ty);
+  C::t z = C::copy(x);
+  C::settle_symbol(z, g, tx, T::arrow(i(), i()));
+  EXPECT_EQ(C::type_of_fun(1, z, g), T::arrow(i(), i()));
+  EXPECT_EQ(C::type_of_fun(1, x, g), tx);
+}
+
 TEST(TypeInferenceCtx, DefaultingAndGeneralisation) {
   Sym::t f = sym("f");
   C::t ctx = fresh_ctx();

@@ -477,6 +477,41 @@ namespace {
 // The depth of a term costs the reader no machine stack: a term at the nesting
 // bound is read, walked and dropped on a thread of a small stack, where a frame
 // per level would overflow it many times over.
+// Applications of a symbol share one head node within a parse. Parsers that run
+// one inside another, or one after another once the trees of the first are gone,
+// each give their trees heads of the right symbols, which live as long as the trees.
+TEST(ParseTptp, HeadNodesBelongToTheirParseAndLiveWithTheTrees) {
+  auto term = [](const std::string& s) {
+    auto b = buf(s);
+    return P::parse_term(tavrin::Lex_tptp::token, b);
+  };
+  auto head = [](const PT::t& x) { return std::get<PT::App>(PT::view(x)).head; };
+  auto arg = [](const PT::t& x, size_t k) { return std::get<PT::App>(PT::view(x)).args[k]; };
+
+  for (int round = 0; round < 3; ++round) {
+    PT::t x = term("g(f(c), f(f(d)), h(c))");
+    EXPECT_EQ(PT::to_string(x), "g(f(c),f(f(d)),h(c))");
+    EXPECT_EQ(head(arg(x, 0)).get(), head(arg(x, 1)).get());
+    EXPECT_EQ(head(arg(x, 1)).get(), head(arg(arg(x, 1), 0)).get());
+    EXPECT_FALSE(head(x)->loc.has_value());
+  }
+
+  std::vector<PT::t> outer, inner;
+  auto b = buf("fof(a, axiom, p(f(c), g(d))). fof(b, axiom, q(g(f(d)), h(c))). fof(c, axiom, h(f(e))).");
+  P::each_declaration(tavrin::Lex_tptp::token, b, [&](U::declaration d, const PL::t&) {
+    outer.push_back(std::get<A::FOF<PT::t, PT::t, PT::t>>(d).form);
+    inner.push_back(term("h(g(f(c)), p(c, d))"));
+  });
+  std::vector<std::string> printed;
+  for (const PT::t& x : outer) printed.push_back(PT::to_string(x));
+  EXPECT_EQ(printed, (std::vector<std::string>{"p(f(c),g(d))", "q(g(f(d)),h(c))", "h(f(e))"}));
+  for (const PT::t& x : inner) EXPECT_EQ(PT::to_string(x), "h(g(f(c)),p(c,d))");
+  // The outer parse kept sharing its own heads while inner parses ran between its statements.
+  EXPECT_EQ(head(arg(outer[0], 0)).get(), head(arg(arg(outer[1], 0), 0)).get());
+  EXPECT_NE(head(arg(outer[0], 0)).get(), head(arg(arg(inner[0], 0), 0)).get());
+  EXPECT_NE(head(arg(arg(inner[0], 0), 0)).get(), head(arg(arg(inner[1], 0), 0)).get());
+}
+
 TEST(ParseTptp, DeepTermsNeedNoStackOfTheirDepth) {
   const int k = P::max_nesting - 2;  // p, then k applications of f over c
   const std::string text = "cnf(a, axiom, p(" + repeat("f(", k) + "c" + repeat(")", k) + ")).";

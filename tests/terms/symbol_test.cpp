@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,29 @@ TEST(Symbol, NamedConstantsAreInterned) {
   EXPECT_TRUE(S::is_const(S::of_string("12")));
   EXPECT_EQ(S::of_int(7), S::int_of_string("7"));
   EXPECT_EQ(S::rat_of_string("4/6"), S::of_rat(2, 3));
+}
+
+// Short names are found by their bytes and length, longer ones by hash and text:
+// names on both sides of that line, differing in one byte, in length only (a NUL
+// byte added), or in bytes above 127, stay apart through the table's growth.
+TEST(Symbol, NamesOfEveryLengthAreInternedApart) {
+  std::vector<std::string> names = {"", std::string(1, '\0'), "a", std::string("a\0", 2), std::string("\0a", 2),
+                                    "abcdefg", "abcdefh", "bbcdefg", "abcdefgh", "abcdefgi", "abcdefg\x80",
+                                    std::string(7, '\xff'), std::string(8, '\xff'), "\x80", "\xff"};
+  for (int n = 0; n < 5000; ++n) {
+    const std::string k = std::to_string(n);
+    names.push_back("t" + k);
+    names.push_back("t" + k + std::string(8 - std::min<size_t>(8, k.size() + 1), '_') + "x");
+  }
+  std::vector<S::t> made;
+  for (const std::string& n : names) made.push_back(S::of_string(n));
+  for (size_t k = 0; k < names.size(); ++k) {
+    ASSERT_EQ(S::name(made[k]), names[k]) << k;
+    ASSERT_EQ(S::of_string(names[k]), made[k]) << k;
+    if (k > 0) {
+      ASSERT_LT(S::id(made[k - 1]), S::id(made[k])) << k;
+    }
+  }
 }
 
 TEST(Symbol, HashOfConstantIsMixedIdentityNumber) {
