@@ -42,6 +42,49 @@ struct Stats {
   int64_t biggest_bucket;
 };
 
+namespace detail {
+// The figures of a linear-probing set of nslots slots (a power of two) holding entries
+// elements, where full(i) tells whether slot i is in use and home(i) gives the home of
+// the entry in slot i. With linear probing and no removal, an entry lies in the run of
+// occupied slots that holds its home slot, so bucket lengths are counted one run at a
+// time, from just past an empty slot; an empty slot is the home of nothing.
+template <class Full, class Home>
+Stats probe_stats(size_t nslots, size_t entries, Full full, Home home) {
+  const size_t mask = nslots - 1;
+  std::vector<int64_t> count(1, 0);
+  std::vector<uint32_t> run;
+  size_t start = 0;
+  while (full(start)) ++start;
+  size_t i = start;
+  do {
+    i = (i + 1) & mask;
+    if (!full(i)) {
+      ++count[0];
+      continue;
+    }
+    const size_t first = i;
+    run.clear();
+    for (; full(i); i = (i + 1) & mask) run.push_back(0);
+    for (size_t k = 0; k < run.size(); ++k) ++run[(home((first + k) & mask) - first) & mask];
+    for (uint32_t l : run) {
+      if (l >= count.size()) count.resize(l + 1, 0);
+      ++count[l];
+    }
+    i = (i - 1) & mask;
+  } while (i != start);
+  int64_t smallest = -1, median = 0, seen = 0;
+  const int64_t mid = static_cast<int64_t>(nslots / 2);
+  for (size_t l = 0; l < count.size(); ++l) {
+    if (count[l] == 0) continue;
+    if (smallest < 0) smallest = static_cast<int64_t>(l);
+    if (seen <= mid && mid < seen + count[l]) median = static_cast<int64_t>(l);
+    seen += count[l];
+  }
+  const int64_t n = static_cast<int64_t>(entries);
+  return Stats{static_cast<int64_t>(nslots), n, n, smallest, median, static_cast<int64_t>(count.size()) - 1};
+}
+}  // namespace detail
+
 // A set of element pointers keyed by Traits::equal and Traits::hash: one flat array of
 // (hash, pointer) slots with linear probing, a power-of-two slot count and at most three
 // quarters of the slots in use, so a probe usually reads a single cache line and an
@@ -85,41 +128,9 @@ class InternSet {
   size_t size() const { return entries_; }
 
   Stats stats() const {
-    // With linear probing and no removal, an entry lies in the run of occupied slots
-    // that holds its home slot, so bucket lengths are counted one run at a time, from
-    // just past an empty slot; an empty slot is the home of nothing.
-    std::vector<int64_t> count(1, 0);
-    std::vector<uint32_t> run;
-    size_t start = 0;
-    while (slots_[start].ptr != nullptr) ++start;
-    size_t i = start;
-    do {
-      i = (i + 1) & mask_;
-      if (slots_[i].ptr == nullptr) {
-        ++count[0];
-        continue;
-      }
-      const size_t first = i;
-      run.clear();
-      for (; slots_[i].ptr != nullptr; i = (i + 1) & mask_) run.push_back(0);
-      for (size_t k = 0; k < run.size(); ++k) ++run[(home(slots_[(first + k) & mask_].hash) - first) & mask_];
-      for (uint32_t l : run) {
-        if (l >= count.size()) count.resize(l + 1, 0);
-        ++count[l];
-      }
-      i = (i - 1) & mask_;
-    } while (i != start);
-    int64_t smallest = -1, median = 0, seen = 0;
-    const int64_t mid = static_cast<int64_t>(nslots_ / 2);
-    for (size_t l = 0; l < count.size(); ++l) {
-      if (count[l] == 0) continue;
-      if (smallest < 0) smallest = static_cast<int64_t>(l);
-      if (seen <= mid && mid < seen + count[l]) median = static_cast<int64_t>(l);
-      seen += count[l];
-    }
-    const int64_t n = static_cast<int64_t>(entries_);
-    return Stats{static_cast<int64_t>(nslots_), n, n, smallest, median,
-                 static_cast<int64_t>(count.size()) - 1};
+    return detail::probe_stats(
+        nslots_, entries_, [this](size_t i) { return slots_[i].ptr != nullptr; },
+        [this](size_t i) { return home(slots_[i].hash); });
   }
 
  private:
@@ -212,38 +223,9 @@ class CompactInternSet {
   size_t size() const { return entries_; }
 
   Stats stats() const {
-    // As InternSet::stats, with each slot's home taken from its tag.
-    std::vector<int64_t> count(1, 0);
-    std::vector<uint32_t> run;
-    size_t start = 0;
-    while (slots_[start] != 0) ++start;
-    size_t i = start;
-    do {
-      i = (i + 1) & mask_;
-      if (slots_[i] == 0) {
-        ++count[0];
-        continue;
-      }
-      const size_t first = i;
-      run.clear();
-      for (; slots_[i] != 0; i = (i + 1) & mask_) run.push_back(0);
-      for (size_t k = 0; k < run.size(); ++k) ++run[(home(slots_[(first + k) & mask_] >> 32) - first) & mask_];
-      for (uint32_t l : run) {
-        if (l >= count.size()) count.resize(l + 1, 0);
-        ++count[l];
-      }
-      i = (i - 1) & mask_;
-    } while (i != start);
-    int64_t smallest = -1, median = 0, seen = 0;
-    const int64_t mid = static_cast<int64_t>(nslots_ / 2);
-    for (size_t l = 0; l < count.size(); ++l) {
-      if (count[l] == 0) continue;
-      if (smallest < 0) smallest = static_cast<int64_t>(l);
-      if (seen <= mid && mid < seen + count[l]) median = static_cast<int64_t>(l);
-      seen += count[l];
-    }
-    const int64_t n = static_cast<int64_t>(entries_);
-    return Stats{static_cast<int64_t>(nslots_), n, n, smallest, median, static_cast<int64_t>(count.size()) - 1};
+    return detail::probe_stats(
+        nslots_, entries_, [this](size_t i) { return slots_[i] != 0; },
+        [this](size_t i) { return home(slots_[i] >> 32); });
   }
 
  private:
