@@ -342,6 +342,13 @@ std::vector<std::pair<Symbol::t, std::size_t>> occurrence_counts(const std::vect
     while (slots[i].rep != nullptr && slots[i].rep != rep) i = (i + 1) & mask;
     return slots[i];
   };
+  // Grown before a new key could fill it: a probe ends only at an empty slot or its key.
+  auto grow = [&slots, &find] {
+    std::vector<Slot> old(2 * slots.size());
+    old.swap(slots);
+    for (const Slot& sl : old)
+      if (sl.rep != nullptr) find(sl.rep) = sl;
+  };
   std::vector<std::pair<Symbol::t, std::size_t>> counts;
   std::vector<Symbol::t> fresh;
   std::vector<ScopedTerm::t> stack;
@@ -349,30 +356,28 @@ std::vector<std::pair<Symbol::t, std::size_t>> occurrence_counts(const std::vect
     fresh.clear();
     if (n + 4 < fs.size()) __builtin_prefetch(fs[n + 4].rec());
     each_symbol(fs[n], stack, [&](const Symbol::t& sym) {
-      Slot& sl = find(sym.rep());
-      if (sl.rep == nullptr) {
-        sl.rep = sym.rep();
+      Slot* sl = &find(sym.rep());
+      if (sl->rep == nullptr) {
+        if (4 * (used + 1) > 3 * slots.size()) {
+          grow();
+          sl = &find(sym.rep());
+        }
+        sl->rep = sym.rep();
         ++used;
-      } else if (sl.last == n + 1) {
+      } else if (sl->last == n + 1) {
         return;
       }
-      sl.last = n + 1;
-      if (sl.index == ~std::size_t{0}) {
+      sl->last = n + 1;
+      if (sl->index == ~std::size_t{0}) {
         fresh.push_back(sym);
       } else {
-        ++counts[sl.index].second;
+        ++counts[sl->index].second;
       }
     });
     std::sort(fresh.begin(), fresh.end(), [](Symbol::t a, Symbol::t b) { return std::less<>()(a.rep(), b.rep()); });
     for (const Symbol::t& sym : fresh) {
       find(sym.rep()).index = counts.size();
       counts.emplace_back(sym, 1);
-    }
-    if (4 * used > 3 * slots.size()) {
-      std::vector<Slot> old(2 * slots.size());
-      old.swap(slots);
-      for (const Slot& sl : old)
-        if (sl.rep != nullptr) find(sl.rep) = sl;
     }
   }
   return counts;

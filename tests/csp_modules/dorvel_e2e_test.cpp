@@ -285,6 +285,26 @@ TEST_F(Dorvel, DeepInputUpToTheBound) {
   EXPECT_EQ(op.substr(op.size() - last.size()), last);
 }
 
+// One formula of more distinct symbols than step 1's symbol count starts with room
+// for: the count grows while it walks the formula, and the run ends.
+TEST_F(Dorvel, OneFormulaOfThousandsOfSymbols) {
+  const int n = 3000;
+  std::string text =
+      "cnf(row1, axiom, select(store(A, I, E), I) = E).\n"
+      "cnf(row2, axiom, I = J | select(store(A, I, E), J) = select(A, J)).\n"
+      "cnf(wide, axiom, ";
+  for (int i = 0; i < n; ++i) text += (i ? " | select(m, k" : "select(m, k") + std::to_string(i) + ") = v" + std::to_string(i);
+  std::ofstream(dir_ / "wide.tptp") << text << ").\n";
+  const Outcome r = run("-arr1 wide.tptp", "timeout 60 " + dorvel());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "decomposition done\n");
+  // Each select term is named by a clause of its own, beside the wide clause itself.
+  const std::string op = slurp(dir_ / "wide.op");
+  int clauses = 0;
+  for (std::size_t at = op.find("cnf("); at != std::string::npos; at = op.find("cnf(", at + 1)) ++clauses;
+  EXPECT_EQ(clauses, n + 1) << op.substr(0, 400);
+}
+
 // A limit the system refuses: the library's report reaches standard error as it is,
 // and the program ends with status 1. 2^44 MB is 2^64 bytes, past any limit.
 TEST_F(Dorvel, RefusedMemoryLimitEndsTheRunWithStatusOne) {
