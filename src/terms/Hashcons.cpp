@@ -2,6 +2,7 @@
 #include "src/terms/Hashcons.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -17,19 +18,14 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 void* acquire_zeroed(std::size_t n, bool huge_pages) {
 #if defined(__linux__)
   if (n >= kBigBlock) {
-    // Over-map by one huge page and trim both ends, so the block starts on a 2 MB
-    // boundary; asked for huge pages before its first touch, the kernel can back it
-    // with them from the first fault on (and then a touch brings in 2 MB).
+    // From the allocator, so that memory freed earlier in the run is used again; on a
+    // 2 MB boundary and asked for huge pages before it is zeroed, so that the kernel
+    // can back fresh memory with them from the first fault on.
     const std::size_t len = (n + kHugePage - 1) & ~(kHugePage - 1);
-    void* m = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    char* base = static_cast<char*>(m);
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(base);
-    char* p = base + (((a + kHugePage - 1) & ~(kHugePage - 1)) - a);
-    if (p > base) munmap(base, static_cast<std::size_t>(p - base));
-    char* end = base + len + kHugePage;
-    if (end > p + len) munmap(p + len, static_cast<std::size_t>(end - (p + len)));
+    void* p = std::aligned_alloc(kHugePage, len);
+    if (p == nullptr) throw std::bad_alloc();
     if (huge_pages) madvise(p, len, MADV_HUGEPAGE);  // only advice: a refusal leaves small pages
+    std::memset(p, 0, n);
     return p;
   }
 #endif
@@ -38,15 +34,6 @@ void* acquire_zeroed(std::size_t n, bool huge_pages) {
   return p;
 }
 
-void release(void* p, std::size_t n) {
-  if (p == nullptr) return;
-#if defined(__linux__)
-  if (n >= kBigBlock) {
-    munmap(p, (n + kHugePage - 1) & ~(kHugePage - 1));
-    return;
-  }
-#endif
-  std::free(p);
-}
+void release(void* p, std::size_t) { std::free(p); }
 
 }  // namespace tavrin::Hashcons::detail

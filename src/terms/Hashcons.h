@@ -22,9 +22,10 @@ namespace detail {
 // Blocks of at least this size are big (see acquire_zeroed).
 inline constexpr std::size_t kBigBlock = std::size_t{4} << 20;
 // n zero bytes, aligned for any slot or record, until release(p, n) with the same n.
-// On Linux a big block starts on a 2 MB boundary and, if huge_pages, is marked for
-// transparent huge pages before its first touch: randomly probed arrays of many MB
-// then need one TLB entry per 2 MB instead of one per 4 KB.
+// Blocks come from the allocator, which uses memory freed earlier in the run again. On
+// Linux a big block starts on a 2 MB boundary and, if huge_pages, is marked for
+// transparent huge pages before it is zeroed: randomly probed arrays of many MB then
+// need one TLB entry per 2 MB instead of one per 4 KB.
 void* acquire_zeroed(std::size_t n, bool huge_pages = true);
 void release(void* p, std::size_t n);
 }  // namespace detail
