@@ -81,39 +81,28 @@ class Names {
   std::deque<std::string> store_;
 };
 
-// The named constants by name: an array of (key, record) slots with linear probing,
-// a power-of-two slot count and at most three quarters of them in use. The key of
-// a name of at most 7 bytes is the name itself with its length (top bit set), so
-// that finding such a name reads its slot only; a longer name's key is its hash
-// (top bit clear), and a record is read only when its key matches.
+// The named constants by name, in an intern set whose slots hold a key per name:
+// the key of a name of at most 7 bytes is the name itself with its length (top bit
+// set), so that finding such a name reads its slot only; a longer name's key is its
+// hash (top bit clear), and a record is read only when its key matches. Keys are
+// folded onto themselves (a bijection) before the set's hashing, so that neither weak
+// low bits nor bytes of a name that vary little matter.
 class CstTable {
  public:
-  CstTable() { resize(1024); }
-
   CstRep* intern(std::string_view name) {
     const uint64_t key = key_of(name);
     const bool inline_key = name.size() <= kInlineBytes;
-    size_t i = home(key);
-    for (;; i = (i + 1) & mask_) {
-      const Slot& e = slots_[i];
-      if (e.rep == nullptr) break;
-      if (e.key == key && (inline_key || view(*e.rep) == name)) {
-        // The reader of a name mostly reads its record soon after, but not at once.
-        __builtin_prefetch(e.rep);
-        return e.rep;
-      }
+    if (CstRep* r = set_.find_if(key, [&](const CstRep& e) { return inline_key || view(e) == name; })) {
+      // The reader of a name mostly reads its record soon after, but not at once.
+      __builtin_prefetch(r);
+      return r;
     }
     TAVRIN_ASSERT(count_ < INT32_MAX);
-    if (4 * (entries_ + 1) > 3 * slots_.size()) {
-      grow();
-      for (i = home(key); slots_[i].rep != nullptr;) i = (i + 1) & mask_;
-    }
     // Nothing is numbered before both the record and the name's place are made.
     CstRep* r = records_.make(name, TPTP::needs_quotes(name));
     names_.push(name);
     r->id = count_++;
-    slots_[i] = Slot{key, r};
-    ++entries_;
+    set_.insert(r, key);
     return r;
   }
 
@@ -130,46 +119,24 @@ class CstTable {
   }
 
  private:
-  struct Slot {
-    uint64_t key;
-    CstRep* rep;
+  // The set reads only the keys kept in its slots.
+  struct Keyed {
+    using elt = CstRep;
   };
   static constexpr size_t kInlineBytes = 7;
 
   static uint64_t key_of(std::string_view name) {
-    if (name.size() > kInlineBytes) return name_hash(name);
-    uint64_t k = (uint64_t{0x80} | name.size()) << 56;
-    for (size_t j = 0; j < name.size(); ++j) k |= uint64_t{static_cast<unsigned char>(name[j])} << (8 * j);
-    return k;
-  }
-
-  // Fibonacci hashing of the key folded onto itself, so that neither weak low bits
-  // nor bytes of a name that vary little matter.
-  size_t home(uint64_t k) const { return static_cast<size_t>(((k ^ (k >> 29)) * 0x9e3779b97f4a7c15ULL) >> shift_); }
-
-  void resize(size_t n) {
-    slots_.assign(n, Slot{0, nullptr});
-    mask_ = n - 1;
-    shift_ = 64;
-    for (size_t k = n; k > 1; k /= 2) --shift_;
-  }
-
-  void grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    resize(old.size() * 2);
-    for (const Slot& e : old) {
-      if (e.rep == nullptr) continue;
-      size_t i = home(e.key);
-      while (slots_[i].rep != nullptr) i = (i + 1) & mask_;
-      slots_[i] = e;
+    uint64_t k;
+    if (name.size() > kInlineBytes) {
+      k = name_hash(name);
+    } else {
+      k = (uint64_t{0x80} | name.size()) << 56;
+      for (size_t j = 0; j < name.size(); ++j) k |= uint64_t{static_cast<unsigned char>(name[j])} << (8 * j);
     }
+    return k ^ (k >> 29);
   }
 
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  unsigned shift_ = 64;
-  size_t entries_ = 0;
+  Hashcons::InternSet<Keyed> set_{1024};
   int32_t count_ = 0;
   Records records_;
   Names names_;
